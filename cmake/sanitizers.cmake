@@ -1,0 +1,10 @@
+# One sanitizer for the whole build, chosen by TABRIVO_SANITIZER.
+if(TABRIVO_SANITIZER STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(TABRIVO_SANITIZER STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT TABRIVO_SANITIZER STREQUAL "")
+  message(FATAL_ERROR "Unknown TABRIVO_SANITIZER '${TABRIVO_SANITIZER}'")
+endif()

@@ -1,0 +1,52 @@
+#include "app/arguments.h"
+
+#include <fmt/format.h>
+
+namespace tabrivo::app {
+
+using simdjson::dom::element_type;
+
+Arguments::Arguments(std::string command, std::shared_ptr<const common::JsonDocument> document,
+                     simdjson::dom::element value)
+    : command_(std::move(command)), document_(std::move(document)), value_(value) {}
+
+bool Arguments::is_object() const noexcept { return value_.type() == element_type::OBJECT; }
+
+simdjson::dom::element Arguments::member(std::string_view key, element_type type,
+                                         std::string_view type_name) const {
+  simdjson::dom::element found;
+  if (!is_object() || value_.get_object().value_unsafe().at_key(key).get(found)) {
+    throw ArgumentError(fmt::format("command {}: missing argument {}", command_, key));
+  }
+  if (found.type() != type) {
+    throw ArgumentError(
+        fmt::format("command {}: argument {} must be {}", command_, key, type_name));
+  }
+  return found;
+}
+
+std::string Arguments::string(std::string_view key) const {
+  return std::string(member(key, element_type::STRING, "a string").get_string().value_unsafe());
+}
+
+bool Arguments::boolean(std::string_view key) const {
+  return member(key, element_type::BOOL, "a boolean").get_bool().value_unsafe();
+}
+
+simdjson::dom::array Arguments::array(std::string_view key) const {
+  return member(key, element_type::ARRAY, "an array").get_array().value_unsafe();
+}
+
+simdjson::dom::object Arguments::object(std::string_view key) const {
+  return member(key, element_type::OBJECT, "an object").get_object().value_unsafe();
+}
+
+Json Arguments::json(std::string_view key) const {
+  simdjson::dom::element found;
+  if (!is_object() || value_.get_object().value_unsafe().at_key(key).get(found)) {
+    throw ArgumentError(fmt::format("command {}: missing argument {}", command_, key));
+  }
+  return common::to_json(found);
+}
+
+}  // namespace tabrivo::app

@@ -1,0 +1,43 @@
+// Every command and event name, written exactly as the pages use them. The
+// web bridge's command and event maps list the same names.
+#pragma once
+
+#include <string_view>
+
+namespace tabrivo::app::names {
+
+// Commands
+inline constexpr std::string_view kGetFileInfo = "get_file_info";
+inline constexpr std::string_view kReadExcelFile = "read_excel_file";
+inline constexpr std::string_view kCleaningBalance = "cleaning_balance";
+inline constexpr std::string_view kCleaningChronological = "cleaning_chronological";
+inline constexpr std::string_view kCleaningAuxiliary = "cleaning_auxiliary";
+inline constexpr std::string_view kCleaningSubsidiary = "cleaning_subsidiary";
+inline constexpr std::string_view kGetConfig = "get_config";
+inline constexpr std::string_view kSaveConfig = "save_config";
+inline constexpr std::string_view kSaveExcelFile = "save_excel_file";
+inline constexpr std::string_view kClearData = "clear_data";
+inline constexpr std::string_view kClearReadedExcelFile = "clear_readed_excel_file";
+inline constexpr std::string_view kOpenFile = "open_file";
+inline constexpr std::string_view kRequestVersion = "request_version";
+
+// Events
+inline constexpr std::string_view kBalanceData = "balance_data";
+inline constexpr std::string_view kVoucherData = "voucher_data";
+inline constexpr std::string_view kAuxiliaryData = "auxiliary_data";
+inline constexpr std::string_view kSubsidiaryData = "subsidiary_data";
+inline constexpr std::string_view kReadExcelError = "read_excel_error";
+inline constexpr std::string_view kCleanedBalance = "cleaned_balance";
+inline constexpr std::string_view kBalanceError = "balance_error";
+inline constexpr std::string_view kCleanedChronological = "cleaned_chronological";
+inline constexpr std::string_view kChronologicalError = "chronological_error";
+inline constexpr std::string_view kCleanedAuxiliary = "cleaned_auxiliary";
+inline constexpr std::string_view kAuxiliaryError = "auxiliary_error";
+inline constexpr std::string_view kCleanedSubsidiary = "cleaned_subsidiary";
+inline constexpr std::string_view kSubsidiaryError = "subsidiary_error";
+inline constexpr std::string_view kWriteProgress = "write_progress";
+inline constexpr std::string_view kWriteError = "write_error";
+inline constexpr std::string_view kWarringFinish = "warring_finish";
+inline constexpr std::string_view kChangeFinish = "change_finish";
+
+}  // namespace tabrivo::app::names

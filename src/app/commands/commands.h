@@ -1,0 +1,23 @@
+// Registration of the thirteen commands, one function per subsystem, so each
+// subsystem's wiring sits in one file beside the others.
+#pragma once
+
+#include "app/command_table.h"
+
+namespace tabrivo::app {
+
+void register_all_commands(CommandTable& table);
+
+void register_intake_commands(CommandTable& table);      // get_file_info, read_excel_file
+void register_cleaning_commands(CommandTable& table);    // the four cleaning_* commands
+void register_template_commands(CommandTable& table);    // get_config, save_config
+void register_generation_commands(CommandTable& table);  // save_excel_file
+void register_store_commands(CommandTable& table);       // clear_data, clear_readed_excel_file
+void register_help_commands(CommandTable& table);        // open_file
+void register_update_commands(CommandTable& table);      // request_version
+
+// The work of a command whose subsystem is not built yet: rejects the call
+// with a text saying so, instead of pretending to succeed.
+[[noreturn]] void reject_not_available(std::string_view command);
+
+}  // namespace tabrivo::app

@@ -1,0 +1,26 @@
+#include "app/command_names.h"
+#include "app/commands/commands.h"
+#include "store/conversion_store.h"
+
+namespace tabrivo::app {
+
+void register_store_commands(CommandTable& table) {
+  table.add(std::string(names::kClearData), Runs::EventLoop,
+            [](const Arguments&, const CommandContext& context) {
+              return BoundCommand{[&store = context.store] {
+                store.clear_all();
+                return Json();
+              }};
+            });
+
+  table.add(std::string(names::kClearReadedExcelFile), Runs::Task,
+            [](const Arguments& arguments, const CommandContext& context) {
+              return BoundCommand{[&store = context.store, path = arguments.string("path"),
+                                   old = arguments.string("old")] {
+                store.clear_one(path, old);
+                return Json();
+              }};
+            });
+}
+
+}  // namespace tabrivo::app

@@ -1,0 +1,140 @@
+#include "store/conversion_store.h"
+
+#include <utility>
+
+#include "common/domain_texts.h"
+#include "store/generation_access.h"
+
+namespace tabrivo::store {
+
+void ConversionStore::store_balance(table::Table table, const OnStored& on_stored) {
+  std::optional<table::Table> previous;
+  {
+    const std::lock_guard lock(balance_.mutex);
+    previous = std::exchange(balance_.value, std::move(table));
+    if (on_stored) on_stored();
+  }
+  // `previous` is released here, outside the lock.
+}
+
+void ConversionStore::store_in_map(Cell<TableMap>& cell, std::string path, table::Table table,
+                                   const OnStored& on_stored) {
+  std::optional<table::Table> previous;
+  {
+    const std::lock_guard lock(cell.mutex);
+    auto [it, inserted] = cell.value.try_emplace(std::move(path));
+    if (!inserted) previous = std::move(it->second);
+    it->second = std::move(table);
+    if (on_stored) on_stored();
+  }
+}
+
+void ConversionStore::store_journal(std::string path, table::Table table,
+                                    const OnStored& on_stored) {
+  store_in_map(journals_, std::move(path), std::move(table), on_stored);
+}
+
+void ConversionStore::store_aux_balance(std::string path, table::Table table,
+                                        const OnStored& on_stored) {
+  store_in_map(aux_balances_, std::move(path), std::move(table), on_stored);
+}
+
+void ConversionStore::store_aux_detail(std::string path, table::Table table,
+                                       const OnStored& on_stored) {
+  store_in_map(aux_details_, std::move(path), std::move(table), on_stored);
+}
+
+void ConversionStore::clear_all() {
+  std::optional<table::Table> balance;
+  TableMap journals;
+  TableMap aux_balances;
+  TableMap aux_details;
+  {
+    std::unique_lock balance_lock(balance_.mutex);
+    std::unique_lock journals_lock(journals_.mutex);
+    std::unique_lock aux_balances_lock(aux_balances_.mutex);
+    std::unique_lock aux_details_lock(aux_details_.mutex);
+    balance = std::exchange(balance_.value, std::nullopt);
+    journals.swap(journals_.value);
+    aux_balances.swap(aux_balances_.value);
+    aux_details.swap(aux_details_.value);
+    aux_details_lock.unlock();
+    aux_balances_lock.unlock();
+    journals_lock.unlock();
+    balance_lock.unlock();
+  }
+  // The old tables are released here, after every lock is free again.
+}
+
+void ConversionStore::clear_one(std::string_view path, std::string_view old_type) {
+  auto erase_from = [path](Cell<TableMap>& cell) {
+    std::optional<table::Table> removed;
+    const std::lock_guard lock(cell.mutex);
+    if (const auto it = cell.value.find(path); it != cell.value.end()) {
+      removed = std::move(it->second);
+      cell.value.erase(it);
+    }
+    return removed;
+  };
+
+  std::optional<table::Table> removed;
+  if (old_type == domain::kSheetBalance) {
+    const std::lock_guard lock(balance_.mutex);
+    removed = std::exchange(balance_.value, std::nullopt);
+  } else if (old_type == domain::kSheetJournal) {
+    removed = erase_from(journals_);
+  } else if (old_type == domain::kSheetAuxBalance) {
+    removed = erase_from(aux_balances_);
+  } else if (old_type == domain::kSheetAuxDetail) {
+    removed = erase_from(aux_details_);
+  }
+}
+
+GenerationAccess ConversionStore::lock_for_generation() { return GenerationAccess(*this); }
+
+std::optional<table::Table> ConversionStore::balance() const {
+  const std::lock_guard lock(balance_.mutex);
+  return balance_.value;
+}
+
+namespace {
+
+std::optional<table::Table> find_in(const TableMap& map, std::string_view path) {
+  const auto it = map.find(path);
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+std::optional<table::Table> ConversionStore::journal(std::string_view path) const {
+  const std::lock_guard lock(journals_.mutex);
+  return find_in(journals_.value, path);
+}
+
+std::optional<table::Table> ConversionStore::aux_balance(std::string_view path) const {
+  const std::lock_guard lock(aux_balances_.mutex);
+  return find_in(aux_balances_.value, path);
+}
+
+std::optional<table::Table> ConversionStore::aux_detail(std::string_view path) const {
+  const std::lock_guard lock(aux_details_.mutex);
+  return find_in(aux_details_.value, path);
+}
+
+std::size_t ConversionStore::journal_count() const {
+  const std::lock_guard lock(journals_.mutex);
+  return journals_.value.size();
+}
+
+std::size_t ConversionStore::aux_balance_count() const {
+  const std::lock_guard lock(aux_balances_.mutex);
+  return aux_balances_.value.size();
+}
+
+std::size_t ConversionStore::aux_detail_count() const {
+  const std::lock_guard lock(aux_details_.mutex);
+  return aux_details_.value.size();
+}
+
+}  // namespace tabrivo::store
