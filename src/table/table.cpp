@@ -117,9 +117,7 @@ Table Table::select(std::span<const std::string> names) const {
   std::vector<Column> selected;
   selected.reserve(names.size());
   for (const auto& name : names) selected.push_back(column(name));
-  Table out(std::move(selected));
-  // A selection of no columns still describes the same rows' absence.
-  return out;
+  return Table(std::move(selected));
 }
 
 Table Table::gather(std::span<const RowIndex> rows) const {

@@ -1,0 +1,135 @@
+#include "store/conversion_store.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <string_view>
+
+#include "store/generation_access.h"
+#include "store_fixtures.h"
+
+namespace tabrivo::store {
+namespace {
+
+using testing::tag_of;
+using testing::tagged_table;
+
+// A store with one table in every cell, each under the path "a.xlsx".
+void fill(ConversionStore& store) {
+  store.store_balance(tagged_table("balance"));
+  store.store_journal("a.xlsx", tagged_table("journal"));
+  store.store_aux_balance("a.xlsx", tagged_table("aux balance"));
+  store.store_aux_detail("a.xlsx", tagged_table("aux detail"));
+}
+
+TEST(ConversionStore, LaterCleaningOfTheSameFileReplacesTheEarlierOne) {
+  ConversionStore store;
+  store.store_journal("a.xlsx", tagged_table("first"));
+  store.store_journal("a.xlsx", tagged_table("second"));
+  store.store_journal("b.xlsx", tagged_table("other"));
+  EXPECT_EQ(store.journal_count(), 2U);
+  EXPECT_EQ(tag_of(store.journal("a.xlsx")), "second");
+
+  store.store_balance(tagged_table("from a"));
+  store.store_balance(tagged_table("from b"));
+  EXPECT_EQ(tag_of(store.balance()), "from b");
+}
+
+TEST(ConversionStore, ClearOneRemovesWhatTheFileContributedUnderItsOldType) {
+  struct Case {
+    std::string_view old_type;
+    std::string_view path;
+    std::size_t balances, journals, aux_balances, aux_details;
+  };
+  const Case kCases[] = {
+      {"科目余额表", "another.xlsx", 0, 1, 1, 1},  // the slot empties whoever filled it
+      {"序时账", "a.xlsx", 1, 0, 1, 1},
+      {"辅助科目余额表", "a.xlsx", 1, 1, 0, 1},
+      {"辅助明细账", "a.xlsx", 1, 1, 1, 0},
+      {"序时账", "b.xlsx", 1, 1, 1, 1},  // a key that is not there
+      {"", "a.xlsx", 1, 1, 1, 1},
+      {"凭证表", "a.xlsx", 1, 1, 1, 1},
+      {"序时账 ", "a.xlsx", 1, 1, 1, 1},  // compared exactly
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.old_type) + " / " + std::string(c.path));
+    ConversionStore store;
+    fill(store);
+    store.clear_one(c.path, c.old_type);
+    EXPECT_EQ(store.balance().has_value() ? 1U : 0U, c.balances);
+    EXPECT_EQ(store.journal_count(), c.journals);
+    EXPECT_EQ(store.aux_balance_count(), c.aux_balances);
+    EXPECT_EQ(store.aux_detail_count(), c.aux_details);
+  }
+}
+
+TEST(ConversionStore, ClearAllEmptiesEveryCellAndIsHarmlessWhenEmpty) {
+  ConversionStore store;
+  store.clear_all();
+  fill(store);
+  store.clear_all();
+  EXPECT_FALSE(store.balance().has_value());
+  EXPECT_EQ(store.journal_count() + store.aux_balance_count() + store.aux_detail_count(), 0U);
+}
+
+TEST(ConversionStore, OnStoredRunsWhileTheCellIsLocked) {
+  ConversionStore store;
+  std::atomic<bool> reader_done = false;
+  bool reader_done_during_callback = true;
+  std::thread reader;
+  store.store_journal("a.xlsx", tagged_table("t"), [&] {
+    // A reader of the same cell must wait until the callback has returned.
+    reader = std::thread([&] {
+      store.journal_count();
+      reader_done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reader_done_during_callback = reader_done.load();
+  });
+  reader.join();
+  EXPECT_FALSE(reader_done_during_callback);
+  EXPECT_TRUE(reader_done.load());
+}
+
+TEST(ConversionStore, SurvivesAWriterThatFailsWhileHoldingTheLock) {
+  ConversionStore store;
+  EXPECT_THROW(store.store_balance(tagged_table("kept"),
+                                   [] { throw std::runtime_error("event could not be sent"); }),
+               std::runtime_error);
+  EXPECT_THROW(store.store_aux_detail("a.xlsx", tagged_table("kept"),
+                                      [] { throw std::runtime_error("event could not be sent"); }),
+               std::runtime_error);
+  // The tables stay stored and every cell still takes new work.
+  EXPECT_EQ(tag_of(store.balance()), "kept");
+  store.store_balance(tagged_table("next"));
+  EXPECT_EQ(tag_of(store.balance()), "next");
+  store.clear_one("a.xlsx", "辅助明细账");
+  EXPECT_EQ(store.aux_detail_count(), 0U);
+  store.clear_all();
+}
+
+TEST(GenerationAccess, HoldsAllCellsAndReleasesThemOneByOne) {
+  ConversionStore store;
+  fill(store);
+  {
+    GenerationAccess access = store.lock_for_generation();
+    EXPECT_TRUE(access.holds_all());
+    EXPECT_EQ(tag_of(access.balance()), "balance");
+    access.release_balance();
+    EXPECT_FALSE(access.holds_all());
+    EXPECT_THROW(access.balance(), std::logic_error);
+    // A released cell is free for others while the run goes on.
+    store.store_balance(tagged_table("while generating"));
+    EXPECT_EQ(access.journals().size(), 1U);
+    access.release_journals();
+  }
+  // The destructor released the rest.
+  store.clear_all();
+  EXPECT_EQ(store.aux_detail_count(), 0U);
+}
+
+}  // namespace
+}  // namespace tabrivo::store
