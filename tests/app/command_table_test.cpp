@@ -143,6 +143,8 @@ TEST_F(CommandTableTest, WorkersReplyNullAtOnceAndReportLater) {
 
   gate.count_down();
   ASSERT_TRUE(sink_.wait_for(2));
+  // Both workers have finished with the sink before the test ends.
+  while (settled.load() < 2) std::this_thread::yield();
   auto events = sink_.events();
   std::sort(events.begin(), events.end(),
             [](const auto& a, const auto& b) { return a.payload_json < b.payload_json; });

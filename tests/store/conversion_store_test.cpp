@@ -121,8 +121,8 @@ TEST(GenerationAccess, HoldsAllCellsAndReleasesThemOneByOne) {
     access.release_balance();
     EXPECT_FALSE(access.holds_all());
     EXPECT_THROW(access.balance(), std::logic_error);
-    // A released cell is free for others while the run goes on.
-    store.store_balance(tagged_table("while generating"));
+    // A released cell is free for other threads while the run goes on.
+    std::thread([&] { store.store_balance(tagged_table("while generating")); }).join();
     EXPECT_EQ(access.journals().size(), 1U);
     access.release_journals();
   }

@@ -23,10 +23,10 @@ struct RecordedEvent {
 class RecordingSink final : public app::EventSink {
  public:
   void emit(std::string_view event, std::string payload_json) override {
-    {
-      const std::lock_guard lock(mutex_);
-      events_.push_back({std::string(event), std::move(payload_json)});
-    }
+    // Notify under the lock: a test may destroy the sink as soon as its wait
+    // returns, which can only happen after this unlock.
+    const std::lock_guard lock(mutex_);
+    events_.push_back({std::string(event), std::move(payload_json)});
     changed_.notify_all();
   }
 
