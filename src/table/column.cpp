@@ -101,17 +101,25 @@ Column Column::gather(std::span<const RowIndex> rows) const {
 
   switch (type_) {
     case ColumnType::Text: {
-      std::size_t bytes = 0;
-      for (const RowIndex row : rows) {
-        if (row != kNoRow) bytes += text_ends_[row + 1] - text_ends_[row];
-      }
-      if (bytes > UINT32_MAX) {
-        throw TableError(fmt::format("列“{}”的文本总量超过 4 GB，无法处理", name_));
-      }
-      out.text_bytes_.reserve(bytes);
+      // Rows usually come in a shuffled order (sorts, joins), so each value is
+      // a cache miss; prefetching a few rows ahead overlaps those misses.
+      constexpr std::size_t kAhead = 16;
+      const std::size_t estimate =
+          size() == 0 ? 0 : text_bytes_.size() / size() * rows.size() + rows.size();
+      out.text_bytes_.reserve(estimate);
       out.text_ends_.reserve(rows.size() + 1);
-      for (const RowIndex row : rows) {
+      for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (index + kAhead < rows.size() && rows[index + kAhead] != kNoRow) {
+          __builtin_prefetch(&text_ends_[rows[index + kAhead]]);
+        }
+        if (index + kAhead / 2 < rows.size() && rows[index + kAhead / 2] != kNoRow) {
+          __builtin_prefetch(text_bytes_.data() + text_ends_[rows[index + kAhead / 2]]);
+        }
+        const RowIndex row = rows[index];
         if (row != kNoRow) out.text_bytes_.append(text_at(row));
+        if (out.text_bytes_.size() > UINT32_MAX) {
+          throw TableError(fmt::format("列“{}”的文本总量超过 4 GB，无法处理", name_));
+        }
         out.text_ends_.push_back(static_cast<std::uint32_t>(out.text_bytes_.size()));
       }
       break;

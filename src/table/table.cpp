@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -83,9 +85,19 @@ void Table::replace_column(Column column) {
 
 template <typename Op>
 Table Table::map_columns(Op op) const {
+  // Columns are independent, so big tables spread them over the cores; a
+  // reordering gather is memory-bound and scales with the cores' own caches.
+  constexpr std::size_t kParallelRows = 20'000;
   Table out;
-  out.columns_.reserve(columns_.size());
-  for (const auto& column : columns_) out.columns_.push_back(op(column));
+  out.columns_.resize(columns_.size());
+  if (row_count_ >= kParallelRows && columns_.size() > 1) {
+    tbb::parallel_for(std::size_t{0}, columns_.size(),
+                      [&](std::size_t position) { out.columns_[position] = op(columns_[position]); });
+  } else {
+    for (std::size_t position = 0; position < columns_.size(); ++position) {
+      out.columns_[position] = op(columns_[position]);
+    }
+  }
   out.row_count_ = out.columns_.empty() ? 0 : out.columns_.front().size();
   return out;
 }
