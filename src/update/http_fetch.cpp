@@ -57,6 +57,11 @@ void run_request(const std::shared_ptr<Exchange>& exchange, const std::string& p
         return true;
       });
   const std::lock_guard lock(state.mutex);
+  // cpp-httplib skips the response handler for a 204, which has no body.
+  if (result && !state.head_arrived) {
+    state.head_arrived = true;
+    state.content_type = result->get_header_value("Content-Type");
+  }
   state.finished = true;
   state.error = result.error();
   state.changed.notify_all();

@@ -52,6 +52,7 @@ TEST_F(HelpFiles, NeverWritesThroughALinkOrIntoAnotherUsersFile) {
   EXPECT_EQ(write_help_files(scratch_.path(), kHelpFile), shown());
   EXPECT_EQ(read_file(victim), "precious");
 
+  std::filesystem::remove(temporary());
   std::filesystem::create_symlink(victim, temporary());
   EXPECT_DISPLAY_ERROR(write_help_files(scratch_.path(), kHelpFile),
                        "Failed to create temporary file");

@@ -58,7 +58,9 @@ TEST(BodyDecoding, DecodesByByteOrderMarkThenCharsetThenUtf8) {
     SCOPED_TRACE(c.why);
     const std::optional<std::string> text = decode_body(c.body, c.content_type);
     ASSERT_EQ(text.has_value(), c.expected.has_value());
-    if (text) EXPECT_EQ(*text, *c.expected);
+    if (text) {
+      EXPECT_EQ(*text, *c.expected);
+    }
   }
 }
 
