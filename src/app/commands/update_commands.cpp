@@ -1,12 +1,19 @@
 #include "app/command_names.h"
 #include "app/commands/commands.h"
+#include "app/version.h"
+#include "update/version_check.h"
 
 namespace tabrivo::app {
 
 void register_update_commands(CommandTable& table) {
+  // A failing check takes up to six seconds; as a task it holds up nothing else.
   table.add(std::string(names::kRequestVersion), Runs::Task,
             [](const Arguments&, const CommandContext&) {
-              return BoundCommand{[]() -> Json { reject_not_available(names::kRequestVersion); }};
+              return BoundCommand{[]() -> Json {
+                const update::VersionReply reply =
+                    update::request_version(update::UpdateSettings::from_environment(), kVersion);
+                return static_cast<int>(reply);
+              }};
             });
 }
 
