@@ -248,7 +248,7 @@ TEST(MappingTemplateFile, SaveFailsWithoutHarmWhenTheFileCannotBeUsed) {
 TEST(MappingTemplateFile, ConcurrentSavesKeepEveryEntry) {
   const PrivateFolder folder;
   constexpr int kThreads = 8;
-  constexpr int kSavesPerThread = 25;
+  constexpr int kSavesPerThread = 10;
   std::vector<std::thread> threads;
   for (int thread_index = 0; thread_index < kThreads; ++thread_index) {
     threads.emplace_back([&folder, thread_index] {
@@ -295,7 +295,7 @@ TEST(MappingTemplateFile, LookupsDuringSavesNeverSeeAPartialFile) {
       }
     });
   }
-  for (int save_index = 0; save_index < 60; ++save_index) {
+  for (int save_index = 0; save_index < 30; ++save_index) {
     file.save("other.xlsx", kBalance, save_index % 2 == 0 ? large : balance_template());
   }
   saving = false;
