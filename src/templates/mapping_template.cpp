@@ -29,10 +29,9 @@ bool fits_kind(Number number, IntegerKind kind) {
   return false;
 }
 
-// Reads the three request records just far enough to build a template. The
-// cleaning commands read the same records for their own use; these rules
-// match theirs: every listed key required unless it may be null, integers
-// written without fraction or exponent.
+// Reads the request records just far enough to build a template, by the
+// records' own rules: every listed key required unless it may be null or
+// missing, integers written without fraction or exponent, other keys ignored.
 class RecordReader {
  public:
   RecordReader(const Json& record, std::string where) : record_(record), where_(std::move(where)) {
