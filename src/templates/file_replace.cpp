@@ -1,0 +1,135 @@
+#include "templates/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+namespace tabrivo::templates::detail {
+namespace {
+
+[[noreturn]] void throw_errno(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Closes on every path out, reporting nothing; callers that need to know
+// whether the data reached the disk call close() themselves.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const noexcept { return fd_; }
+  bool valid() const noexcept { return fd_ >= 0; }
+
+  void close(const std::string& what) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw_errno(what);
+  }
+
+ private:
+  int fd_;
+};
+
+void write_all(int fd, std::string_view bytes, const std::string& what) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw_errno(what);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Writes, flushes to disk and closes a file that `fd` has just created.
+void fill_new_file(FileDescriptor& file, std::string_view bytes, const std::string& name) {
+  write_all(file.get(), bytes, "write " + name);
+  if (::fsync(file.get()) != 0) throw_errno("fsync " + name);
+  file.close("close " + name);
+}
+
+int create_exclusive(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+// Makes the rename itself survive a power cut; failure here loses nothing
+// that is not already on disk, so it is not reported.
+void sync_folder(const std::filesystem::path& folder) {
+  const FileDescriptor directory(
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.valid()) ::fsync(directory.get());
+}
+
+}  // namespace
+
+FileRead read_whole_file(const std::filesystem::path& path) {
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == ENOENT) return {ReadStatus::Missing, {}, {}};
+    return {ReadStatus::Failed, {}, std::generic_category().message(errno)};
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) {
+    return {ReadStatus::Failed, {}, std::generic_category().message(errno)};
+  }
+  if (!S_ISREG(info.st_mode)) return {ReadStatus::Failed, {}, "not a regular file"};
+
+  std::string text;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return {ReadStatus::Failed, {}, std::generic_category().message(errno)};
+    }
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  return {ReadStatus::Read, std::move(text), {}};
+}
+
+void replace_file(const std::filesystem::path& path, std::string_view bytes) {
+  static std::atomic<unsigned> next_suffix{0};
+  std::filesystem::path beside;
+  int fd = -1;
+  // A name left by a crashed earlier run is skipped, never reused.
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    beside = path;
+    beside += "." + std::to_string(::getpid()) + "-" + std::to_string(next_suffix++) + ".tmp";
+    fd = create_exclusive(beside);
+    if (fd < 0 && errno != EEXIST) throw_errno("create " + beside.string());
+  }
+  if (fd < 0) throw_errno("create a new file beside " + path.string());
+
+  FileDescriptor file(fd);
+  try {
+    fill_new_file(file, bytes, beside.string());
+    std::filesystem::rename(beside, path);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(beside, ignored);
+    throw;
+  }
+  sync_folder(path.parent_path());
+}
+
+bool create_file_if_missing(const std::filesystem::path& path, std::string_view bytes) {
+  FileDescriptor file(create_exclusive(path));
+  if (!file.valid()) {
+    if (errno == EEXIST) return false;
+    throw_errno("create " + path.string());
+  }
+  fill_new_file(file, bytes, path.string());
+  return true;
+}
+
+}  // namespace tabrivo::templates::detail

@@ -1,0 +1,59 @@
+// The template file "tabrivo_temp.json": every saved mapping template, keyed
+// by the exact source workbook path, then by the one sheet type last saved
+// for it. The program never deletes it.
+//
+// Saves in this process are serialised (read, change, write as one step) so
+// two pages saving at once both keep their entry, and every write replaces
+// the file whole, so a lookup never reads a half-written file. Content that
+// is not JSON is kept as "tabrivo_temp.json.bak" before a save replaces it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+
+namespace tabrivo::templates {
+
+inline constexpr std::string_view kTemplateFileName = "tabrivo_temp.json";
+inline constexpr std::string_view kBackupFileName = "tabrivo_temp.json.bak";
+
+class MappingTemplateFile {
+ public:
+  // The template file inside `folder`. Nothing is touched until used.
+  explicit MappingTemplateFile(const std::filesystem::path& folder);
+
+  // The template file in the user's temporary folder (TMPDIR on Linux).
+  // Throws DisplayError (texts::kNoTempFolder) when there is none.
+  static MappingTemplateFile in_temp_folder();
+
+  const std::filesystem::path& path() const noexcept { return path_; }
+  const std::filesystem::path& backup_path() const noexcept { return backup_path_; }
+
+  // The template saved for exactly this path and sheet type; nullopt for
+  // every way of not finding one (no file, not JSON, another sheet type, an
+  // unreadable file). A missing file is created holding {}. Never throws;
+  // failures go to the log. Safe to call from any thread.
+  std::optional<Json> find(std::string_view file_path, std::string_view sheet_type) const;
+
+  // Makes {sheet_type: mapping_template} the entry of `file_path`: an
+  // existing entry keeps its place, a new one goes last. Throws DisplayError
+  // when the file cannot be read or written or holds JSON that is neither an
+  // object nor null; the file is then unchanged. Safe to call from any
+  // thread.
+  void save(const std::string& file_path, const std::string& sheet_type,
+            Json mapping_template) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path backup_path_;
+};
+
+// The file's text: two-space indentation, one member or element per line,
+// key order kept, non-ASCII written as UTF-8, [] and {} for empty values, no
+// line break at the end.
+std::string format_template_file(const Json& content);
+
+}  // namespace tabrivo::templates

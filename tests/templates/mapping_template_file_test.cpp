@@ -1,0 +1,309 @@
+#include "templates/mapping_template_file.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "expect_display_error.h"
+#include "private_folder.h"
+#include "templates/template_texts.h"
+
+namespace tabrivo::templates {
+namespace {
+
+using testing_support::PrivateFolder;
+using testing_support::read_bytes;
+using testing_support::write_bytes;
+
+constexpr const char* kBalance = "科目余额表";
+constexpr const char* kJournal = "序时账";
+
+Json balance_template() {
+  return Json::parse(R"({"columns_name":[{"title":"科目编号","label":"必选"},
+    {"title":"科目名称","label":"有则选"}],"year":2023,"account_num":"1000",
+    "account_name":"客商辅助","before_num":2,"after_num":0,"column_name":"","keywords":"",
+    "borrow_direction":["借","贷"],"checkbox":true})");
+}
+
+Json journal_template() {
+  return Json::parse(R"({"columns_name":[],"year":null,"account_num":"1000",
+    "account_name":"客商辅助","before_num":null,"after_num":null,"column_name":"摘要",
+    "keywords":"小计#合计","borrow_direction":[],"checkbox":false})");
+}
+
+std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(MappingTemplateFile, FirstLookupFindsNothingAndLeavesAnEmptyObject) {
+  const PrivateFolder folder;
+  const MappingTemplateFile file(folder.path());
+  EXPECT_EQ(file.find("D:\\账套\\余额表.xlsx", kBalance), std::nullopt);
+  EXPECT_EQ(read_bytes(file.path()), "{}");
+  EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"tabrivo_temp.json"});
+}
+
+TEST(MappingTemplateFile, WritesTheTwoSpaceLayoutByteForByte) {
+  const PrivateFolder folder;
+  const MappingTemplateFile file(folder.path());
+  Json first = balance_template();
+  first["year"] = 2022;
+  file.save("C:\\Users\\张三\\账套\\科目余额表.xlsx", kBalance, first);
+  file.save("/home/audit/序时账.xlsx", kJournal, journal_template());
+  // Saving again replaces the template in place.
+  file.save("C:\\Users\\张三\\账套\\科目余额表.xlsx", kBalance, balance_template());
+
+  EXPECT_EQ(read_bytes(file.path()), R"({
+  "C:\\Users\\张三\\账套\\科目余额表.xlsx": {
+    "科目余额表": {
+      "columns_name": [
+        {
+          "title": "科目编号",
+          "label": "必选"
+        },
+        {
+          "title": "科目名称",
+          "label": "有则选"
+        }
+      ],
+      "year": 2023,
+      "account_num": "1000",
+      "account_name": "客商辅助",
+      "before_num": 2,
+      "after_num": 0,
+      "column_name": "",
+      "keywords": "",
+      "borrow_direction": [
+        "借",
+        "贷"
+      ],
+      "checkbox": true
+    }
+  },
+  "/home/audit/序时账.xlsx": {
+    "序时账": {
+      "columns_name": [],
+      "year": null,
+      "account_num": "1000",
+      "account_name": "客商辅助",
+      "before_num": null,
+      "after_num": null,
+      "column_name": "摘要",
+      "keywords": "小计#合计",
+      "borrow_direction": [],
+      "checkbox": false
+    }
+  }
+})");
+  EXPECT_EQ(file.find("C:\\Users\\张三\\账套\\科目余额表.xlsx", kBalance), balance_template());
+}
+
+TEST(MappingTemplateFile, ResavingKeepsTheWorkbookPlaceAmongTheKeys) {
+  const PrivateFolder folder;
+  const MappingTemplateFile file(folder.path());
+  file.save("a.xlsx", kJournal, journal_template());
+  file.save("b.xlsx", kJournal, journal_template());
+  file.save("c.xlsx", kJournal, journal_template());
+  Json changed = journal_template();
+  changed["keywords"] = "合计";
+  file.save("b.xlsx", kJournal, changed);
+
+  const Json content = Json::parse(read_bytes(file.path()));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : content.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a.xlsx", "b.xlsx", "c.xlsx"}));
+  EXPECT_EQ(file.find("b.xlsx", kJournal), changed);
+  EXPECT_EQ(file.find("a.xlsx", kJournal), journal_template());
+}
+
+TEST(MappingTemplateFile, AnotherSheetTypeReplacesTheWholeEntry) {
+  const PrivateFolder folder;
+  const MappingTemplateFile file(folder.path());
+  file.save("D:\\账套\\总账.xlsx", kBalance, balance_template());
+  file.save("D:\\账套\\总账.xlsx", kJournal, journal_template());
+
+  EXPECT_EQ(file.find("D:\\账套\\总账.xlsx", kBalance), std::nullopt);
+  EXPECT_EQ(file.find("D:\\账套\\总账.xlsx", kJournal), journal_template());
+  const Json content = Json::parse(read_bytes(file.path()));
+  EXPECT_EQ(content["D:\\账套\\总账.xlsx"].size(), 1U);
+}
+
+TEST(MappingTemplateFile, FindsOnlyTheExactPathAndSheetType) {
+  const PrivateFolder folder;
+  const MappingTemplateFile file(folder.path());
+  file.save("D:\\账套\\总账.xlsx", kBalance, balance_template());
+
+  EXPECT_EQ(file.find("D:\\账套\\总账.xlsx", kBalance), balance_template());
+  EXPECT_EQ(file.find("E:\\备份\\总账.xlsx", kBalance), std::nullopt) << "copy in another folder";
+  EXPECT_EQ(file.find("总账.xlsx", kBalance), std::nullopt) << "file name alone";
+  EXPECT_EQ(file.find("d:\\账套\\总账.xlsx", kBalance), std::nullopt) << "other letter case";
+  EXPECT_EQ(file.find("D:\\账套\\总账.xlsx", kJournal), std::nullopt) << "other sheet type";
+}
+
+TEST(MappingTemplateFile, FindsNothingInFilesWithoutATemplateAndLeavesThemAlone) {
+  struct Case {
+    const char* why;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"array", R"([{"a.xlsx": {"序时账": {}}}])"},
+      {"number", "42"},
+      {"text", R"("a.xlsx")"},
+      {"null", "null"},
+      {"empty", ""},
+      {"cut off", "{\n  \"a.xlsx\": {\n    \"序时账\": {\n      \"columns_name\": ["},
+      {"entry not an object", R"({"a.xlsx": ["序时账"]})"},
+      {"not UTF-8", "{\"a.xlsx\": {\"序时账\": \"\xff\"}}"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.why);
+    const PrivateFolder folder;
+    const MappingTemplateFile file(folder.path());
+    write_bytes(file.path(), test_case.bytes);
+    EXPECT_EQ(file.find("a.xlsx", kJournal), std::nullopt);
+    EXPECT_EQ(read_bytes(file.path()), test_case.bytes);
+  }
+}
+
+TEST(MappingTemplateFile, ReturnsWhateverIsStoredUnderTheSheetType) {
+  const PrivateFolder folder;
+  const MappingTemplateFile file(folder.path());
+  write_bytes(file.path(), R"({"a.xlsx": {"序时账": [1, "x"]}})");
+  EXPECT_EQ(file.find("a.xlsx", kJournal), Json::parse(R"([1, "x"])"));
+}
+
+TEST(MappingTemplateFile, JsonOtherThanAnObjectMakesEverySaveFail) {
+  for (const std::string bytes : {"[]", "[{\"a.xlsx\": {}}]", "0", "\"x\"", "true"}) {
+    SCOPED_TRACE(bytes);
+    const PrivateFolder folder;
+    const MappingTemplateFile file(folder.path());
+    write_bytes(file.path(), bytes);
+    EXPECT_DISPLAY_ERROR(
+        file.save("a.xlsx", kJournal, journal_template()),
+        fmt::format("保存默认设置失败：模板文件内容不是有效的设置，请修复或删除文件 {}",
+                    file.path().string()));
+    EXPECT_EQ(read_bytes(file.path()), bytes);
+    EXPECT_FALSE(std::filesystem::exists(file.backup_path()));
+  }
+}
+
+TEST(MappingTemplateFile, NullOrEmptyFileStartsFromAnEmptyObjectWithoutBackup) {
+  for (const std::string bytes : {"null", "", " \n"}) {
+    SCOPED_TRACE(bytes);
+    const PrivateFolder folder;
+    const MappingTemplateFile file(folder.path());
+    write_bytes(file.path(), bytes);
+    file.save("a.xlsx", kJournal, journal_template());
+    EXPECT_EQ(Json::parse(read_bytes(file.path())),
+              Json::parse(R"({"a.xlsx": {"序时账": )" + journal_template().dump() + "}}"));
+    EXPECT_FALSE(std::filesystem::exists(file.backup_path()));
+  }
+}
+
+TEST(MappingTemplateFile, KeepsAFileThatIsNotJsonAsBackupBeforeReplacingIt) {
+  const PrivateFolder folder;
+  const MappingTemplateFile file(folder.path());
+  const std::string cut_off =
+      "{\n  \"C:\\\\旧\\\\a.xlsx\": {\n    \"序时账\": {\n      \"columns_name\": [";
+  write_bytes(file.path(), cut_off);
+  write_bytes(file.backup_path(), "an older backup");
+
+  file.save("b.xlsx", kBalance, balance_template());
+
+  EXPECT_EQ(read_bytes(file.backup_path()), cut_off);
+  const Json content = Json::parse(read_bytes(file.path()));
+  EXPECT_EQ(content, Json::parse(R"({"b.xlsx": {"科目余额表": )" + balance_template().dump() + "}}"));
+  EXPECT_EQ(folder_entries(folder.path()),
+            (std::vector<std::string>{"tabrivo_temp.json", "tabrivo_temp.json.bak"}));
+}
+
+TEST(MappingTemplateFile, SaveFailsWithoutHarmWhenTheFileCannotBeUsed) {
+  const PrivateFolder folder;
+
+  const MappingTemplateFile in_missing_folder(folder.path() / "absent");
+  EXPECT_EQ(in_missing_folder.find("a.xlsx", kJournal), std::nullopt);
+  EXPECT_DISPLAY_ERROR(
+      in_missing_folder.save("a.xlsx", kJournal, journal_template()),
+      "保存默认设置失败：无法写入模板文件 " + in_missing_folder.path().string());
+
+  // A folder where the file should be cannot be read as a template file.
+  const MappingTemplateFile blocked(folder.path());
+  std::filesystem::create_directory(blocked.path());
+  write_bytes(blocked.path() / "keep", "x");
+  EXPECT_EQ(blocked.find("a.xlsx", kJournal), std::nullopt);
+  EXPECT_DISPLAY_ERROR(blocked.save("a.xlsx", kJournal, journal_template()),
+                       "保存默认设置失败：无法读取模板文件 " + blocked.path().string());
+  EXPECT_EQ(read_bytes(blocked.path() / "keep"), "x");
+  EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"tabrivo_temp.json"});
+}
+
+TEST(MappingTemplateFile, ConcurrentSavesKeepEveryEntry) {
+  const PrivateFolder folder;
+  constexpr int kThreads = 8;
+  constexpr int kSavesPerThread = 10;
+  std::vector<std::thread> threads;
+  for (int thread_index = 0; thread_index < kThreads; ++thread_index) {
+    threads.emplace_back([&folder, thread_index] {
+      // A file object of its own, as each command call makes one.
+      const MappingTemplateFile file(folder.path());
+      for (int save_index = 0; save_index < kSavesPerThread; ++save_index) {
+        file.save(fmt::format("线程{}\\文件{}.xlsx", thread_index, save_index), kJournal,
+                  journal_template());
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+
+  const Json content = Json::parse(read_bytes(MappingTemplateFile(folder.path()).path()));
+  EXPECT_EQ(content.size(), static_cast<std::size_t>(kThreads * kSavesPerThread));
+  for (int thread_index = 0; thread_index < kThreads; ++thread_index) {
+    for (int save_index = 0; save_index < kSavesPerThread; ++save_index) {
+      EXPECT_TRUE(content.contains(fmt::format("线程{}\\文件{}.xlsx", thread_index, save_index)));
+    }
+  }
+  EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"tabrivo_temp.json"});
+}
+
+TEST(MappingTemplateFile, LookupsDuringSavesNeverSeeAPartialFile) {
+  const PrivateFolder folder;
+  const MappingTemplateFile file(folder.path());
+  file.save("keep.xlsx", kJournal, journal_template());
+
+  // Large and small templates in turn, so the file grows and shrinks and a
+  // write in place would be seen half done.
+  Json large = journal_template();
+  for (int column = 0; column < 3000; ++column) {
+    large["columns_name"].push_back({{"title", fmt::format("列{}", column)}, {"label", "有则选"}});
+  }
+  std::atomic<bool> saving{true};
+  std::atomic<int> lookups{0};
+  std::atomic<int> misses{0};
+  std::vector<std::thread> readers;
+  for (int reader = 0; reader < 2; ++reader) {
+    readers.emplace_back([&] {
+      while (saving) {
+        if (file.find("keep.xlsx", kJournal) != journal_template()) ++misses;
+        ++lookups;
+      }
+    });
+  }
+  for (int save_index = 0; save_index < 30; ++save_index) {
+    file.save("other.xlsx", kBalance, save_index % 2 == 0 ? large : balance_template());
+  }
+  saving = false;
+  for (auto& reader : readers) reader.join();
+
+  EXPECT_GT(lookups.load(), 0);
+  EXPECT_EQ(misses.load(), 0);
+}
+
+}  // namespace
+}  // namespace tabrivo::templates

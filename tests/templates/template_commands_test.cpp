@@ -1,0 +1,113 @@
+// get_config and save_config end to end: JSON Lines through the script
+// runner, the command table and the template file in the temporary folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "app/command_table.h"
+#include "app/commands/commands.h"
+#include "app/script_runner.h"
+#include "app/task_runtime.h"
+#include "private_folder.h"
+#include "store/conversion_store.h"
+
+namespace tabrivo::app {
+namespace {
+
+using templates::testing_support::PrivateFolder;
+using templates::testing_support::read_bytes;
+using templates::testing_support::write_bytes;
+
+// Points TMPDIR at a private folder for the whole test, where the commands
+// look for the template file.
+class TemplateCommands : public ::testing::Test {
+ protected:
+  TemplateCommands() {
+    if (const char* previous = std::getenv("TMPDIR")) previous_tmpdir_ = previous;
+    ::setenv("TMPDIR", folder_.path().c_str(), 1);
+    register_all_commands(table_);
+  }
+  ~TemplateCommands() override {
+    if (previous_tmpdir_) {
+      ::setenv("TMPDIR", previous_tmpdir_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+  std::string run(const std::string& script) {
+    std::istringstream input(script);
+    std::ostringstream output;
+    std::ostringstream errors;
+    EXPECT_EQ(run_script(input, output, errors, table_), 0) << errors.str();
+    return output.str();
+  }
+
+  std::filesystem::path template_file() const { return folder_.path() / "tabrivo_temp.json"; }
+
+  PrivateFolder folder_;
+  std::optional<std::string> previous_tmpdir_;
+  TaskRuntime tasks_{2};
+  store::ConversionStore store_;
+  CommandTable table_{tasks_, store_};
+};
+
+constexpr const char* kSaveBalance =
+    R"({"command":"save_config","args":{"fileName":"C:\\账套\\余额表.xlsx","sheetName":"科目余额表",)"
+    R"("columns":[{"background":"#efefef","dataKey":0,"title":"科目编号","label":"必选","width":160,"padding":0},)"
+    R"({"background":"#efefef","dataKey":1,"title":"不适用","label":"其他","width":160}],)"
+    R"("clearing":{"year":2022,"account_num":"1000","account_name":"客商辅助","before_num":0,)"
+    R"("after_num":null,"column_name":"","keywords":""},)"
+    R"("borrowing":[{"first_num":"1","borrowing":"借"},{"first_num":"2","borrowing":"贷"}],"checkbox":true}})";
+
+constexpr const char* kBalanceTemplate =
+    R"({"columns_name":[{"title":"科目编号","label":"必选"},{"title":"不适用","label":"其他"}],)"
+    R"("year":2022,"account_num":"1000","account_name":"客商辅助","before_num":0,"after_num":null,)"
+    R"("column_name":"","keywords":"","borrow_direction":["借","贷"],"checkbox":true})";
+
+TEST_F(TemplateCommands, SaveThenGetRoundTripsThroughTheScriptRunner) {
+  const std::string output = run(
+      std::string(R"({"command":"get_config","args":{"filePath":"C:\\账套\\余额表.xlsx","sheetType":"科目余额表"}})") +
+      "\n" + kSaveBalance + "\n" +
+      R"({"command":"get_config","args":{"filePath":"C:\\账套\\余额表.xlsx","sheetType":"科目余额表"}})" "\n"
+      R"({"command":"get_config","args":{"filePath":"C:\\账套\\余额表.xlsx","sheetType":"序时账"}})" "\n"
+      R"({"command":"get_config","args":{"filePath":"D:\\账套\\余额表.xlsx","sheetType":"科目余额表"}})" "\n");
+
+  EXPECT_EQ(output,
+            std::string(R"({"command":"get_config","reply":[201,null]})") + "\n" +
+                R"({"command":"save_config","reply":null})" + "\n" +
+                R"({"command":"get_config","reply":[200,)" + kBalanceTemplate + "]}\n" +
+                R"({"command":"get_config","reply":[201,null]})" + "\n" +
+                R"({"command":"get_config","reply":[201,null]})" + "\n");
+  EXPECT_EQ(Json::parse(read_bytes(template_file())),
+            Json::parse(std::string(R"({"C:\\账套\\余额表.xlsx":{"科目余额表":)") +
+                        kBalanceTemplate + "}}"));
+}
+
+TEST_F(TemplateCommands, RejectsBadSavesAndKeepsTheFile) {
+  write_bytes(template_file(), "[]");
+  const std::string bad_records =
+      R"({"command":"save_config","args":{"fileName":"a.xlsx","sheetName":"序时账",)"
+      R"("columns":[{"background":"","dataKey":0.0,"title":"科目编号","label":"必选","width":160}],)"
+      R"("clearing":{"account_num":"","account_name":"","column_name":"","keywords":""},)"
+      R"("borrowing":[],"checkbox":false}})";
+  const std::string output = run(
+      std::string(kSaveBalance) + "\n" + bad_records + "\n" +
+      R"({"command":"save_config","args":{"fileName":"a.xlsx","sheetName":"序时账","columns":[],)"
+      R"("clearing":{},"borrowing":[]}})" "\n"
+      R"({"command":"get_config","args":{"filePath":"a.xlsx"}})" "\n"
+      R"({"command":"get_config","args":{"filePath":"a.xlsx","sheetType":"序时账"}})" "\n");
+
+  EXPECT_EQ(output,
+            R"({"command":"save_config","rejected":"保存默认设置失败：模板文件内容不是有效的设置，请修复或删除文件 )" +
+                template_file().string() + "\"}\n" +
+                R"({"command":"save_config","rejected":"保存默认设置失败：列设置或参数设置的格式不正确"})" "\n"
+                R"({"command":"save_config","rejected":"command save_config: missing argument checkbox"})" "\n"
+                R"({"command":"get_config","rejected":"command get_config: missing argument sheetType"})" "\n"
+                R"({"command":"get_config","reply":[201,null]})" "\n");
+  EXPECT_EQ(read_bytes(template_file()), "[]");
+}
+
+}  // namespace
+}  // namespace tabrivo::app
