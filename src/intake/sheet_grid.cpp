@@ -37,7 +37,7 @@ constexpr std::int64_t kDays1904From1900 = 1462;    // serial 0 of the 1904 syst
 }  // namespace
 
 std::string date_text(double serial) {
-  if (!std::isfinite(serial) || serial < -700000.0 || serial > 2'958'467.0) {
+  if (!std::isfinite(serial) || serial < -690'000.0 || serial >= 2'958'466.0) {
     std::string out;
     append_number(out, serial);
     return out;
@@ -47,10 +47,15 @@ std::string date_text(double serial) {
   unsigned month = 0;
   unsigned day = 0;
   civil_from_days(offset - kDays1970From1900, year, month, day);
-  char buffer[16];
-  const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u",
-                                   static_cast<int>(year), month, day);
-  return {buffer, static_cast<std::size_t>(length)};
+  // Years 0 to 9999 only (checked above), so four digits always suffice.
+  const auto y = static_cast<unsigned>(year);
+  const char text[10] = {static_cast<char>('0' + y / 1000),      static_cast<char>('0' + y / 100 % 10),
+                         static_cast<char>('0' + y / 10 % 10),   static_cast<char>('0' + y % 10),
+                         '-',
+                         static_cast<char>('0' + month / 10),    static_cast<char>('0' + month % 10),
+                         '-',
+                         static_cast<char>('0' + day / 10),      static_cast<char>('0' + day % 10)};
+  return {text, sizeof text};
 }
 
 void append_number(std::string& out, double value) {

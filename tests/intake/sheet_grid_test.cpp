@@ -15,7 +15,7 @@ TEST(SheetGrid, DateTextFollowsTheSerialRule) {
   const Case cases[] = {
       {45000, "2023-03-15"}, {45000.75, "2023-03-15"}, {45000.999999, "2023-03-15"}, {61, "1900-03-01"},
       {60, "1900-02-28"},    {1, "1899-12-31"},        {0.5, "1899-12-31"},         {0, "1899-12-30"},
-      {2958465, "9999-12-31"}, {367, "1901-01-01"},
+      {2958465, "9999-12-31"}, {367, "1901-01-01"}, {-690000, "0010-11-03"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.serial);
@@ -23,6 +23,8 @@ TEST(SheetGrid, DateTextFollowsTheSerialRule) {
   }
   // Far outside the calendar a date-formatted number keeps its own text.
   EXPECT_EQ(detail::date_text(1e300), "1e+300");
+  EXPECT_EQ(detail::date_text(2958466), "2958466");
+  EXPECT_EQ(detail::date_text(-690001), "-690001");
 }
 
 TEST(SheetGrid, NumbersAndStringsAreWrittenAsJson) {

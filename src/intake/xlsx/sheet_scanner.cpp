@@ -1,6 +1,7 @@
 #include "intake/xlsx/sheet_scanner.h"
 
 #include <charconv>
+#include <memory>
 #include <cstring>
 #include <optional>
 
@@ -36,16 +37,26 @@ struct Attributes {
 
 class Scanner {
  public:
-  Scanner(std::string_view xml, const std::vector<std::string>& shared_strings,
-          const std::vector<CellKind>& style_kinds)
-      : pos_(xml.data()), end_(xml.data() + xml.size()), shared_count_(shared_strings.size()),
-        style_kinds_(style_kinds) {
+  Scanner(const std::vector<std::string>& shared_strings, const std::vector<CellKind>& style_kinds,
+          std::size_t expected_cells)
+      : shared_count_(shared_strings.size()), style_kinds_(style_kinds) {
     sheet_.texts = shared_strings;
+    sheet_.cells.reserve(expected_cells);
   }
 
-  SheetCells scan() {
-    if (!find_sheet_data()) return std::move(sheet_);
-    scan_sheet_data();
+  // Scans a piece of the document that ends where a row starts (or at the
+  // end of the document), so no tag is ever cut.
+  void feed(std::string_view piece) {
+    pos_ = piece.data();
+    end_ = piece.data() + piece.size();
+    if (phase_ == Phase::Prologue && find_sheet_data()) phase_ = Phase::Data;
+    if (phase_ == Phase::Data && scan_sheet_data()) phase_ = Phase::Done;
+  }
+
+  bool done() const noexcept { return phase_ == Phase::Done; }
+
+  SheetCells finish() {
+    if (phase_ == Phase::Data) corrupt("sheetData is not closed");
     return std::move(sheet_);
   }
 
@@ -143,7 +154,10 @@ class Scanner {
       bool closing = false;
       const std::string_view name = read_name(closing);
       const bool self_closing = read_attributes(nullptr);
-      if (!closing && name == "sheetData") return !self_closing;
+      if (!closing && name == "sheetData") {
+        if (self_closing) phase_ = Phase::Done;
+        return !self_closing;
+      }
     }
     return false;
   }
@@ -178,17 +192,18 @@ class Scanner {
     row = parse_row_number(ref.substr(pos));
   }
 
-  void scan_sheet_data() {
-    std::uint32_t row = 0;
-    std::uint32_t next_column = 0;
-    bool any_row = false;
+  // True at </sheetData>; false when the piece ends first.
+  bool scan_sheet_data() {
+    std::uint32_t& row = row_;
+    std::uint32_t& next_column = next_column_;
+    bool& any_row = any_row_;
     while (next_tag()) {
       if (!skip_markup()) continue;
       bool closing = false;
       const std::string_view name = read_name(closing);
       if (closing) {
         read_attributes(nullptr);
-        if (name == "sheetData") return;
+        if (name == "sheetData") return true;
         continue;
       }
       Attributes attributes;
@@ -210,7 +225,7 @@ class Scanner {
         if (!self_closing) read_cell(attributes, column, cell_row);
       }
     }
-    corrupt("sheetData is not closed");
+    return false;
   }
 
   // Appends character data up to the next tag, decoding references and CDATA.
@@ -346,8 +361,14 @@ class Scanner {
     return style_kinds_[index];
   }
 
-  const char* pos_;
-  const char* end_;
+  enum class Phase { Prologue, Data, Done };
+
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  Phase phase_ = Phase::Prologue;
+  std::uint32_t row_ = 0;
+  std::uint32_t next_column_ = 0;
+  bool any_row_ = false;
   std::size_t shared_count_;
   const std::vector<CellKind>& style_kinds_;
   SheetCells sheet_;
@@ -356,9 +377,44 @@ class Scanner {
 
 }  // namespace
 
+std::size_t row_start_cut(std::string_view text) noexcept {
+  std::size_t pos = text.size();
+  while (pos > 0) {
+    const auto lt = text.rfind('<', pos - 1);
+    if (lt == std::string_view::npos) return std::string_view::npos;
+    // The tag name, possibly prefixed, must have the local name "row".
+    std::size_t end = lt + 1;
+    while (end < text.size() && text[end] != ' ' && text[end] != '>' && text[end] != '/' && text[end] != '\t' &&
+           text[end] != '\n' && text[end] != '\r') {
+      ++end;
+    }
+    if (end < text.size() && local_name(text.substr(lt + 1, end - lt - 1)) == "row") return lt;
+    pos = lt;
+  }
+  return std::string_view::npos;
+}
+
+struct SheetScanner::State {
+  Scanner scanner;
+};
+
+SheetScanner::SheetScanner(const std::vector<std::string>& shared_strings, const std::vector<CellKind>& style_kinds,
+                           std::size_t expected_cells)
+    : state_(std::make_unique<State>(State{Scanner(shared_strings, style_kinds, expected_cells)})) {}
+
+SheetScanner::~SheetScanner() = default;
+
+void SheetScanner::feed(std::string_view piece) { state_->scanner.feed(piece); }
+
+bool SheetScanner::done() const noexcept { return state_->scanner.done(); }
+
+SheetCells SheetScanner::finish() { return state_->scanner.finish(); }
+
 SheetCells scan_sheet(std::string_view xml, const std::vector<std::string>& shared_strings,
                       const std::vector<CellKind>& style_kinds) {
-  return Scanner(xml, shared_strings, style_kinds).scan();
+  SheetScanner scanner(shared_strings, style_kinds, xml.size() / 40);
+  scanner.feed(xml);
+  return scanner.finish();
 }
 
 }  // namespace tabrivo::intake::xlsx

@@ -10,6 +10,7 @@
 // refused, and so are references beyond the sheet limits.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,35 @@
 
 namespace tabrivo::intake::xlsx {
 
-// `shared_strings` are copied into the result's texts (so a text cell's
+// The scanner fed in pieces, so a sheet can be scanned while it inflates.
+// Each piece must end where a row element starts (see row_start_cut) or at
+// the end of the document.
+class SheetScanner {
+ public:
+  // `expected_cells` only sizes the first allocation.
+  SheetScanner(const std::vector<std::string>& shared_strings, const std::vector<CellKind>& style_kinds,
+               std::size_t expected_cells);
+  ~SheetScanner();
+  SheetScanner(const SheetScanner&) = delete;
+  SheetScanner& operator=(const SheetScanner&) = delete;
+
+  // Throws SheetReadError when the data is corrupt.
+  void feed(std::string_view piece);
+  // True once </sheetData> has been read; later input is not needed.
+  bool done() const noexcept;
+  // The cells; throws SheetReadError when sheetData was left open.
+  SheetCells finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Where the last row element of `text` starts (the offset of its '<'), or
+// npos when there is none: text before it holds only complete rows.
+std::size_t row_start_cut(std::string_view text) noexcept;
+
+// The whole document in one piece. `shared_strings` are copied into the result's texts (so a text cell's
 // index is the shared string index); `style_kinds` classify numbers by the
 // cell's s attribute. Throws SheetReadError when the data is corrupt.
 SheetCells scan_sheet(std::string_view xml, const std::vector<std::string>& shared_strings,

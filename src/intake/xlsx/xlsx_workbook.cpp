@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "intake/xlsx/shared_strings.h"
-#include "intake/xlsx/sheet_scanner.h"
+#include "intake/xlsx/sheet_pipeline.h"
 #include "intake/xlsx/styles.h"
 #include "intake/xlsx/workbook_part.h"
 #include "intake/xlsx/xml_part.h"
@@ -29,8 +29,6 @@ class XlsxWorkbook : public Workbook {
     if (found == info_.sheets.end()) return std::nullopt;
     try {
       if (found->part.empty()) throw SheetReadError("sheet has no part");
-      auto xml = archive_.extract(found->part);
-      if (!xml) throw SheetReadError("missing part " + found->part);
       std::vector<std::string> shared_strings;
       if (!info_.shared_strings_part.empty()) {
         if (auto part = archive_.extract(info_.shared_strings_part)) shared_strings = read_shared_strings(*part);
@@ -39,7 +37,7 @@ class XlsxWorkbook : public Workbook {
       if (!info_.styles_part.empty()) {
         if (auto part = archive_.extract(info_.styles_part)) style_kinds = read_style_kinds(*part);
       }
-      return scan_sheet(*xml, shared_strings, style_kinds);
+      return scan_sheet_part(archive_, found->part, shared_strings, style_kinds);
     } catch (const ZipError& error) {
       throw SheetReadError(error.what());
     } catch (const XmlError& error) {

@@ -1,9 +1,11 @@
 #include "intake/xlsx/zip_archive.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 
 namespace tabrivo::intake::xlsx {
@@ -152,22 +154,119 @@ std::optional<std::string> ZipArchive::extract(std::string_view name) const {
   return extract_entry(*entry);
 }
 
-std::string ZipArchive::extract_entry(const Entry& entry) const {
+std::span<const std::uint8_t> ZipArchive::compressed_data(const Entry& entry) const {
   const Reader reader(bytes_);
   const std::uint64_t header = entry.local_header_offset;
   if (reader.u32(header) != kLocalHeader) throw ZipError("bad local header of " + entry.name);
   const std::uint64_t data_offset = header + 30 + reader.u16(header + 26) + reader.u16(header + 28);
   const auto compressed = reader.slice(data_offset, entry.compressed_size);
-
   if (entry.uncompressed_size > kMaxEntrySize) throw ZipError(entry.name + " is too large");
+  if (entry.method == kDeflated &&
+      entry.uncompressed_size > std::max<std::uint64_t>(entry.compressed_size, 1) * kMaxDeflateRatio) {
+    throw ZipError(entry.name + ": declared size exceeds any deflate ratio");
+  }
+  if (entry.method != kStored && entry.method != kDeflated) {
+    throw ZipError(entry.name + ": unsupported compression method " + std::to_string(entry.method));
+  }
+  if (entry.method == kStored && entry.compressed_size != entry.uncompressed_size) {
+    throw ZipError(entry.name + ": size mismatch");
+  }
+  return compressed;
+}
+
+std::uint64_t ZipArchive::declared_size(std::string_view name) const {
+  const Entry* entry = find(name);
+  return entry == nullptr ? 0 : entry->uncompressed_size;
+}
+
+std::optional<ZipArchive::EntryStream> ZipArchive::stream(std::string_view name) const {
+  const Entry* entry = find(name);
+  if (entry == nullptr) return std::nullopt;
+  return EntryStream(compressed_data(*entry), entry->method == kDeflated, entry->uncompressed_size, entry->crc32,
+                     entry->name);
+}
+
+struct ZipArchive::EntryStream::Inflater {
+  z_stream stream{};
+  bool deflated;
+  std::span<const std::uint8_t> stored;
+  std::uint64_t declared_size;
+  std::uint64_t produced = 0;
+  std::uint32_t expected_crc;
+  uLong crc = crc32(0, nullptr, 0);
+  std::string name;
+  bool finished = false;
+};
+
+ZipArchive::EntryStream::EntryStream(std::span<const std::uint8_t> compressed, bool deflated,
+                                     std::uint64_t declared_size, std::uint32_t crc32_value, std::string name)
+    : inflater_(std::make_unique<Inflater>()) {
+  inflater_->deflated = deflated;
+  inflater_->stored = compressed;
+  inflater_->declared_size = declared_size;
+  inflater_->expected_crc = crc32_value;
+  inflater_->name = std::move(name);
+  if (deflated) {
+    if (inflateInit2(&inflater_->stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    inflater_->stream.next_in = const_cast<Bytef*>(compressed.data());
+    inflater_->stream.avail_in = 0;
+  }
+}
+
+ZipArchive::EntryStream::~EntryStream() {
+  if (inflater_ && inflater_->deflated) inflateEnd(&inflater_->stream);
+}
+
+ZipArchive::EntryStream::EntryStream(EntryStream&& other) noexcept : inflater_(std::move(other.inflater_)) {}
+
+std::size_t ZipArchive::EntryStream::read(char* out, std::size_t capacity) {
+  Inflater& state = *inflater_;
+  if (state.finished) return 0;
+  // Never produce more than was declared: a bomb stops at its declared size.
+  const std::uint64_t allowed = state.declared_size - state.produced;
+  std::size_t produced = 0;
+  if (!state.deflated) {
+    produced = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, allowed));
+    std::memcpy(out, state.stored.data() + state.produced, produced);
+  } else {
+    z_stream& stream = state.stream;
+    stream.next_out = reinterpret_cast<Bytef*>(out);
+    stream.avail_out = static_cast<uInt>(std::min<std::uint64_t>({capacity, allowed + 1, 1U << 30}));
+    while (stream.avail_out > 0) {
+      if (stream.avail_in == 0) {
+        const std::size_t consumed = static_cast<std::size_t>(stream.next_in - state.stored.data());
+        stream.avail_in = static_cast<uInt>(std::min<std::size_t>(state.stored.size() - consumed, 1U << 30));
+      }
+      const int status = inflate(&stream, Z_NO_FLUSH);
+      if (status == Z_STREAM_END) {
+        state.finished = true;
+        break;
+      }
+      if (status != Z_OK) throw ZipError(state.name + ": inflate failed");
+      if (stream.avail_in == 0 &&
+          static_cast<std::size_t>(stream.next_in - state.stored.data()) == state.stored.size()) {
+        throw ZipError(state.name + ": deflate data ends early");
+      }
+    }
+    produced = static_cast<std::size_t>(reinterpret_cast<char*>(stream.next_out) - out);
+    if (produced > allowed) throw ZipError(state.name + ": inflates beyond its declared size");
+  }
+  state.produced += produced;
+  state.crc = crc32(state.crc, reinterpret_cast<const Bytef*>(out), static_cast<uInt>(produced));
+  if (!state.deflated && state.produced == state.declared_size) state.finished = true;
+  if (state.finished) {
+    if (state.produced != state.declared_size) throw ZipError(state.name + ": size mismatch");
+    if (state.crc != state.expected_crc) throw ZipError(state.name + ": CRC mismatch");
+  }
+  return produced;
+}
+
+std::string ZipArchive::extract_entry(const Entry& entry) const {
+  const auto compressed = compressed_data(entry);
   std::string out;
   if (entry.method == kStored) {
-    if (entry.compressed_size != entry.uncompressed_size) throw ZipError(entry.name + ": size mismatch");
     out.assign(reinterpret_cast<const char*>(compressed.data()), compressed.size());
-  } else if (entry.method == kDeflated) {
-    if (entry.uncompressed_size > std::max<std::uint64_t>(entry.compressed_size, 1) * kMaxDeflateRatio) {
-      throw ZipError(entry.name + ": declared size exceeds any deflate ratio");
-    }
+  } else {
     out.resize(entry.uncompressed_size);
     const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
         libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
@@ -176,8 +275,6 @@ std::string ZipArchive::extract_entry(const Entry& entry) const {
     const auto result = libdeflate_deflate_decompress(inflater.get(), compressed.data(), compressed.size(),
                                                       out.data(), out.size(), nullptr);
     if (result != LIBDEFLATE_SUCCESS) throw ZipError(entry.name + ": inflate failed or size mismatch");
-  } else {
-    throw ZipError(entry.name + ": unsupported compression method " + std::to_string(entry.method));
   }
   if (libdeflate_crc32(0, out.data(), out.size()) != entry.crc32) {
     throw ZipError(entry.name + ": CRC mismatch");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -38,6 +39,14 @@ class ZipArchive {
   // part names are; a leading '/' is ignored.
   bool contains(std::string_view name) const;
 
+  // Streams an entry's uncompressed bytes in pieces, checking the same
+  // bounds, size and CRC as extract(). nullopt when there is no such entry.
+  class EntryStream;
+  std::optional<EntryStream> stream(std::string_view name) const;
+
+  // Its declared uncompressed size (0 when there is no such entry).
+  std::uint64_t declared_size(std::string_view name) const;
+
   // The entry's uncompressed bytes. nullopt when there is no such entry;
   // throws ZipError when it is corrupt, too large or fails its CRC.
   std::optional<std::string> extract(std::string_view name) const;
@@ -53,10 +62,31 @@ class ZipArchive {
   };
 
   const Entry* find(std::string_view name) const;
+  // The entry's compressed bytes, after checking its local header and sizes.
+  std::span<const std::uint8_t> compressed_data(const Entry& entry) const;
   std::string extract_entry(const Entry& entry) const;
 
   std::span<const std::uint8_t> bytes_;
   std::vector<Entry> entries_;
+};
+
+// A deflated or stored entry read piece by piece (zlib inflate). Throws
+// ZipError from read() when the data is corrupt, inflates beyond its
+// declared size, ends short of it or fails its CRC.
+class ZipArchive::EntryStream {
+ public:
+  EntryStream(std::span<const std::uint8_t> compressed, bool deflated, std::uint64_t declared_size,
+              std::uint32_t crc32, std::string name);
+  ~EntryStream();
+  EntryStream(EntryStream&& other) noexcept;
+  EntryStream& operator=(EntryStream&&) = delete;
+
+  // Fills up to `capacity` bytes; 0 at the end of the entry.
+  std::size_t read(char* out, std::size_t capacity);
+
+ private:
+  struct Inflater;
+  std::unique_ptr<Inflater> inflater_;
 };
 
 }  // namespace tabrivo::intake::xlsx

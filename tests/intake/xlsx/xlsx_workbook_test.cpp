@@ -146,3 +146,34 @@ TEST(XlsxReader, AcceptsPrefixedNamesCommentsAndEntities) {
 
 }  // namespace
 }  // namespace tabrivo::intake
+
+namespace tabrivo::intake {
+namespace {
+
+TEST(XlsxReader, SheetLargerThanOneInflateBlockKeepsEveryRow) {
+  // About 3 MB of sheet XML, so rows are cut at block boundaries; the
+  // prefixed names check that the cut finds prefixed row starts too.
+  constexpr int kRows = 25'001;
+  std::string data;
+  std::string expected = "[";
+  for (int row = 1; row <= kRows; ++row) {
+    const std::string r = std::to_string(row);
+    data += "<x:row r=\"" + r + "\"><x:c r=\"A" + r + "\"><x:v>" + r + "</x:v></x:c><x:c r=\"B" + r +
+            "\" t=\"inlineStr\"><x:is><x:t>" + std::string(100, 'x') + r + "</x:t></x:is></x:c></x:row>\n";
+    expected += (row == 1 ? "[" : ",[") + r + ",\"" + std::string(100, 'x') + r + "\"]";
+  }
+  expected += "]";
+  testing::XlsxBuilder builder;
+  builder.sheet_document("Sheet1", "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                   "<x:sheetData>" + data + "</x:sheetData></x:worksheet>");
+  EXPECT_EQ(grid_of(builder), expected);
+
+  // The same sheet cut short: the read fails rather than returning part of it.
+  testing::XlsxBuilder truncated;
+  truncated.sheet_document("Sheet1", "<worksheet><sheetData>" + data.substr(0, data.size() / 2));
+  auto workbook = open(truncated);
+  EXPECT_THROW(workbook->read_sheet("Sheet1"), SheetReadError);
+}
+
+}  // namespace
+}  // namespace tabrivo::intake
