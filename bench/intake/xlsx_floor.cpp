@@ -1,7 +1,7 @@
 // The speed floor of an .xlsx sheet read: zlib inflate of the sheet part fed
 // straight into expat, counting <c> elements and nothing else. Independent
 // of our reader (its own zip directory walk).
-//   bench_xlsx_floor FILE [PART]   (PART defaults to xl/worksheets/sheet1.xml)
+//   bench_xlsx_floor FILE [--inflate-only]   (reads xl/worksheets/sheet1.xml)
 #include <expat.h>
 #include <zlib.h>
 
@@ -30,7 +30,8 @@ void on_start(void* data, const XML_Char* name, const XML_Char**) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  const std::string part = argc > 2 ? argv[2] : "xl/worksheets/sheet1.xml";
+  const std::string part = "xl/worksheets/sheet1.xml";
+  const bool inflate_only = argc > 2 && std::strcmp(argv[2], "--inflate-only") == 0;
   std::ifstream file(argv[1], std::ios::binary);
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
   std::size_t end = bytes.size() - 22;
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
         stream.avail_out = static_cast<unsigned>(out.size());
         status = inflate(&stream, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END) return 1;
-        XML_Parse(parser, out.data(), static_cast<int>(out.size() - stream.avail_out), status == Z_STREAM_END);
+        if (!inflate_only) XML_Parse(parser, out.data(), static_cast<int>(out.size() - stream.avail_out), status == Z_STREAM_END);
       }
       std::printf("cells: %llu\n", static_cast<unsigned long long>(cells));
       XML_ParserFree(parser);
