@@ -16,8 +16,11 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 constexpr std::size_t kBlocksInFlight = 4;
 // A row start cut off at the end of a block is found again from this far back.
 constexpr std::size_t kCutOverlap = 64;
-// Sheet XML takes about this many bytes per cell; sizes the cell list once.
+// Sheet XML takes about this many bytes per cell; sizes the cell list once,
+// but never beyond what a large journal needs, as the declared size is the
+// file's claim, not a fact.
 constexpr std::uint64_t kBytesPerCellEstimate = 40;
+constexpr std::uint64_t kMaxReservedCells = std::uint64_t{1} << 23;
 
 // Blocks handed from the inflating thread to the scanning thread.
 class BlockQueue {
@@ -92,7 +95,7 @@ SheetCells scan_sheet_part(const ZipArchive& archive, const std::string& part,
   if (!stream) throw SheetReadError("missing part " + part);
   SheetScanner scanner(shared_strings, style_kinds,
                        static_cast<std::size_t>(std::min<std::uint64_t>(archive.declared_size(part) / kBytesPerCellEstimate,
-                                                                        kMaxRows)));
+                                                                        kMaxReservedCells)));
   BlockQueue queue;
   std::thread inflating([&queue, &stream] {
     try {

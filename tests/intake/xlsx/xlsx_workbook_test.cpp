@@ -177,3 +177,59 @@ TEST(XlsxReader, SheetLargerThanOneInflateBlockKeepsEveryRow) {
 
 }  // namespace
 }  // namespace tabrivo::intake
+
+namespace tabrivo::intake {
+namespace {
+
+TEST(XlsxReader, BadPackagesFailSafely) {
+  const std::string laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>";
+
+  // Open failures: the workbook part itself is bad.
+  {
+    testing::ZipBuilder zip;
+    zip.add("xl/workbook.xml", laughs + "<workbook><sheets><sheet name=\"&lol2;\" r:id=\"rId1\"/></sheets></workbook>");
+    EXPECT_THROW(open_workbook_bytes(zip.build(), WorkbookFormat::Xlsx), WorkbookOpenError);
+  }
+  {
+    testing::ZipBuilder zip;
+    zip.add("xl/other.xml", "<x/>");
+    EXPECT_THROW(open_workbook_bytes(zip.build(), WorkbookFormat::Xlsx), WorkbookOpenError);
+  }
+  {
+    testing::ZipBuilder zip;
+    zip.add("xl/workbook.xml", "<workbook><sheets><sheet name=\"a\"");
+    EXPECT_THROW(open_workbook_bytes(zip.build(), WorkbookFormat::Xlsx), WorkbookOpenError);
+  }
+
+  // Sheet failures: the workbook opens, the sheet's data is bad.
+  struct Case {
+    XlsxBuilder builder;
+    std::string_view why;
+  };
+  const Case cases[] = {
+      {XlsxBuilder().sheet("Sheet1", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")
+           .shared_strings("<si><t>&lol2;</t></si>"),
+       "shared strings with an undeclared entity"},
+      {XlsxBuilder().sheet_document("Sheet1", laughs + "<worksheet><sheetData/></worksheet>"),
+       "sheet with a DTD"},
+      {XlsxBuilder().sheet("Sheet1", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>").styles("", "<xf numFmtId=\"14\">"),
+       "malformed styles"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto workbook = open(c.builder);
+    EXPECT_THROW(workbook->read_sheet("Sheet1"), SheetReadError);
+  }
+
+  // A sheet whose relationship names no part.
+  testing::ZipBuilder broken;
+  broken.add("xl/workbook.xml",
+             "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Sheet1\" r:id=\"rId9\"/></sheets></workbook>");
+  auto workbook = open_workbook_bytes(broken.build(), WorkbookFormat::Xlsx);
+  EXPECT_EQ(workbook->sheet_names(), std::vector<std::string>{"Sheet1"});
+  EXPECT_THROW(workbook->read_sheet("Sheet1"), SheetReadError);
+}
+
+}  // namespace
+}  // namespace tabrivo::intake

@@ -30,6 +30,15 @@ TEST(ZipArchive, ExtractsDeflatedAndStoredEntriesByCaseInsensitiveName) {
   EXPECT_EQ(archive.extract("/XL/Workbook.xml"), std::string(5000, 'a'));
   EXPECT_EQ(archive.extract("stored.txt"), "plain");
   EXPECT_EQ(archive.extract("missing.xml"), std::nullopt);
+
+  for (const auto name : {"xl/workbook.xml", "Stored.txt"}) {
+    auto stream = archive.stream(name);
+    ASSERT_TRUE(stream.has_value());
+    std::string streamed;
+    char buffer[777];
+    while (const std::size_t length = stream->read(buffer, sizeof buffer)) streamed.append(buffer, length);
+    EXPECT_EQ(streamed, archive.extract(name));
+  }
 }
 
 TEST(ZipArchive, RefusesDamagedArchives) {
@@ -73,6 +82,18 @@ TEST(ZipArchive, RefusesDamagedArchives) {
     } else {
       const ZipArchive archive(bytes);
       EXPECT_THROW(archive.extract("xl/workbook.xml"), ZipError);
+      // Streamed, the entry fails the same way, never giving more than declared.
+      EXPECT_THROW(
+          {
+            auto stream = archive.stream("xl/workbook.xml");
+            char buffer[1024];
+            std::size_t total = 0;
+            while (std::size_t length = stream->read(buffer, sizeof buffer)) {
+              total += length;
+              ASSERT_LE(total, 6000U);
+            }
+          },
+          ZipError);
     }
   }
 }
