@@ -65,7 +65,11 @@ void append_number(std::string& out, double value) {
     return;
   }
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  // Whole numbers are written with all their digits (1e16 as 10000000000000000),
+  // as integers read from the grid later expect; others in shortest form.
+  const auto result = std::trunc(value) == value && std::fabs(value) < 9.2e18
+                          ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value))
+                          : std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
 }
 

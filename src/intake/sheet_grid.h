@@ -34,7 +34,8 @@ namespace detail {
 // Serials outside the years 0 to 9999 give the number's own text.
 std::string date_text(double serial);
 
-// The shortest decimal text that reads back to the same double: 2 for 2.0.
+// The shortest decimal text that reads back to the same double: 2 for 2.0;
+// whole numbers below 2^63 in plain digits; not-finite values as null.
 void append_number(std::string& out, double value);
 
 // Appends `text` as a JSON string; invalid UTF-8 becomes U+FFFD.

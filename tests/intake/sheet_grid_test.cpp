@@ -32,7 +32,7 @@ TEST(SheetGrid, NumbersAndStringsAreWrittenAsJson) {
     double value;
     std::string_view expected;
   };
-  const NumberCase numbers[] = {{1, "1"}, {2.5, "2.5"}, {-0.1, "-0.1"}, {1e21, "1e+21"}, {0.1 + 0.2, "0.30000000000000004"},
+  const NumberCase numbers[] = {{1, "1"}, {2.5, "2.5"}, {-0.1, "-0.1"}, {1e16, "10000000000000000"}, {-0.0, "0"}, {1e21, "1e+21"}, {1.5e-7, "1.5e-07"}, {0.1 + 0.2, "0.30000000000000004"},
                                 {std::nan(""), "null"}};
   for (const auto& c : numbers) {
     std::string out;
