@@ -32,7 +32,6 @@ void civil_from_days(std::int64_t days, std::int64_t& year, unsigned& month, uns
 }
 
 constexpr std::int64_t kDays1970From1900 = 25567;  // 1900-01-01 is day -25567
-constexpr std::int64_t kDays1904From1900 = 1462;    // serial 0 of the 1904 system
 
 }  // namespace
 
@@ -123,6 +122,9 @@ void append_json_string_body(std::string& out, std::string_view text) {
 
 namespace {
 
+// Serial 0 of the 1904 date system is serial 1462 of the 1900 system.
+constexpr double kSerial1904Offset = 1462.0;
+
 struct Segment {
   std::uint32_t row;
   std::uint32_t begin;
@@ -143,7 +145,7 @@ void append_cell(std::string& out, const Cell& cell, const SheetCells& sheet, bo
       return;
     case CellKind::Date:
       out += '"';
-      out += detail::date_text(date1904 ? cell.number() + 1462.0 : cell.number());
+      out += detail::date_text(date1904 ? cell.number() + kSerial1904Offset : cell.number());
       out += '"';
       return;
     case CellKind::Duration:

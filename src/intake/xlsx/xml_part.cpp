@@ -57,7 +57,7 @@ void parse_xml_part(std::string_view xml, XmlHandler& handler, std::string_view 
   const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
       XML_ParserCreate("UTF-8"), &XML_ParserFree);
   if (!parser) throw std::bad_alloc();
-  ParseState state{parser.get(), &handler};
+  ParseState state{parser.get(), &handler, false, nullptr};
   XML_SetUserData(parser.get(), &state);
   XML_SetElementHandler(parser.get(), on_start, on_end);
   XML_SetCharacterDataHandler(parser.get(), on_text);
