@@ -34,17 +34,28 @@ out, inputs = sys.argv[1], sys.argv[2]
 def medians(name):
     data = json.load(open(f"{out}/{name}.json"))
     return {r["command"]: statistics.median(r["times"]) for r in data["results"]}
+def cpu(name):
+    # Mean user + system time: on a machine shared with other work, wall
+    # times swing with the load, CPU times much less (our reader uses two or
+    # more threads, so its wall time on an idle machine is below its CPU time).
+    data = json.load(open(f"{out}/{name}.json"))
+    return {r["command"]: r["user"] + r["system"] for r in data["results"]}
 for rows in ("200k", "500k"):
     m = medians(f"xlsx_{rows}")
     m.update(medians(f"xlsx_{rows}_openpyxl"))
+    c = cpu(f"xlsx_{rows}")
+    c.update(cpu(f"xlsx_{rows}_openpyxl"))
     floor = m["floor"]
     print(f"journal {rows} (.xlsx), floor = zlib inflate + expat counting cells = {floor:.2f} s")
     for name, seconds in m.items():
-        print(f"  {name:20s} {seconds:7.2f} s  {seconds / floor:5.2f} x floor")
+        print(f"  {name:20s} {seconds:7.2f} s  {seconds / floor:5.2f} x floor   "
+              f"CPU {c[name]:6.2f} s  {c[name] / c['floor']:5.2f} x floor")
     print(f"  openpyxl / tabrivo: {m['openpyxl'] / m['tabrivo']:.1f}x")
 m = medians("xls_60k")
 print(f"journal 60k (.xls), floor = compound file + record walk = {m['floor'] * 1000:.0f} ms")
-print(f"  tabrivo {m['tabrivo'] * 1000:7.0f} ms  {m['tabrivo'] / m['floor']:5.2f} x floor")
+c = cpu("xls_60k")
+print(f"  tabrivo {m['tabrivo'] * 1000:7.0f} ms  {m['tabrivo'] / m['floor']:5.2f} x floor   "
+      f"CPU {c['tabrivo'] / c['floor']:5.2f} x floor")
 peak = int(open(f"{out}/peak_kb.txt").read().split()[-1]) * 1024
 xml = zipfile.ZipFile(f"{inputs}/journal_500k.xlsx").getinfo("xl/worksheets/sheet1.xml").file_size
 print(f"peak memory, 500k read: {peak / 1e6:.0f} MB = {peak / xml:.2f} x the sheet XML ({xml / 1e6:.0f} MB)")
