@@ -1,21 +1,73 @@
+#include <array>
+#include <exception>
+#include <thread>
+#include <utility>
+
 #include "app/command_names.h"
 #include "app/commands/commands.h"
+#include "common/display_error.h"
+#include "common/domain_texts.h"
+#include "intake/folder_scan.h"
+#include "intake/intake_texts.h"
+#include "intake/sheet_reader.h"
+#include "store/conversion_store.h"
 
 namespace tabrivo::app {
+namespace {
+
+// The data event of each sheet type; nothing for any other text.
+std::string_view data_event_for(std::string_view sheet_type) {
+  constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kEvents = {{
+      {domain::kSheetBalance, names::kBalanceData},
+      {domain::kSheetJournal, names::kVoucherData},
+      {domain::kSheetAuxBalance, names::kAuxiliaryData},
+      {domain::kSheetAuxDetail, names::kSubsidiaryData},
+  }};
+  for (const auto& [type, event] : kEvents) {
+    if (type == sheet_type) return event;
+  }
+  return {};
+}
+
+// The scan runs on a thread of its own, which the task waits for.
+intake::ScanResult scan_on_worker_thread(const std::string& folder_path) {
+  intake::ScanResult result;
+  std::exception_ptr failure;
+  std::thread worker([&] {
+    try {
+      result = intake::scan_folder(folder_path);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+  return result;
+}
+
+}  // namespace
 
 void register_intake_commands(CommandTable& table) {
   table.add(std::string(names::kGetFileInfo), Runs::Task,
-            [](const Arguments& arguments, const CommandContext&) {
-              arguments.string("folderPath");
-              return BoundCommand{[]() -> Json { reject_not_available(names::kGetFileInfo); }};
+            [](const Arguments& arguments, const CommandContext& context) {
+              return BoundCommand{[&store = context.store, folder = arguments.string("folderPath")] {
+                store.clear_all();
+                return intake::scan_reply(scan_on_worker_thread(folder));
+              }};
             });
 
   table.add(std::string(names::kReadExcelFile), Runs::EventLoop,
             [](const Arguments& arguments, const CommandContext&) {
-              arguments.string("path");
-              arguments.string("sheet");
-              arguments.string("sheetType");
-              return BoundCommand{[]() -> Json { reject_not_available(names::kReadExcelFile); }};
+              auto work = [path = arguments.string("path"), sheet = arguments.string("sheet"),
+                           sheet_type = arguments.string("sheetType")](EventSink& events) {
+                // The workbook is read before the sheet type is looked at.
+                std::string grid = intake::read_sheet_grid_json(path, sheet);
+                const std::string_view event = data_event_for(sheet_type);
+                if (event.empty()) throw common::DisplayError(std::string(intake::texts::kNoReadableFile));
+                events.emit(event, std::move(grid));
+              };
+              return BoundCommand{[] { return Json(); },
+                                  WorkerJob{std::string(names::kReadExcelError), std::move(work)}};
             });
 }
 

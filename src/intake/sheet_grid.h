@@ -1,0 +1,47 @@
+// The SheetGrid JSON text of one sheet: the rows of the used range top to
+// bottom, every row as wide as the used range, cells converted by kind.
+// Written straight to text; a generic JSON document of millions of values
+// would cost several times the memory and time.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "intake/cell.h"
+
+namespace tabrivo::intake {
+
+// Rows converted per chunk; chunks are converted in parallel and joined in order.
+inline constexpr std::size_t kRowsPerChunk = 10'000;
+
+// A grid larger than this many values (rows × columns of the used range) is
+// not a sheet anyone exports; it is treated as unreadable.
+inline constexpr std::size_t kMaxGridValues = 50'000'000;
+
+// The SheetGrid text "[]" of a sheet without values.
+inline constexpr std::string_view kEmptyGridJson = "[]";
+
+// Converts the cells; date serials are read in the 1904 system when
+// `date1904` is set. Throws std::length_error when the used range holds more
+// than kMaxGridValues values.
+std::string write_sheet_grid_json(const SheetCells& sheet, bool date1904);
+
+namespace detail {
+
+// The date text "%Y-%m-%d" of a 1900-system serial: 1 January 1900 plus the
+// serial minus two days, truncated toward zero (45000 gives 2023-03-15).
+// Serials outside the years 0 to 9999 give the number's own text.
+std::string date_text(double serial);
+
+// The shortest decimal text that reads back to the same double: 2 for 2.0;
+// whole numbers below 2^63 in plain digits; not-finite values as null.
+void append_number(std::string& out, double value);
+
+// Appends `text` as a JSON string; invalid UTF-8 becomes U+FFFD.
+void append_json_string(std::string& out, std::string_view text);
+// The same without the enclosing quotes.
+void append_json_string_body(std::string& out, std::string_view text);
+
+}  // namespace detail
+}  // namespace tabrivo::intake

@@ -1,0 +1,24 @@
+// The cells of one worksheet substream of a BIFF8 workbook.
+//
+// Reads, from the sheet's BOF to its EOF: NUMBER, RK, MULRK, LABELSST,
+// LABEL, BOOLERR, FORMULA (number, boolean, error or empty-text results; a
+// text result follows in STRING). BLANK and MULBLANK only format a cell and
+// DIMENSIONS may count formatted cells, so none of them widens the used range.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "intake/cell.h"
+
+namespace tabrivo::intake::xls {
+
+// `sst` is copied into the result's texts; `xf_kinds` classify numbers by
+// the cell's XF index. Throws SheetReadError when the substream is corrupt
+// (truncated records, string indexes out of range).
+SheetCells read_biff_sheet(std::span<const std::uint8_t> stream, std::size_t offset,
+                           const std::vector<std::string>& sst, const std::vector<CellKind>& xf_kinds);
+
+}  // namespace tabrivo::intake::xls

@@ -1,0 +1,56 @@
+// The OLE2 compound file that holds a legacy .xls workbook: its header, FAT
+// (through the DIFAT), mini FAT, mini stream and directory, enough to read
+// one named stream into memory.
+//
+// Every sector number is checked against the file, and every chain walk is
+// bounded by the number of sectors, so a cyclic or dangling chain ends in
+// CompoundFileError rather than a hang.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace tabrivo::intake::xls {
+
+class CompoundFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class CompoundFile {
+ public:
+  // Throws CompoundFileError when the header, FAT or directory is corrupt.
+  explicit CompoundFile(std::span<const std::uint8_t> bytes);
+
+  // The stream named `name` (ASCII case-insensitive) in the root storage;
+  // nullopt when there is none. Throws CompoundFileError when its chain is corrupt.
+  std::optional<std::vector<std::uint8_t>> read_stream(std::string_view name) const;
+
+ private:
+  struct DirectoryEntry {
+    std::u16string name;
+    std::uint8_t type;
+    std::uint32_t start;
+    std::uint64_t size;
+  };
+
+  std::vector<std::uint32_t> chain(std::uint32_t start, const std::vector<std::uint32_t>& table) const;
+  std::vector<std::uint8_t> read_chain(std::uint32_t start, std::uint64_t size) const;
+  std::span<const std::uint8_t> sector(std::uint32_t index) const;
+
+  std::span<const std::uint8_t> bytes_;
+  std::uint32_t sector_size_ = 512;
+  std::uint32_t mini_sector_size_ = 64;
+  std::uint32_t mini_cutoff_ = 4096;
+  std::uint32_t sector_count_ = 0;
+  std::vector<std::uint32_t> fat_;
+  std::vector<std::uint32_t> mini_fat_;
+  std::vector<DirectoryEntry> directory_;
+  std::vector<std::uint8_t> mini_stream_;
+};
+
+}  // namespace tabrivo::intake::xls

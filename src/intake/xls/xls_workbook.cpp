@@ -1,0 +1,119 @@
+#include "intake/xls/xls_workbook.h"
+
+#include <algorithm>
+#include <map>
+
+#include "intake/number_format.h"
+#include "intake/xls/biff_records.h"
+#include "intake/xls/biff_sheet.h"
+#include "intake/xls/compound_file.h"
+#include "intake/xls/sst.h"
+
+namespace tabrivo::intake::xls {
+namespace {
+
+constexpr std::uint16_t kBiff8Version = 0x0600;
+constexpr std::uint16_t kWorkbookGlobals = 0x0005;
+
+struct SheetEntry {
+  std::string name;
+  std::uint32_t offset;
+};
+
+class XlsWorkbook : public Workbook {
+ public:
+  explicit XlsWorkbook(const std::vector<std::uint8_t>& bytes) {
+    const CompoundFile file(bytes);
+    auto stream = file.read_stream("Workbook");
+    if (!stream) {
+      if (file.read_stream("Book")) throw BiffError("Excel 95 (BIFF5) workbooks are not supported");
+      throw BiffError("no Workbook stream");
+    }
+    stream_ = std::move(*stream);
+    read_globals();
+  }
+
+  const std::vector<std::string>& sheet_names() const noexcept override { return names_; }
+  bool date1904() const noexcept override { return date1904_; }
+
+  std::optional<SheetCells> read_sheet(std::string_view name) override {
+    const auto found = std::find(names_.begin(), names_.end(), name);
+    if (found == names_.end()) return std::nullopt;
+    const auto& sheet = sheets_[static_cast<std::size_t>(found - names_.begin())];
+    return read_biff_sheet(stream_, sheet.offset, sst_, xf_kinds_);
+  }
+
+ private:
+  void read_globals() {
+    RecordStream records(stream_, 0);
+    Record record;
+    if (!records.next(record) || record.type != record_type::kBof) throw BiffError("no BOF record");
+    {
+      RecordReader reader(record);
+      const auto version = reader.u16();
+      const auto kind = reader.u16();
+      if (version != kBiff8Version || kind != kWorkbookGlobals) {
+        throw BiffError("not a BIFF8 workbook (version " + std::to_string(version) + ")");
+      }
+    }
+    std::map<std::uint16_t, std::string> formats;
+    std::vector<std::uint16_t> xf_format_ids;
+    while (records.next(record) && record.type != record_type::kEof) {
+      RecordReader reader(record);
+      switch (record.type) {
+        case record_type::kBoundSheet: {
+          const std::uint32_t offset = reader.u32();
+          reader.u8();  // visibility: hidden sheets are still sheets
+          reader.u8();  // sheet type
+          names_.push_back(reader.short_unicode_string());
+          sheets_.push_back({names_.back(), offset});
+          break;
+        }
+        case record_type::kSst:
+          sst_ = read_sst(record);
+          break;
+        case record_type::kFormat: {
+          const std::uint16_t id = reader.u16();
+          formats.insert_or_assign(id, reader.unicode_string());
+          break;
+        }
+        case record_type::kXf:
+          reader.u16();  // font
+          xf_format_ids.push_back(reader.u16());
+          break;
+        case record_type::kDateMode:
+          date1904_ = reader.u16() == 1;
+          break;
+        default:
+          break;
+      }
+    }
+    xf_kinds_.reserve(xf_format_ids.size());
+    for (const auto id : xf_format_ids) {
+      const auto custom = formats.find(id);
+      xf_kinds_.push_back(custom == formats.end() ? classify_builtin_format(id)
+                                                  : classify_format_code(custom->second));
+    }
+  }
+
+  std::vector<std::uint8_t> stream_;
+  std::vector<std::string> names_;
+  std::vector<SheetEntry> sheets_;
+  std::vector<std::string> sst_;
+  std::vector<CellKind> xf_kinds_;
+  bool date1904_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Workbook> open_xls(std::vector<std::uint8_t> bytes) {
+  try {
+    return std::make_unique<XlsWorkbook>(bytes);
+  } catch (const CompoundFileError& error) {
+    throw WorkbookOpenError(std::string("xls: ") + error.what());
+  } catch (const BiffError& error) {
+    throw WorkbookOpenError(std::string("xls: ") + error.what());
+  }
+}
+
+}  // namespace tabrivo::intake::xls

@@ -1,0 +1,18 @@
+// Inflating and scanning a worksheet part at the same time: one thread
+// inflates the part in blocks while the calling thread scans the rows
+// already inflated. The whole sheet XML is never held in memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "intake/cell.h"
+#include "intake/xlsx/zip_archive.h"
+
+namespace tabrivo::intake::xlsx {
+
+// Throws ZipError or SheetReadError when the part is corrupt.
+SheetCells scan_sheet_part(const ZipArchive& archive, const std::string& part,
+                           const std::vector<std::string>& shared_strings, const std::vector<CellKind>& style_kinds);
+
+}  // namespace tabrivo::intake::xlsx

@@ -1,0 +1,130 @@
+// get_file_info and read_excel_file through the command table, as a page
+// calls them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+
+#include "app/command_table.h"
+#include "app/commands/commands.h"
+#include "common/json_document.h"
+#include "store/conversion_store.h"
+#include "table/table.h"
+#include "temp_folder.h"
+#include "xlsx_builder.h"
+
+namespace tabrivo::app {
+namespace {
+
+class RecordingSink final : public EventSink {
+ public:
+  void emit(std::string_view event, std::string payload_json) override {
+    const std::lock_guard lock(mutex_);
+    events_.emplace_back(std::string(event), std::move(payload_json));
+  }
+  std::vector<std::pair<std::string, std::string>> events() const {
+    const std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, std::string>> events_;
+};
+
+class IntakeCommands : public ::testing::Test {
+ protected:
+  IntakeCommands() : tasks_(2), table_(tasks_, store_) { register_intake_commands(table_); }
+
+  // Dispatches and waits until the reply and any worker event are out.
+  CommandReply call(std::string_view name, const std::string& arguments_json) {
+    auto document = common::JsonDocument::parse(arguments_json);
+    const Arguments arguments(std::string(name), document, document->root());
+    std::promise<void> settled;
+    CommandReply reply;
+    table_.dispatch(name, arguments, sink_, [&](CommandReply value) { reply = std::move(value); },
+                    [&] { settled.set_value(); });
+    settled.get_future().wait();
+    return reply;
+  }
+
+  static std::string xlsx_file(const testing::TempFolder& folder) {
+    const auto path = folder.path() / "journal.xlsx";
+    const auto bytes = testing::XlsxBuilder()
+                           .sheet("Sheet1", R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="b"><v>1</v></c></row>)")
+                           .build();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  TaskRuntime tasks_;
+  store::ConversionStore store_;
+  CommandTable table_;
+  RecordingSink sink_;
+};
+
+TEST_F(IntakeCommands, ReadExcelFileRepliesNullThenSendsOneEventBySheetType) {
+  const testing::TempFolder folder;
+  const std::string path = xlsx_file(folder);
+  struct Case {
+    std::string path;
+    std::string sheet;
+    std::string sheet_type;
+    std::string event;
+    std::string payload;
+  };
+  const Case cases[] = {
+      {path, "Sheet1", "科目余额表", "balance_data", "[[1,true]]"},
+      {path, "Sheet1", "序时账", "voucher_data", "[[1,true]]"},
+      {path, "Sheet1", "辅助科目余额表", "auxiliary_data", "[[1,true]]"},
+      {path, "Sheet1", "辅助明细账", "subsidiary_data", "[[1,true]]"},
+      {path, "sheet1", "序时账", "voucher_data", "[]"},
+      {path, "Sheet1", "", "read_excel_error", R"("没有可读取的文件")"},
+      {path + ".txt", "Sheet1", "序时账", "voucher_data", "[]"},
+      {path + ".txt", "Sheet1", "其他", "read_excel_error", R"("没有可读取的文件")"},
+      {folder.path().string() + "/gone.xlsx", "Sheet1", "序时账", "read_excel_error",
+       R"("Failed to open .xlsx file")"},
+      {path, "Sheet1", "序时账", "voucher_data", "[[1,true]]"},
+      {folder.path().string() + "/gone.xls", "Sheet1", "其他", "read_excel_error", R"("Failed to open .xls file")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.sheet + " " + c.sheet_type);
+    const std::size_t before = sink_.events().size();
+    const Json arguments = {{"path", c.path}, {"sheet", c.sheet}, {"sheetType", c.sheet_type}};
+    const CommandReply reply = call("read_excel_file", arguments.dump());
+    EXPECT_TRUE(reply.accepted);
+    EXPECT_EQ(reply.text, "null");
+    const auto events = sink_.events();
+    ASSERT_EQ(events.size(), before + 1);
+    EXPECT_EQ(events.back().first, c.event);
+    EXPECT_EQ(events.back().second, c.payload);
+  }
+}
+
+TEST_F(IntakeCommands, ReadExcelFileWithoutSheetTypeIsRejectedAndStartsNoWorker) {
+  const CommandReply reply = call("read_excel_file", R"({"path":"a.xlsx","sheet":"Sheet1"})");
+  EXPECT_FALSE(reply.accepted);
+  EXPECT_TRUE(sink_.events().empty());
+}
+
+TEST_F(IntakeCommands, GetFileInfoEmptiesTheStoreAndRepliesWithTheList) {
+  const testing::TempFolder folder;
+  const std::string path = xlsx_file(folder);
+  store_.store_balance(table::Table());
+  const CommandReply reply = call("get_file_info", Json{{"folderPath", folder.path().string()}}.dump());
+  ASSERT_TRUE(reply.accepted);
+  EXPECT_EQ(reply.text, Json::array({200, Json::array({Json{{"file_path", path}, {"sheet_name", "Sheet1"}, {"sheet_type", ""}}}), ""}).dump());
+  EXPECT_FALSE(store_.balance().has_value());
+
+  std::ofstream(folder.path() / "~$journal.xlsx") << "owner";
+  store_.store_balance(table::Table());
+  const CommandReply failed = call("get_file_info", Json{{"folderPath", folder.path().string()}}.dump());
+  EXPECT_EQ(failed.text, R"([201,[],"该文件夹下有excel文件处于打开状态,请关闭后重试."])");
+  EXPECT_FALSE(store_.balance().has_value());
+}
+
+}  // namespace
+}  // namespace tabrivo::app
