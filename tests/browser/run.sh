@@ -11,6 +11,7 @@ if [[ ! -d "$here/node_modules/playwright-core" ]]; then
   exit 77
 fi
 mkdir -p "$3"
-export TABRIVO_PROBE_SERVER="$1" TABRIVO_BINARY="$2" TABRIVO_TEST_OUTPUT="$3" TABRIVO_LOG=warning
+TABRIVO_PROBE_SERVER="$(realpath "$1")" TABRIVO_BINARY="$(realpath "$2")" TABRIVO_TEST_OUTPUT="$(realpath "$3")"
+export TABRIVO_PROBE_SERVER TABRIVO_BINARY TABRIVO_TEST_OUTPUT TABRIVO_LOG=warning
 cd "$here"
 exec node --test --test-concurrency=1 "$here"/*.test.mjs

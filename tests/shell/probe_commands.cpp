@@ -11,7 +11,7 @@ namespace {
 
 std::size_t size_member(const Arguments& arguments, std::string_view key) {
   const Json value = arguments.json(key);
-  if (!value.is_number_unsigned()) throw ArgumentError(fmt::format("{}: {} must be a count", arguments.command(), key));
+  if (!value.is_number_integer() || value.get<std::int64_t>() < 0) throw ArgumentError(fmt::format("{}: {} must be a count", arguments.command(), key));
   return value.get<std::size_t>();
 }
 

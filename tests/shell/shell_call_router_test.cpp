@@ -91,7 +91,7 @@ TEST(ShellCallRouter, FilterExtension) {
 TEST(ShellCallRouter, OpenUrlAcceptsOnlyWebAddresses) {
   FakeShell shell;
   for (const std::string_view arguments :
-       {R"({"url":"file:///etc/passwd"})", R"({"url":"javascript:alert(1)"})", R"({"url":""})",
+       {R"({"url":"file:///etc/passwd"})", R"x({"url":"javascript:alert(1)"})x", R"({"url":""})",
         R"({"url":"http:// space"})", "{}"}) {
     EXPECT_FALSE(call(shell, "open_url", arguments).accepted) << arguments;
   }

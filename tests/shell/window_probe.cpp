@@ -23,7 +23,7 @@ int main() {
             [](const tabrivo::app::Arguments& arguments, const tabrivo::app::CommandContext&) {
               return tabrivo::app::BoundCommand{[report = arguments.json("report")] {
                 std::cout << "PROBE " << report.dump() << std::endl;
-                return tabrivo::app::Json();
+                return tabrivo::Json();
               }};
             });
   try {

@@ -14,9 +14,6 @@ fi
 tabrivo="$1" probe="$2" out="$3"
 mkdir -p "$out"
 export TABRIVO_LOG=warning
-# A private runtime folder keeps WebKit's sockets out of the user's session.
-export XDG_RUNTIME_DIR="$out/runtime"
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 fail() { echo "window test: $*" >&2; exit 1; }
 
 pids=()
@@ -27,7 +24,8 @@ trap cleanup EXIT
 "$tabrivo" >"$out/tabrivo.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
-  xwininfo -name Tabrivo >"$out/xwininfo.txt" 2>/dev/null && break
+  xwininfo -name Tabrivo >"$out/xwininfo.txt" 2>/dev/null &&
+    grep -q 'Map State: IsViewable' "$out/xwininfo.txt" && break
   sleep 0.3
 done
 grep -q 'Map State: IsViewable' "$out/xwininfo.txt" || fail "no viewable window titled Tabrivo"
@@ -38,9 +36,14 @@ field() { awk -F: -v key="$1" '$1 ~ key {gsub(/ /, "", $2); print $2}' "$out/xwi
 [[ "$(field 'Absolute upper-left X')" == 240 && "$(field 'Absolute upper-left Y')" == 187 ]] ||
   fail "window is not centred on the 1280x1024 screen"
 
-sleep 3  # let the page render
-/usr/bin/import -window root "$out/window.png"
-colours="$(/usr/bin/convert "$out/window.png" -format %k info:)"
+# The page has rendered once the screen shows more than the blank window.
+colours=0
+for _ in $(seq 1 60); do
+  /usr/bin/import -window root "$out/window.png"
+  colours="$(/usr/bin/convert "$out/window.png" -format %k info:)"
+  ((colours > 8)) && break
+  sleep 0.5
+done
 ((colours > 8)) || fail "screenshot shows only $colours colours: nothing rendered"
 kill "${pids[0]}"
 echo "window test: product window 800x650 centred, screenshot $out/window.png"

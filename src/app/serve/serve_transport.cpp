@@ -41,6 +41,21 @@ std::string sse_record(std::string_view message) {
   return record;
 }
 
+// Sets the body without letting the library compress it: it would Brotli a
+// 100 MB grid at top quality for minutes whenever the browser accepts br,
+// and over the loopback compression only costs time.
+void send(httplib::Response& response, std::string body, std::string_view content_type) {
+  auto content = std::make_shared<std::string>(std::move(body));
+  response.set_content_provider(
+      content->size(), std::string(content_type),
+      [content](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(content->data() + offset, length);
+      });
+}
+
+constexpr std::string_view kJson = "application/json";
+constexpr std::string_view kText = "text/plain; charset=utf-8";
+
 }  // namespace
 
 ServeTransport::ServeTransport(CommandTable& table, PageFiles pages, ServeOptions options)
@@ -121,13 +136,13 @@ void ServeTransport::add_routes() {
                          fetch_site_allowed(request.get_header_value("Sec-Fetch-Site"));
     if (!allowed) {
       response.status = 403;
-      response.set_content("forbidden", "text/plain; charset=utf-8");
+      send(response, "forbidden", kText);
       return httplib::Server::HandlerResponse::Handled;
     }
     const auto below = path_below_token(request.path, options_.token);
     if (!below) {
       response.status = 404;
-      response.set_content("not found", "text/plain; charset=utf-8");
+      send(response, "not found", kText);
       return httplib::Server::HandlerResponse::Handled;
     }
     if (below->empty()) {
@@ -148,10 +163,10 @@ void ServeTransport::add_routes() {
                                      });
                   CommandReply outcome = reply.get();
                   if (outcome.accepted) {
-                    response.set_content(std::move(outcome.text), "application/json");
+                    send(response, std::move(outcome.text), kJson);
                   } else {
                     response.status = kRejected;
-                    response.set_content(std::move(outcome.text), "text/plain; charset=utf-8");
+                    send(response, std::move(outcome.text), kText);
                   }
                 });
 
@@ -159,11 +174,11 @@ void ServeTransport::add_routes() {
                 [this](const Request& request, Response& response) {
                   const std::string name = request.matches[1].str();
                   if (name == shell_calls::kAppDataFolder) {
-                    response.set_content(
+                    send(response, 
                         Json(application_data_folder(kApplicationId).string()).dump(),
-                        "application/json");
+                        kJson);
                   } else if (name == shell_calls::kClose) {
-                    response.set_content("null", "application/json");
+                    send(response, "null", kJson);
                     // Let this reply go out before the server stops.
                     std::thread([this] {
                       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -175,8 +190,8 @@ void ServeTransport::add_routes() {
                     }).detach();
                   } else {
                     response.status = kRejected;
-                    response.set_content(fmt::format("{} is not available in the browser", name),
-                                         "text/plain; charset=utf-8");
+                    send(response, fmt::format("{} is not available in the browser", name),
+                                         kText);
                   }
                 });
 
@@ -187,7 +202,7 @@ void ServeTransport::add_routes() {
                    response.status = 404;
                    return;
                  }
-                 response.set_content(std::move(*blob), "application/json");
+                 send(response, std::move(*blob), kJson);
                });
 
   server_->Get(R"(/[0-9a-f]+/bridge/events)", [this](const Request&, Response& response) {
@@ -241,10 +256,10 @@ void ServeTransport::add_routes() {
     auto file = pages_.find(request.matches[1].str());
     if (!file) {
       response.status = 404;
-      response.set_content("not found", "text/plain; charset=utf-8");
+      send(response, "not found", kText);
       return;
     }
-    response.set_content(std::move(file->content), std::string(file->mime_type));
+    send(response, std::move(file->content), file->mime_type);
   });
 }
 

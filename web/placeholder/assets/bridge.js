@@ -17,6 +17,13 @@ export const inWindow = handler !== undefined;
 // Arguments longer than this go by POST even in the window.
 const INLINE_ARGUMENT_LIMIT = 64 * 1024;
 
+// The window rejects with an Error; both transports reject with the text.
+function windowMessage(message) {
+  return handler.postMessage(message).catch((error) => {
+    throw error instanceof Error ? error.message : String(error);
+  });
+}
+
 async function post(path, bodyText) {
   // A string body: the window's scheme handler cannot read Blob bodies.
   const response = await fetch(path, { method: 'POST', body: bodyText });
@@ -32,8 +39,7 @@ async function post(path, bodyText) {
 export async function invoke(name, args = {}) {
   const json = JSON.stringify(args);
   if (inWindow && json.length <= INLINE_ARGUMENT_LIMIT) {
-    const reply = await handler.postMessage({ call: name, args: json });
-    return JSON.parse(reply);
+    return JSON.parse(await windowMessage({ call: name, args: json }));
   }
   return JSON.parse(await post(`bridge/call/${encodeURIComponent(name)}`, json));
 }
@@ -80,7 +86,7 @@ function deliver(message) {
 
 function shell(name, args = {}) {
   if (inWindow) {
-    return handler.postMessage({ shell: name, args: JSON.stringify(args) }).then((reply) => JSON.parse(reply));
+    return windowMessage({ shell: name, args: JSON.stringify(args) }).then((reply) => JSON.parse(reply));
   }
   return post(`bridge/shell/${name}`, JSON.stringify(args)).then((reply) => JSON.parse(reply));
 }
