@@ -1,10 +1,14 @@
 // Start-up: create the task runtime, register the command table, then hand
 // control to the transport the command line asks for.
 //
-//   tabrivo script [FILE]   JSON Lines from FILE or standard input
+//   tabrivo                             the desktop window
+//   tabrivo serve [--port N] [--no-browser]
+//                                       the same pages over HTTP on 127.0.0.1
+//   tabrivo script [FILE]               JSON Lines from FILE or standard input
 //   tabrivo --version
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -13,15 +17,22 @@
 
 #include "app/command_table.h"
 #include "app/commands/commands.h"
+#include "app/pages/page_files.h"
+#include "app/platform/web_address.h"
 #include "app/script_runner.h"
+#include "app/serve/serve_transport.h"
 #include "app/task_runtime.h"
 #include "app/version.h"
+#include "app/window/window.h"
 #include "store/conversion_store.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tabrivo script [FILE]   run JSON Lines commands from FILE (or standard input)\n"
+    "usage: tabrivo                      open the window\n"
+    "       tabrivo serve [--port N] [--no-browser]\n"
+    "                                    serve the pages on 127.0.0.1 for a browser\n"
+    "       tabrivo script [FILE]        run JSON Lines commands from FILE (or standard input)\n"
     "       tabrivo --version\n";
 
 int run_script_command(int argc, char** argv, tabrivo::app::CommandTable& table) {
@@ -39,6 +50,58 @@ int run_script_command(int argc, char** argv, tabrivo::app::CommandTable& table)
   return tabrivo::app::run_script(input, std::cout, std::cerr, table);
 }
 
+int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table) {
+  tabrivo::app::serve::ServeOptions options;
+  // Closing ends the program at once, as closing the window does.
+  options.on_close = [] {
+    std::cout.flush();
+    std::_Exit(0);
+  };
+  bool open_browser = true;
+  for (int index = 2; index < argc; ++index) {
+    const std::string_view option = argv[index];
+    if (option == "--no-browser") {
+      open_browser = false;
+    } else if (option == "--port" && index + 1 < argc) {
+      const std::string_view value = argv[++index];
+      const auto [end, error] =
+          std::from_chars(value.data(), value.data() + value.size(), options.port);
+      if (error != std::errc() || end != value.data() + value.size() || options.port < 1 ||
+          options.port > 65535) {
+        std::cerr << fmt::format("tabrivo serve: not a port number: {}\n", value);
+        return 2;
+      }
+    } else {
+      std::cerr << kUsage;
+      return 2;
+    }
+  }
+
+  tabrivo::app::serve::ServeTransport server(
+      table, tabrivo::app::PageFiles(tabrivo::app::product_page_files()), options);
+  try {
+    server.bind();
+  } catch (const std::exception& error) {
+    std::cerr << "tabrivo serve: " << error.what() << '\n';
+    return 1;
+  }
+  std::cout << "Tabrivo: " << server.start_address() << std::endl;
+  if (open_browser) tabrivo::app::open_in_browser(server.start_address());
+  server.run();
+  return 0;
+}
+
+int run_window_command(tabrivo::app::CommandTable& table) {
+  try {
+    tabrivo::app::run_window(table, tabrivo::app::PageFiles(tabrivo::app::product_page_files()),
+                             tabrivo::app::WindowOptions{});
+  } catch (const std::exception& error) {
+    std::cerr << "tabrivo: fatal: cannot create the window: " << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +110,7 @@ int main(int argc, char** argv) {
     std::cout << tabrivo::app::kProductName << ' ' << tabrivo::app::kVersion << '\n';
     return 0;
   }
-  if (mode != "script") {
+  if (mode != "" && mode != "script" && mode != "serve") {
     std::cerr << kUsage;
     return 2;
   }
@@ -64,8 +127,16 @@ int main(int argc, char** argv) {
   tabrivo::app::CommandTable table(*tasks, store);
   tabrivo::app::register_all_commands(table);
 
-  const int status = run_script_command(argc, argv, table);
+  int status = 0;
+  if (mode == "script") {
+    status = run_script_command(argc, argv, table);
+  } else if (mode == "serve") {
+    status = run_serve_command(argc, argv, table);
+  } else {
+    status = run_window_command(table);
+  }
   std::cout.flush();
-  // Workers still running are abandoned with the process, as in the window.
+  // Workers still running are abandoned with the process: closing the
+  // window ends the program at once.
   std::_Exit(status);
 }

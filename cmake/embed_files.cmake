@@ -1,0 +1,27 @@
+# tabrivo_embed_files(<target> FUNCTION <name> BASE_DIR <dir> FILES <relative>...)
+# Compresses the files with Brotli at build time into a generated source that
+# defines `std::span<const tabrivo::app::EmbeddedFile> <name>()`, and builds it
+# as the static library <target>.
+if(NOT TARGET tabrivo_embed_files_tool)
+  pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
+  add_executable(tabrivo_embed_files_tool "${PROJECT_SOURCE_DIR}/tools/embed_files.cpp")
+  target_link_libraries(tabrivo_embed_files_tool PRIVATE PkgConfig::BROTLIENC)
+  tabrivo_target_warnings(tabrivo_embed_files_tool)
+endif()
+
+function(tabrivo_embed_files target)
+  cmake_parse_arguments(ARG "" "FUNCTION;BASE_DIR" "FILES" ${ARGN})
+  set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
+  set(inputs "")
+  foreach(file IN LISTS ARG_FILES)
+    list(APPEND inputs "${ARG_BASE_DIR}/${file}")
+  endforeach()
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND tabrivo_embed_files_tool "${output}" ${ARG_FUNCTION} "${ARG_BASE_DIR}" ${ARG_FILES}
+    DEPENDS tabrivo_embed_files_tool ${inputs}
+    COMMENT "Compressing ${target} with Brotli"
+    VERBATIM)
+  add_library(${target} STATIC "${output}")
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+endfunction()

@@ -1,0 +1,266 @@
+#include "app/serve/serve_transport.h"
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "app/bridge/page_call.h"
+#include "app/bridge/shell_calls.h"
+#include "app/platform/app_folders.h"
+#include "app/serve/request_guard.h"
+#include "app/version.h"
+#include "common/json.h"
+#include "common/log.h"
+
+namespace tabrivo::app::serve {
+namespace {
+
+constexpr int kRejected = 422;
+constexpr auto kKeepAliveComment = std::chrono::seconds(15);
+// An event stream holds one server thread for as long as the page is open.
+constexpr std::size_t kServerThreads = 16;
+
+// One message as an SSE record; a line break inside would end the data line.
+std::string sse_record(std::string_view message) {
+  std::string record;
+  record.reserve(message.size() + 16);
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = message.find('\n', start);
+    record += "data: ";
+    record += message.substr(start, end == std::string_view::npos ? end : end - start);
+    record += '\n';
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  record += '\n';
+  return record;
+}
+
+// Sets the body without letting the library compress it: it would Brotli a
+// 100 MB grid at top quality for minutes whenever the browser accepts br,
+// and over the loopback compression only costs time.
+void send(httplib::Response& response, std::string body, std::string_view content_type) {
+  auto content = std::make_shared<std::string>(std::move(body));
+  response.set_content_provider(
+      content->size(), std::string(content_type),
+      [content](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(content->data() + offset, length);
+      });
+}
+
+constexpr std::string_view kJson = "application/json";
+constexpr std::string_view kText = "text/plain; charset=utf-8";
+
+}  // namespace
+
+ServeTransport::ServeTransport(CommandTable& table, PageFiles pages, ServeOptions options)
+    : table_(table),
+      pages_(pages),
+      options_(std::move(options)),
+      server_(std::make_unique<httplib::Server>()),
+      relay_(blobs_, [this](std::string message) { deliver(std::move(message)); }) {
+  if (options_.token.empty()) options_.token = make_token();
+  // The relay never holds messages back here: deliver() keeps them for the
+  // next page that connects.
+  relay_.set_ready(true);
+  server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  // Without it every small reply waits ~40 ms for the delayed ACK.
+  server_->set_tcp_nodelay(true);
+  server_->set_keep_alive_max_count(10000);
+  server_->set_default_headers({
+      {"Cache-Control", "no-store"},
+      {"X-Content-Type-Options", "nosniff"},
+      // The token is in every address: never send it on to another site.
+      {"Referrer-Policy", "no-referrer"},
+      {"X-Frame-Options", "DENY"},
+      {"Cross-Origin-Resource-Policy", "same-origin"},
+  });
+  add_routes();
+}
+
+ServeTransport::~ServeTransport() { stop(); }
+
+void ServeTransport::bind() {
+  const int bound = options_.port == 0 ? server_->bind_to_any_port("127.0.0.1")
+                                       : (server_->bind_to_port("127.0.0.1", options_.port)
+                                              ? options_.port
+                                              : -1);
+  if (bound <= 0) {
+    throw std::runtime_error(fmt::format("cannot listen on 127.0.0.1:{}", options_.port));
+  }
+  port_ = bound;
+}
+
+std::string ServeTransport::start_address() const {
+  return fmt::format("http://127.0.0.1:{}/{}/", port_, options_.token);
+}
+
+void ServeTransport::run() { server_->listen_after_bind(); }
+
+void ServeTransport::stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  server_->stop();
+}
+
+void ServeTransport::deliver(std::string message) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (subscribers_.empty()) {
+      undelivered_.push_back(std::move(message));
+      return;
+    }
+    for (std::size_t index = 0; index + 1 < subscribers_.size(); ++index) {
+      subscribers_[index]->messages.push_back(message);
+    }
+    subscribers_.back()->messages.push_back(std::move(message));
+  }
+  changed_.notify_all();
+}
+
+void ServeTransport::add_routes() {
+  using httplib::Request;
+  using httplib::Response;
+
+  server_->set_pre_routing_handler([this](const Request& request, Response& response) {
+    const bool allowed = host_allowed(request.get_header_value("Host"), port_) &&
+                         origin_allowed(request.get_header_value("Origin"), port_) &&
+                         fetch_site_allowed(request.get_header_value("Sec-Fetch-Site"));
+    if (!allowed) {
+      response.status = 403;
+      send(response, "forbidden", kText);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    const auto below = path_below_token(request.path, options_.token);
+    if (!below) {
+      response.status = 404;
+      send(response, "not found", kText);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (below->empty()) {
+      // Relative asset addresses need the trailing slash.
+      response.set_redirect(fmt::format("/{}/", options_.token));
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  server_->Post(R"(/[0-9a-f]+/bridge/call/([A-Za-z0-9_]+))",
+                [this](const Request& request, Response& response) {
+                  std::promise<CommandReply> settled;
+                  auto reply = settled.get_future();
+                  dispatch_page_call(table_, relay_, request.matches[1].str(), request.body,
+                                     [&settled](CommandReply outcome) {
+                                       settled.set_value(std::move(outcome));
+                                     });
+                  CommandReply outcome = reply.get();
+                  if (outcome.accepted) {
+                    send(response, std::move(outcome.text), kJson);
+                  } else {
+                    response.status = kRejected;
+                    send(response, std::move(outcome.text), kText);
+                  }
+                });
+
+  server_->Post(R"(/[0-9a-f]+/bridge/shell/([a-z_]+))",
+                [this](const Request& request, Response& response) {
+                  const std::string name = request.matches[1].str();
+                  if (name == shell_calls::kAppDataFolder) {
+                    send(response, 
+                        Json(application_data_folder(kApplicationId).string()).dump(),
+                        kJson);
+                  } else if (name == shell_calls::kClose) {
+                    send(response, "null", kJson);
+                    // Let this reply go out before the server stops.
+                    std::thread([this] {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                      if (options_.on_close) {
+                        options_.on_close();
+                      } else {
+                        stop();
+                      }
+                    }).detach();
+                  } else {
+                    response.status = kRejected;
+                    send(response, fmt::format("{} is not available in the browser", name),
+                                         kText);
+                  }
+                });
+
+  server_->Get(R"(/[0-9a-f]+/bridge/blob/([0-9]+))",
+               [this](const Request& request, Response& response) {
+                 auto blob = blobs_.take(request.matches[1].str());
+                 if (!blob) {
+                   response.status = 404;
+                   return;
+                 }
+                 send(response, std::move(*blob), kJson);
+               });
+
+  server_->Get(R"(/[0-9a-f]+/bridge/events)", [this](const Request&, Response& response) {
+    auto subscriber = std::make_shared<Subscriber>();
+    {
+      const std::lock_guard lock(mutex_);
+      subscriber->messages.swap(undelivered_);
+      subscribers_.push_back(subscriber);
+    }
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [this, subscriber](std::size_t, httplib::DataSink& sink) {
+          std::deque<std::string> batch;
+          {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, kKeepAliveComment,
+                              [&] { return stopping_ || !subscriber->messages.empty(); });
+            if (stopping_) return false;
+            batch.swap(subscriber->messages);
+          }
+          if (batch.empty()) {
+            static constexpr std::string_view kComment = ": keep-alive\n\n";
+            return sink.write(kComment.data(), kComment.size());
+          }
+          for (std::size_t index = 0; index < batch.size(); ++index) {
+            const std::string record = sse_record(batch[index]);
+            if (!sink.write(record.data(), record.size())) {
+              // The page went away mid-batch: keep the rest for the next one.
+              const std::lock_guard lock(mutex_);
+              undelivered_.insert(undelivered_.end(),
+                                  std::make_move_iterator(batch.begin() + static_cast<long>(index)),
+                                  std::make_move_iterator(batch.end()));
+              return false;
+            }
+          }
+          return true;
+        },
+        [this, subscriber](bool) {
+          const std::lock_guard lock(mutex_);
+          std::erase(subscribers_, subscriber);
+          if (subscribers_.empty()) {
+            undelivered_.insert(undelivered_.end(),
+                                std::make_move_iterator(subscriber->messages.begin()),
+                                std::make_move_iterator(subscriber->messages.end()));
+          }
+        });
+  });
+
+  // Last: everything else under the token is a page file.
+  server_->Get(R"(/[0-9a-f]+(/.*))", [this](const Request& request, Response& response) {
+    auto file = pages_.find(request.matches[1].str());
+    if (!file) {
+      response.status = 404;
+      send(response, "not found", kText);
+      return;
+    }
+    send(response, std::move(file->content), file->mime_type);
+  });
+}
+
+}  // namespace tabrivo::app::serve

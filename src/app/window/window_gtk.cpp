@@ -1,0 +1,377 @@
+// The window on Linux: GTK 3 + WebKitGTK 4.1. The only file that includes
+// GTK or WebKit headers.
+//
+// Pages are served under tabrivo://app/. Small calls and shell calls come as
+// script messages with reply on the handler "tabrivo"; a large argument
+// comes as a POST to tabrivo://app/bridge/call/<name>; events go to the page
+// by script evaluation, large payloads as one-shot blobs at
+// tabrivo://app/bridge/blob/<id>. Everything here runs on the GTK main
+// thread; replies and events from other threads are posted to it.
+#include <fmt/format.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "app/bridge/blob_store.h"
+#include "app/bridge/event_relay.h"
+#include "app/bridge/page_call.h"
+#include "app/bridge/shell_call_router.h"
+#include "app/platform/web_address.h"
+#include "app/window/window.h"
+#include "app/window/window_icon.h"
+#include "common/log.h"
+
+namespace tabrivo::app {
+namespace {
+
+constexpr const char* kScheme = "tabrivo";
+constexpr const char* kStartUri = "tabrivo://app/index.html";
+constexpr const char* kMessageHandler = "tabrivo";
+constexpr std::string_view kCallPrefix = "/bridge/call/";
+constexpr std::string_view kBlobPrefix = "/bridge/blob/";
+constexpr int kRejectedStatus = 422;
+
+// Runs `work` on the GTK main thread, after everything posted before it.
+void post_to_main_thread(std::function<void()> work) {
+  auto* heap = new std::function<void()>(std::move(work));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+GInputStream* stream_of(std::string content) {
+  auto* heap = new std::string(std::move(content));
+  GBytes* bytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
+                                             [](gpointer data) {
+                                               delete static_cast<std::string*>(data);
+                                             },
+                                             heap);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  return stream;
+}
+
+void finish_request(WebKitURISchemeRequest* request, int status, std::string content,
+                    const char* content_type) {
+  const auto size = static_cast<gint64>(content.size());
+  GInputStream* stream = stream_of(std::move(content));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, content_type);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (stream == nullptr) return body;
+  char buffer[64 * 1024];
+  while (true) {
+    const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (got <= 0) break;
+    body.append(buffer, static_cast<std::size_t>(got));
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+std::string string_property(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::string text;
+  if (value != nullptr && jsc_value_is_string(value)) {
+    char* raw = jsc_value_to_string(value);
+    text = raw;
+    g_free(raw);
+  }
+  if (value != nullptr) g_object_unref(value);
+  return text;
+}
+
+bool has_property(JSCValue* object, const char* name) {
+  return jsc_value_object_has_property(object, name) != FALSE;
+}
+
+class GtkWindowShell final : public ShellFacilities {
+ public:
+  GtkWindowShell(CommandTable& table, PageFiles pages, const WindowOptions& options)
+      : table_(table),
+        pages_(pages),
+        relay_(blobs_, [this](std::string message) { post_event(std::move(message)); }) {
+    create_web_view();
+    create_window(options);
+  }
+
+  void choose_folders(FolderRequest request,
+                      std::function<void(std::optional<std::vector<std::string>>)> done) override {
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        "选择文件夹", GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "选择", "取消");
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), request.multiple);
+    if (!request.start_folder.empty()) {
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), request.start_folder.c_str());
+    }
+    run_dialog(dialog, [done = std::move(done)](GtkFileChooser* chooser, bool accepted) {
+      if (!accepted) return done(std::nullopt);
+      std::vector<std::string> paths;
+      GSList* files = gtk_file_chooser_get_filenames(chooser);
+      for (GSList* item = files; item != nullptr; item = item->next) {
+        paths.emplace_back(static_cast<char*>(item->data));
+        g_free(item->data);
+      }
+      g_slist_free(files);
+      done(paths.empty() ? std::nullopt : std::optional(std::move(paths)));
+    });
+  }
+
+  void choose_save_path(SaveRequest request,
+                        std::function<void(std::optional<std::string>)> done) override {
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        "保存文件", GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SAVE, "保存", "取消");
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+    for (const FileFilter& filter : request.filters) {
+      GtkFileFilter* gtk_filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+      for (const std::string& extension : filter.extensions) {
+        gtk_file_filter_add_pattern(gtk_filter, fmt::format("*.{}", extension).c_str());
+      }
+      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), gtk_filter);
+    }
+    if (!request.default_path.empty()) {
+      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), request.default_path.c_str());
+    }
+    run_dialog(dialog, [done = std::move(done)](GtkFileChooser* chooser, bool accepted) {
+      char* path = accepted ? gtk_file_chooser_get_filename(chooser) : nullptr;
+      if (path == nullptr) return done(std::nullopt);
+      std::string chosen = path;
+      g_free(path);
+      done(std::move(chosen));
+    });
+  }
+
+  void close_window() override { gtk_widget_destroy(window_); }
+
+ private:
+  using DialogDone = std::function<void(GtkFileChooser*, bool accepted)>;
+
+  void run_dialog(GtkFileChooserNative* dialog, DialogDone done) {
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    g_signal_connect_data(
+        dialog, "response",
+        G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
+          (*static_cast<DialogDone*>(data))(GTK_FILE_CHOOSER(native),
+                                            response == GTK_RESPONSE_ACCEPT);
+          g_object_unref(native);
+        }),
+        new DialogDone(std::move(done)),
+        [](gpointer data, GClosure*) { delete static_cast<DialogDone*>(data); },
+        static_cast<GConnectFlags>(0));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  }
+
+  void create_web_view() {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(
+        context, kScheme,
+        [](WebKitURISchemeRequest* request, gpointer self) {
+          static_cast<GtkWindowShell*>(self)->serve_request(request);
+        },
+        this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(
+        webkit_web_context_get_security_manager(context), kScheme);
+
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kMessageHandler,
+                                                                           nullptr);
+    g_signal_connect(manager, "script-message-with-reply-received::tabrivo",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
+                                    WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                       static_cast<GtkWindowShell*>(self)->on_message(value, reply);
+                       return TRUE;
+                     }),
+                     this);
+    web_view_ = GTK_WIDGET(webkit_web_view_new_with_user_content_manager(manager));
+    g_object_unref(manager);
+
+    g_signal_connect(web_view_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       if (event == WEBKIT_LOAD_STARTED) {
+                         // The new document listens again once its bridge says so.
+                         auto* shell = static_cast<GtkWindowShell*>(self);
+                         shell->relay_.set_ready(false);
+                         shell->blobs_.clear();
+                       }
+                     }),
+                     this);
+    g_signal_connect(web_view_, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer) -> gboolean {
+                       return decide_navigation(decision, type);
+                     }),
+                     nullptr);
+  }
+
+  // The view stays on our own pages; web addresses open in the browser.
+  static gboolean decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      return FALSE;
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string_view address = uri != nullptr ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        address.starts_with("tabrivo://app/")) {
+      return FALSE;
+    }
+    if (is_web_address(address)) open_in_browser(address);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  void create_window(const WindowOptions& options) {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_name(window_, "main");
+    gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window_), options.width, options.height);
+    GdkGeometry hints{};
+    hints.min_width = options.min_width;
+    hints.min_height = options.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+
+    icon_pixels_ = window_icon_pixels();
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(icon_pixels_.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                               kIconSize, kIconSize, kIconSize * 4, nullptr,
+                                               nullptr);
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+
+    g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_container_add(GTK_CONTAINER(window_), web_view_);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view_), kStartUri);
+    gtk_widget_show_all(window_);
+    gtk_window_present(GTK_WINDOW(window_));
+  }
+
+  void post_event(std::string message) {
+    post_to_main_thread([this, script = "window.__tabrivoBridge.deliver(" + message + ");"] {
+      webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view_), script.c_str(),
+                                          static_cast<gssize>(script.size()), nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
+    });
+  }
+
+  void on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+    if (!jsc_value_is_object(value)) {
+      webkit_script_message_reply_return_error_message(reply, "bridge message is not an object");
+      return;
+    }
+    if (has_property(value, "ready")) {
+      relay_.set_ready(true);
+      JSCValue* null_value = jsc_value_new_null(jsc_value_get_context(value));
+      webkit_script_message_reply_return_value(reply, null_value);
+      g_object_unref(null_value);
+      return;
+    }
+    // The reply may come later and from another thread.
+    auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+    webkit_script_message_reply_ref(reply);
+    auto answer = [context, reply](CommandReply outcome) {
+      post_to_main_thread([context, reply, outcome = std::move(outcome)] {
+        if (outcome.accepted) {
+          GBytes* bytes = g_bytes_new(outcome.text.data(), outcome.text.size());
+          JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
+          webkit_script_message_reply_return_value(reply, text);
+          g_object_unref(text);
+          g_bytes_unref(bytes);
+        } else {
+          webkit_script_message_reply_return_error_message(reply, outcome.text.c_str());
+        }
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+      });
+    };
+    const std::string arguments = string_property(value, "args");
+    if (has_property(value, "call")) {
+      dispatch_page_call(table_, relay_, string_property(value, "call"), arguments,
+                         std::move(answer));
+    } else if (has_property(value, "shell")) {
+      route_shell_call(*this, string_property(value, "shell"), arguments, std::move(answer));
+    } else {
+      answer(CommandReply{false, "bridge message names no call"});
+    }
+  }
+
+  void serve_request(WebKitURISchemeRequest* request) {
+    const std::string_view path = webkit_uri_scheme_request_get_path(request);
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (method != nullptr && std::string_view(method) == "POST" && path.starts_with(kCallPrefix)) {
+      return serve_large_call(request, std::string(path.substr(kCallPrefix.size())));
+    }
+    if (path.starts_with(kBlobPrefix)) {
+      auto blob = blobs_.take(std::string(path.substr(kBlobPrefix.size())));
+      if (!blob) return finish_request(request, 404, "gone", "text/plain; charset=utf-8");
+      return finish_request(request, 200, std::move(*blob), "application/json");
+    }
+    auto file = pages_.find(path);
+    if (!file) return finish_request(request, 404, "not found", "text/plain; charset=utf-8");
+    const std::string type(file->mime_type);
+    finish_request(request, 200, std::move(file->content), type.c_str());
+  }
+
+  // A large argument is parsed off the main thread, then dispatched on it
+  // like any other call.
+  void serve_large_call(WebKitURISchemeRequest* request, std::string name) {
+    g_object_ref(request);
+    auto finish = [request](CommandReply outcome) {
+      post_to_main_thread([request, outcome = std::move(outcome)]() mutable {
+        if (outcome.accepted) {
+          finish_request(request, 200, std::move(outcome.text), "application/json");
+        } else {
+          finish_request(request, kRejectedStatus, std::move(outcome.text),
+                         "text/plain; charset=utf-8");
+        }
+        g_object_unref(request);
+      });
+    };
+    std::thread([this, name = std::move(name), body = read_body(request), finish]() mutable {
+      std::string rejection;
+      auto arguments = parse_page_arguments(name, body, rejection);
+      if (!arguments) return finish(CommandReply{false, std::move(rejection)});
+      post_to_main_thread([this, name, arguments = std::move(*arguments), finish] {
+        table_.dispatch(name, arguments, relay_, finish);
+      });
+    }).detach();
+  }
+
+  CommandTable& table_;
+  PageFiles pages_;
+  BlobStore blobs_;
+  EventRelay relay_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* web_view_ = nullptr;
+  std::vector<std::uint8_t> icon_pixels_;
+};
+
+}  // namespace
+
+void run_window(CommandTable& table, PageFiles pages, const WindowOptions& options) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    throw std::runtime_error("cannot open the display");
+  }
+  // Lives until the process ends: closing the window ends the process.
+  static std::unique_ptr<GtkWindowShell> shell;
+  shell = std::make_unique<GtkWindowShell>(table, pages, options);
+  gtk_main();
+}
+
+}  // namespace tabrivo::app

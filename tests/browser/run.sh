@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs the browser tests (node's test runner + playwright-core driving the
+# Debian chromium). Needs `npm ci --prefix tests/browser` first; without it
+# the tests are skipped (exit 77), except under CI where that is a failure.
+# Usage: run.sh PROBE_SERVER TABRIVO OUTPUT_DIR
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+if [[ ! -d "$here/node_modules/playwright-core" ]]; then
+  echo "browser tests need: npm ci --prefix tests/browser" >&2
+  [[ "${CI:-}" == true ]] && exit 1
+  exit 77
+fi
+mkdir -p "$3"
+TABRIVO_PROBE_SERVER="$(realpath "$1")" TABRIVO_BINARY="$(realpath "$2")" TABRIVO_TEST_OUTPUT="$(realpath "$3")"
+export TABRIVO_PROBE_SERVER TABRIVO_BINARY TABRIVO_TEST_OUTPUT TABRIVO_LOG=warning
+cd "$here"
+exec node --test --test-concurrency=1 "$here"/*.test.mjs

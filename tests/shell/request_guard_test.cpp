@@ -1,0 +1,78 @@
+#include "app/serve/request_guard.h"
+
+#include <gtest/gtest.h>
+
+namespace tabrivo::app::serve {
+namespace {
+
+TEST(RequestGuard, TokensAreRandomHex) {
+  const std::string first = make_token();
+  const std::string second = make_token();
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(first, second);
+}
+
+TEST(RequestGuard, HostMustNameTheLoopbackAddressAndPort) {
+  struct Case {
+    std::string_view host;
+    bool allowed;
+  };
+  constexpr Case kCases[] = {
+      {"127.0.0.1:8123", true},
+      {"localhost:8123", true},
+      {"127.0.0.1:8124", false},
+      {"127.0.0.1", false},
+      {"evil.example:8123", false},  // a rebinding name resolving to 127.0.0.1
+      {"LOCALHOST.evil:8123", false},
+      {"", false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(host_allowed(c.host, 8123), c.allowed) << c.host;
+}
+
+TEST(RequestGuard, OnlyOurOwnOriginOrNone) {
+  struct Case {
+    std::string_view origin;
+    bool allowed;
+  };
+  constexpr Case kCases[] = {
+      {"", true},
+      {"http://127.0.0.1:8123", true},
+      {"http://localhost:8123", true},
+      {"null", false},
+      {"http://127.0.0.1:9000", false},
+      {"https://127.0.0.1:8123", false},
+      {"http://evil.example", false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(origin_allowed(c.origin, 8123), c.allowed) << c.origin;
+
+  EXPECT_TRUE(fetch_site_allowed(""));
+  EXPECT_TRUE(fetch_site_allowed("same-origin"));
+  EXPECT_TRUE(fetch_site_allowed("none"));
+  EXPECT_FALSE(fetch_site_allowed("cross-site"));
+  EXPECT_FALSE(fetch_site_allowed("same-site"));
+}
+
+TEST(RequestGuard, PathMustStartWithTheToken) {
+  constexpr std::string_view kToken = "0123456789abcdef0123456789abcdef";
+  struct Case {
+    std::string_view path;
+    std::optional<std::string_view> below;
+  };
+  const Case cases[] = {
+      {"/0123456789abcdef0123456789abcdef/", "/"},
+      {"/0123456789abcdef0123456789abcdef/assets/index.js", "/assets/index.js"},
+      {"/0123456789abcdef0123456789abcdef", ""},
+      {"/0123456789abcdef0123456789abcdee/", std::nullopt},
+      {"/0123456789abcdef0123456789abcdef0/", std::nullopt},
+      {"/0123456789abcdef", std::nullopt},
+      {"/index.html", std::nullopt},
+      {"/", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(path_below_token(c.path, kToken), c.below) << c.path;
+  EXPECT_EQ(path_below_token("//", ""), std::nullopt) << "an empty token admits nothing";
+}
+
+}  // namespace
+}  // namespace tabrivo::app::serve

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The desktop window under Xvfb:
+#   1. the product window: title, inner size, centred position, a screenshot;
+#   2. the probe window: the bridge checks of window_probe/index.html, then
+#      the page closes the window and the process must end.
+# Usage: window_test.sh TABRIVO WINDOW_PROBE OUTPUT_DIR
+set -euo pipefail
+
+if [[ -z "${TABRIVO_IN_XVFB:-}" ]]; then
+  export TABRIVO_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+tabrivo="$1" probe="$2" out="$3"
+mkdir -p "$out"
+export TABRIVO_LOG=warning
+fail() { echo "window test: $*" >&2; exit 1; }
+
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+# --- 1. the product window --------------------------------------------------
+"$tabrivo" >"$out/tabrivo.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+  xwininfo -name Tabrivo >"$out/xwininfo.txt" 2>/dev/null &&
+    grep -q 'Map State: IsViewable' "$out/xwininfo.txt" && break
+  sleep 0.3
+done
+grep -q 'Map State: IsViewable' "$out/xwininfo.txt" || fail "no viewable window titled Tabrivo"
+field() { awk -F: -v key="$1" '$1 ~ key {gsub(/ /, "", $2); print $2}' "$out/xwininfo.txt"; }
+[[ "$(field Width)" == 800 && "$(field Height)" == 650 ]] ||
+  fail "window is $(field Width)x$(field Height), expected 800x650"
+# No window manager runs under Xvfb, so the position is GTK's own centring.
+[[ "$(field 'Absolute upper-left X')" == 240 && "$(field 'Absolute upper-left Y')" == 187 ]] ||
+  fail "window is not centred on the 1280x1024 screen"
+
+# The page has rendered once the screen shows more than the blank window.
+colours=0
+for _ in $(seq 1 60); do
+  /usr/bin/import -window root "$out/window.png"
+  colours="$(/usr/bin/convert "$out/window.png" -format %k info:)"
+  ((colours > 8)) && break
+  sleep 0.5
+done
+((colours > 8)) || fail "screenshot shows only $colours colours: nothing rendered"
+kill "${pids[0]}"
+echo "window test: product window 800x650 centred, screenshot $out/window.png"
+
+# --- 2. the bridge inside the window ----------------------------------------
+"$probe" >"$out/probe.log" 2>"$out/probe.err" &
+probe_pid=$!
+pids+=("$probe_pid")
+for _ in $(seq 1 200); do
+  grep -q '^PROBE ' "$out/probe.log" && break
+  kill -0 "$probe_pid" 2>/dev/null || break
+  sleep 0.3
+done
+report="$(grep '^PROBE ' "$out/probe.log" | head -1 | cut -c7-)"
+[[ -n "$report" ]] || { cat "$out/probe.err" >&2; fail "the probe page sent no report"; }
+python3 - "$report" <<'PY'
+import json, sys
+report = json.loads(sys.argv[1])
+failed = [c for c in report["checks"] if not c["ok"]]
+for c in report["checks"]:
+    print(("ok   " if c["ok"] else "FAIL ") + c["name"] + ("" if c["ok"] else ": " + c["detail"]))
+assert report["title"] == "Tabrivo", report["title"]
+assert len(report["checks"]) >= 8, "checks missing"
+print(f'{len(report["checks"]) - len(failed)} passed, {len(failed)} failed')
+sys.exit(1 if failed else 0)
+PY
+
+# The page closed the window: the process must end by itself, successfully.
+for _ in $(seq 1 50); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$probe_pid" 2>/dev/null; then fail "closing the window did not end the program"; fi
+wait "$probe_pid" || fail "the program ended with status $? after closing"
+echo "window test: closing the window ended the program"
