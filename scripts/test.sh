@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything with warnings as errors and runs
-# every test; then the store and dispatch tests again under ThreadSanitizer.
-# Exits non-zero when any step or test fails.
+# Sets up the machine and runs every check, the full test suite last so its
+# summary closes the output: each workbook reader's fuzz target for a short,
+# fixed time under AddressSanitizer and UBSan; the store and dispatch tests
+# under ThreadSanitizer; then everything built with warnings as errors and
+# every test. Exits non-zero when any step or test fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/setup.sh
+# The browser tests drive Debian's Chromium with playwright-core.
+npm ci --prefix tests/browser --no-audit --no-fund
 
-cmake --preset ci
-cmake --build --preset ci
-ctest --preset ci
+bash fuzz/run_fuzz.sh "${TABRIVO_FUZZ_SECONDS:-30}"
 
 cmake --preset tsan
 cmake --build --preset tsan --target tabrivo store_tests app_tests
 ctest --preset tsan -L '^(store|app)$'
+
+cmake --preset ci
+cmake --build --preset ci
+ctest --preset ci
