@@ -4,7 +4,7 @@
 # as the static library <target>.
 if(NOT TARGET tabrivo_embed_files_tool)
   pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
-  add_executable(tabrivo_embed_files_tool "${PROJECT_SOURCE_DIR}/tools/embed_files.cpp")
+  add_executable(tabrivo_embed_files_tool "${TABRIVO_ROOT}/tools/embed_files.cpp")
   target_link_libraries(tabrivo_embed_files_tool PRIVATE PkgConfig::BROTLIENC)
   tabrivo_target_warnings(tabrivo_embed_files_tool)
 endif()
@@ -23,5 +23,5 @@ function(tabrivo_embed_files target)
     COMMENT "Compressing ${target} with Brotli"
     VERBATIM)
   add_library(${target} STATIC "${output}")
-  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_include_directories(${target} PUBLIC "${TABRIVO_ROOT}/src")
 endfunction()
