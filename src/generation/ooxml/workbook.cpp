@@ -5,6 +5,7 @@
 #include "generation/ooxml/workbook.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -79,6 +80,25 @@ const Relationship* find_by_type(const std::vector<std::pair<std::string, Relati
   return nullptr;
 }
 
+// Undoes the _xHHHH_ escape of characters XML cannot hold.
+std::string decode_escapes(std::string text) {
+  auto hex = [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; };
+  std::string out;
+  for (std::size_t idx = 0; idx < text.size(); ++idx) {
+    if (text[idx] == '_' && idx + 6 < text.size() && text[idx + 1] == 'x' && hex(text[idx + 2]) &&
+        hex(text[idx + 3]) && hex(text[idx + 4]) && hex(text[idx + 5]) && text[idx + 6] == '_') {
+      const unsigned long code = std::strtoul(text.substr(idx + 2, 4).c_str(), nullptr, 16);
+      if (code < 0x80) {
+        out += static_cast<char>(code);
+        idx += 6;
+        continue;
+      }
+    }
+    out += text[idx];
+  }
+  return out;
+}
+
 // Plain text of a shared string item: its <t> and run texts, without the
 // phonetic guide runs (rPh).
 std::string shared_string_text(const XmlElement& item) {
@@ -92,14 +112,14 @@ std::string shared_string_text(const XmlElement& item) {
       if (const XmlElement* text = node.element->child("t")) out += text->text_content();
     }
   }
-  return out;
+  return out.find("_x") == std::string::npos ? out : decode_escapes(std::move(out));
 }
 
 Workbook read_package(std::span<const std::uint8_t> bytes) {
   const detail::ZipReader zip(bytes);
   std::string workbook_part = "xl/workbook.xml";
-  if (const Relationship* office = find_by_type(read_relationships(zip, ""), "officeDocument"))
-    workbook_part = office->target;
+  const auto package_rels = read_relationships(zip, "");
+  if (const Relationship* office = find_by_type(package_rels, "officeDocument")) workbook_part = office->target;
   const XmlElement workbook_xml = parse_xml(zip.read(workbook_part), workbook_part);
   const auto rels = read_relationships(zip, workbook_part);
 
@@ -131,7 +151,8 @@ Workbook read_package(std::span<const std::uint8_t> bytes) {
     const std::string& part = rel->second.target;
     Worksheet sheet(*name);
     detail::SheetReader::read(sheet, parse_xml(zip.read(part), part), shared_strings, styles);
-    if (const Relationship* comments = find_by_type(read_relationships(zip, part), "comments"))
+    const auto sheet_rels = read_relationships(zip, part);
+    if (const Relationship* comments = find_by_type(sheet_rels, "comments"))
       detail::SheetReader::set_comments(sheet, detail::parse_comments(parse_xml(zip.read(comments->target),
                                                                                 comments->target)));
     detail::SheetReader::set_theme(sheet, theme);
