@@ -49,7 +49,8 @@ Worksheet::Worksheet(const Worksheet& other)
     : name_(other.name_),
       rows_(other.rows_),
       texts_(other.texts_),
-      formulas_(other.formulas_),
+      formula_text_(other.formula_text_),
+      formula_spans_(other.formula_spans_),
       formats_(other.formats_),
       derived_formats_(other.derived_formats_),
       last_derived_(other.last_derived_),
@@ -118,6 +119,7 @@ detail::Cell& Worksheet::cell_slot(std::uint32_t row, std::uint32_t column) {
   auto& cells = target.cells;
   const auto col16 = static_cast<std::uint16_t>(column);
   // Writers go left to right within a row, so appending is the common case.
+  if (cells.empty()) cells.reserve(std::max<std::size_t>(4, column_formats_.size()));
   if (cells.empty() || cells.back().column < col16) {
     detail::Cell fresh{col16, CellKind::Blank, 0, default_format(target, column), {}};
     fresh.index = 0;
@@ -129,6 +131,11 @@ detail::Cell& Worksheet::cell_slot(std::uint32_t row, std::uint32_t column) {
   detail::Cell fresh{col16, CellKind::Blank, 0, default_format(target, column), {}};
   fresh.index = 0;
   return *cells.insert(at, fresh);
+}
+
+std::string_view Worksheet::formula(std::uint32_t index) const {
+  const auto [offset, length] = formula_spans_[index];
+  return std::string_view(formula_text_).substr(offset, length);
 }
 
 const detail::Cell* Worksheet::find(std::uint32_t row, std::uint32_t column) const {
@@ -155,13 +162,16 @@ void Worksheet::set_number(std::uint32_t row, std::uint32_t column, double value
 void Worksheet::set_formula(std::uint32_t row, std::uint32_t column, std::string_view formula) {
   if (!formula.empty() && formula.front() == '=') formula.remove_prefix(1);
   detail::Cell& cell = cell_slot(row, column);
+  // A replaced formula's text stays in the arena; writers set each cell once.
+  const std::pair<std::size_t, std::uint32_t> span{formula_text_.size(), static_cast<std::uint32_t>(formula.size())};
+  formula_text_.append(formula);
   if (cell.kind == CellKind::Formula) {
-    formulas_[cell.index] = formula;
+    formula_spans_[cell.index] = span;
     return;
   }
   cell.kind = CellKind::Formula;
-  cell.index = static_cast<std::uint32_t>(formulas_.size());
-  formulas_.emplace_back(formula);
+  cell.index = static_cast<std::uint32_t>(formula_spans_.size());
+  formula_spans_.push_back(span);
 }
 
 std::uint32_t Worksheet::derive_format(std::uint32_t base, int what, std::string_view value) {
@@ -210,7 +220,7 @@ std::optional<CellView> Worksheet::cell(std::uint32_t row, std::uint32_t column)
   switch (found->kind) {
     case CellKind::Text: view.text = texts_[found->index]; break;
     case CellKind::Number: view.number = found->number; break;
-    case CellKind::Formula: view.formula = formulas_[found->index]; break;
+    case CellKind::Formula: view.formula = formula(found->index); break;
     case CellKind::Blank: break;
   }
   return view;

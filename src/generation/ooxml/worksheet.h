@@ -132,6 +132,7 @@ class Worksheet {
   const detail::Cell* find(std::uint32_t row, std::uint32_t column) const;
   std::uint32_t default_format(const detail::Row& row, std::uint32_t column) const;
   std::uint32_t intern_text(std::string_view text);
+  std::string_view formula(std::uint32_t index) const;
   std::uint32_t derive_format(std::uint32_t base, int what, std::string_view value);
   void rebuild_text_index();
 
@@ -139,7 +140,9 @@ class Worksheet {
   std::vector<detail::Row> rows_;  // index row - 1
   std::deque<std::string> texts_;  // deque: views into it stay valid as it grows
   std::unordered_map<std::string_view, std::uint32_t> text_index_;
-  std::vector<std::string> formulas_;
+  // Formula texts, one after another; a cell holds its slot in formula_spans_.
+  std::string formula_text_;
+  std::vector<std::pair<std::size_t, std::uint32_t>> formula_spans_;
   std::vector<CellFormat> formats_;
   std::unordered_map<std::string, std::uint32_t> derived_formats_;
   struct LastDerived {

@@ -350,7 +350,7 @@ void SheetWriter::render_rows(std::uint32_t first_row, std::uint32_t end_row, st
           break;
         case CellKind::Formula:
           out += "><f>";
-          append_escaped_text(out, sheet_.formulas_[cell.index]);
+          append_escaped_text(out, sheet_.formula(cell.index));
           out += "</f></c>";
           break;
       }

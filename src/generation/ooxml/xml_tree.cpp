@@ -131,14 +131,16 @@ XmlElement parse_xml(std::string_view xml, std::string_view part) {
 }
 
 void append_escaped_text(std::string& out, std::string_view text) {
-  for (char ch : text) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += ch;
-    }
+  // Copies runs between special characters: formulas and texts rarely hold any.
+  std::size_t start = 0;
+  for (std::size_t idx = 0; idx < text.size(); ++idx) {
+    const char ch = text[idx];
+    if (ch != '&' && ch != '<' && ch != '>') continue;
+    out.append(text.data() + start, idx - start);
+    out += ch == '&' ? "&amp;" : ch == '<' ? "&lt;" : "&gt;";
+    start = idx + 1;
   }
+  out.append(text.data() + start, text.size() - start);
 }
 
 void append_escaped_attribute(std::string& out, std::string_view text) {
