@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,7 @@ std::string formula(std::uint32_t row) {
 // Ours: copies of the template voucher sheet, filled column by column as the
 // voucher writer does.
 void write_ours(const std::filesystem::path& path, std::uint32_t rows, int level) {
+  const auto start = Clock::now();
   const auto bytes = tabrivo::generation::template_for_style("余额以正负反应借贷方向");
   const Workbook templates = Workbook::read(std::span<const std::uint8_t>(bytes->data(), bytes->size()));
   Workbook book;
@@ -119,7 +121,11 @@ void write_ours(const std::filesystem::path& path, std::uint32_t rows, int level
   }
   tabrivo::generation::ooxml::SaveOptions options;
   options.compression_level = level;
+  const auto filled = Clock::now();
   book.save(path, options);
+  if (std::getenv("TABRIVO_BENCH_PHASES") != nullptr)
+    std::fprintf(stderr, "ours: fill %.2f s, save %.2f s\n", std::chrono::duration<double>(filled - start).count(),
+                 std::chrono::duration<double>(Clock::now() - filled).count());
 }
 
 // The peer writes rows in order (constant_memory needs that) with the same
