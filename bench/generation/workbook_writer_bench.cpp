@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
   std::vector<Entry> entries = {
       {"libxlsxwriter constant_memory", [&] { write_peer(peer_path, rows, true); }, peer_path, {}, 0},
       {"libxlsxwriter normal mode", [&] { write_peer(peer_normal_path, rows, false); }, peer_normal_path, {}, 0},
-      {"ours, zlib level " + std::to_string(level) + " on all cores", [&] { write_ours(ours_path, rows, level); },
+      {"ours, zlib " + std::to_string(level) + " on all cores", [&] { write_ours(ours_path, rows, level); },
        ours_path, {}, 0},
       {"floor: zlib 6, one thread", [&] { deflate_floor(peer_xml, true, 6); }, {}, {}, 0},
       {"floor: libdeflate 6, one thread", [&] { deflate_floor(peer_xml, false, 6); }, {}, {}, 0},
