@@ -84,7 +84,8 @@ std::string cell_text(const Json& cell) {
     case Json::value_t::boolean:
       return cell.get<bool>() ? "true" : "false";
     case Json::value_t::null:
-      return "null";
+      // An empty cell, not the word: "null" would reach the import workbook.
+      return {};
     default:
       return {};
   }

@@ -20,7 +20,7 @@ std::string double_text(double value);
 
 // The text of one JSON cell value: a string unchanged; an integer written as
 // an integer (and within the 64-bit range) as integer_text; any other number
-// as double_text; "true"/"false"; "null"; an array or object the empty text.
+// as double_text; "true"/"false"; null, an array or an object the empty text.
 std::string cell_text(const Json& cell);
 
 }  // namespace tabrivo::common

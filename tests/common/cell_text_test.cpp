@@ -35,7 +35,7 @@ TEST(CellText, FollowsTheCellValueRule) {
       {"0.0", "0.0"},
       {"true", "true"},
       {"false", "false"},
-      {"null", "null"},
+      {"null", ""},
       {"[1,2]", ""},
       {R"({"a":1})", ""},
   };

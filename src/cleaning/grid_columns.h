@@ -1,0 +1,44 @@
+// Decoding a SheetGrid straight from the parsed JSON into text columns.
+//
+// A grid argument can hold millions of cells; they are read in place from
+// simdjson's document and appended to compact text columns, without a
+// generic JSON value per cell.
+#pragma once
+
+#include <simdjson.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/column.h"
+
+namespace tabrivo::cleaning {
+
+struct GridShape {
+  std::size_t row_count = 0;
+  std::size_t column_count = 0;  // the cell count of row 0
+};
+
+// Checks that the grid has a row and that every row is an array no shorter
+// than row 0 (longer rows are fine; their extra cells are ignored). Throws
+// DisplayError naming the row.
+GridShape check_grid_shape(simdjson::dom::array grid);
+
+// The text of one cell: a string unchanged; a number written as an integer
+// within the 64-bit range as its digits; another number as the shortest
+// round-trip decimal (common::double_text); true/false as words; null, an
+// array or an object as the empty text. Returns a view of the document's own
+// string or of `scratch`.
+std::string_view cell_text(simdjson::dom::element cell, std::string& scratch);
+
+// Text columns of the grid cells at `positions` (ascending grid positions,
+// below the shape's column count), for rows [first_row, end_row), named by
+// `names` (one per position).
+std::vector<table::Column> decode_grid_columns(simdjson::dom::array grid,
+                                               std::span<const std::size_t> positions,
+                                               std::span<const std::string> names,
+                                               std::size_t first_row, std::size_t end_row);
+
+}  // namespace tabrivo::cleaning

@@ -1,0 +1,15 @@
+// The cleaning of a journal (序时账): nine fields in a fixed order, lines
+// ordered voucher by voucher, numbered within each voucher (编号) and given
+// the comparison key (比较) that auxiliary detail lines are paired by.
+#pragma once
+
+#include "table/table.h"
+
+namespace tabrivo::cleaning {
+
+// Takes the mapped table; returns the eleven columns 记账时间, 会计年, 会计月,
+// 凭证种类, 凭证编号, 业务说明, 科目编号, 借方发生额, 贷方发生额, 编号, 比较.
+// Throws DisplayError naming a needed column the mapping lacks.
+table::Table clean_journal(const table::Table& mapped);
+
+}  // namespace tabrivo::cleaning
