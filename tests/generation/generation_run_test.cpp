@@ -1,10 +1,10 @@
 // The generation run on a store filled by hand: the completeness check, the
 // events in order, output names, sheet splits at small limits, the error
 // summary, the auxiliary detail match and failed saves.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -435,19 +435,18 @@ TEST_F(GenerationRun, FailedSaveEndsWithWriteErrorNamingTheFile) {
 }
 
 TEST_F(GenerationRun, FailedBackgroundSaveIsNotReportedAsFinished) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root can write into a read-only folder";
   options_.rows_per_sheet = 4;
   store_.store_balance(balance_table());
   store_.store_journal("j.xls", long_journal(12));
-  const auto locked = dir_.path() / "locked";
-  std::filesystem::create_directory(locked);
-  ::chmod(locked.c_str(), 0500);
-  const auto events = run(domain::kStyleSigned, "locked/前端数据.xlsx");
-  ::chmod(locked.c_str(), 0700);
+  // A folder in the place of file 1: its background save cannot land.
+  std::filesystem::create_directory(dir_.path() / "前端数据-1.xlsx");
+  const auto events = run();
   EXPECT_EQ(events.back(),
-            (Event{RunEvent::Error,
-                   "文件“前端数据-1.xlsx”保存失败：请确认保存位置可以写入，且文件没有被其他程序打开。"}));
-  for (const auto& event : events) EXPECT_EQ(event.text.find("创建完成"), std::string::npos);
+            (Event{RunEvent::Error, "文件“前端数据-1.xlsx”保存失败：请确认保存位置可以写入，且文件没有被其他程序打开。"}));
+  const auto progress = progress_texts(events);
+  EXPECT_EQ(std::find(progress.begin(), progress.end(), "文件：前端数据-1, 1/2创建完成"), progress.end());
+  // The file that could be written stays.
+  EXPECT_EQ(output(2).sheet_names(), (std::vector<std::string>{"凭证表-4", "核算项目余额表-1", "核算项目明细表-1"}));
 }
 
 TEST_F(GenerationRun, LocksAreReleasedWhenTheRunEnds) {

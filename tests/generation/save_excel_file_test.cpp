@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "app/command_table.h"
@@ -52,8 +53,17 @@ class SaveExcelFile : public ::testing::Test {
  protected:
   void SetUp() override {
     // The run's template.xlsx goes to the temporary folder; keep it here.
+    if (const char* previous = std::getenv("TMPDIR")) previous_tmpdir_ = previous;
     ::setenv("TMPDIR", temp_.path().c_str(), 1);
     app::register_all_commands(table_);
+  }
+
+  void TearDown() override {
+    if (previous_tmpdir_) {
+      ::setenv("TMPDIR", previous_tmpdir_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
   }
 
   std::vector<Json> run(const std::vector<Json>& calls) {
@@ -72,6 +82,7 @@ class SaveExcelFile : public ::testing::Test {
             {"args", {{"selectType", "余额以正负反应借贷方向"}, {"filePath", (out_.path() / "前端数据.xlsx").string()}}}};
   }
 
+  std::optional<std::string> previous_tmpdir_;
   testing::TempDir temp_;
   testing::TempDir out_;
   app::TaskRuntime tasks_{2};
@@ -83,8 +94,7 @@ TEST_F(SaveExcelFile, CleanedBalanceAndJournalBecomeOneImportWorkbook) {
   const Json balance = {{"科目编号", "科目名称", "方向", "期初", "借", "贷", "期末"},
                         {"1001", "库存现金", "借", "100", "50", "20", "130"},
                         {"1002", "银行存款", "借", "abc", "0", "0", "0"}};
-  const Json journal = {{"日期", "年", "月", "类", "号", "摘要", "科目", "借", "贷"},
-                        {"2023-01-05", "2023", "1", "记", "1", "提现", "1001", "20", "0"},
+  const Json journal = {{"2023-01-05", "2023", "1", "记", "1", "提现", "1001", "20", "0"},
                         {"2023-01-05", "2023", "1", "记", "1", "提现", "1002", "0", "20"}};
   const auto lines = run({cleaning_call("cleaning_balance", balance, kBalanceTitles),
                           cleaning_call("cleaning_chronological", journal, kJournalTitles, "/data/序时账.xls"),
@@ -105,7 +115,8 @@ TEST_F(SaveExcelFile, CleanedBalanceAndJournalBecomeOneImportWorkbook) {
   const auto book = ooxml::Workbook::read_file(out_.path() / "前端数据-1.xlsx");
   EXPECT_EQ(book.sheet_names(),
             (std::vector<std::string>{"科目余额表-1", "凭证表-1", "核算项目余额表-1", "核算项目明细表-1"}));
-  EXPECT_EQ(book.sheet("凭证表-1").last_row(), 6U);
+  const auto& vouchers = book.sheet("凭证表-1");
+  EXPECT_EQ(vouchers.last_row(), 6U);
   EXPECT_TRUE(std::filesystem::exists(temp_.path() / "template.xlsx"));
   EXPECT_FALSE(std::filesystem::exists(out_.path() / "前端数据.xlsx"));
 }

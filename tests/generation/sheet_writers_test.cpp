@@ -1,12 +1,15 @@
 // The four sheet writers on small tables: cells by position, running numbers,
 // formulas without cached results, and the red error marking with its rows.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/display_error.h"
 #include "common/domain_texts.h"
+#include "common/json.h"
 #include "generation/aux_balance_writer.h"
 #include "generation/aux_detail_writer.h"
 #include "generation/balance_writer.h"
@@ -51,12 +54,6 @@ std::string format_of(const ooxml::Worksheet& sheet, std::string_view address) {
 
 ooxml::Worksheet template_sheet(std::string_view style, std::string_view name) {
   return testing::template_book(style).copy_sheet(name);
-}
-
-Table texts_table(const std::vector<std::string>& names, const std::vector<Texts>& columns) {
-  std::vector<Column> built;
-  for (std::size_t k = 0; k < names.size(); ++k) built.push_back(Column::texts(names[k], columns[k]));
-  return Table(std::move(built));
 }
 
 // A cleaned balance table of the signed style: 科目编号, 科目名称, 借贷方向,
@@ -373,7 +370,10 @@ TEST(SheetWriters, SavedCellsReadBackWithOpenpyxl) {
   const auto cells_path = dir / "cells.json";
   testing::write_file(cells_path, cells.dump());
   const auto result = testing::check_with_openpyxl(path, domain::kStyleSigned,
-                                                   "--cells " + testing::shell_quote(cells_path.string()));
+                                                   "--sheet 科目余额表-1=科目余额表-1 --sheet 凭证表-1=凭证表-1 "
+                                                   "--sheet 核算项目余额表-1=核算项目余额表-1 "
+                                                   "--sheet 核算项目明细表-1=核算项目明细表-1 --cells " +
+                                                       testing::shell_quote(cells_path.string()));
   EXPECT_EQ(result.exit_code, 0) << result.output;
 }
 
