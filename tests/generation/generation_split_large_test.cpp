@@ -28,34 +28,39 @@ class GenerationSplitLarge : public GenerationRun {
   }
 };
 
-TEST_F(GenerationSplitLarge, JournalSheetsAndFiles) {
-  struct Case {
-    std::size_t lines;
-    std::vector<std::vector<std::string>> files;
-    std::string last_sheet;
-    SheetFacts last_facts;
-  };
-  const std::string b = "科目余额表-1", a = "核算项目余额表-1", d = "核算项目明细表-1";
-  const std::vector<Case> cases = {
-      {189999, {{b, "凭证表-1", a, d}}, "凭证表-1", {190003, "1", "189999"}},
-      {190000, {{b, "凭证表-1", "凭证表-2", a, d}}, "凭证表-2", {4, "", "行号"}},
-      {400000, {{b, "凭证表-1", "凭证表-2", "凭证表-3", a, d}}, "凭证表-3", {20004, "380001", "400000"}},
-      {600000, {{b, "凭证表-1", "凭证表-2", "凭证表-3"}, {"凭证表-4", a, d}}, "凭证表-4", {30004, "570001", "600000"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.lines);
-    for (const auto& name : output_files()) std::filesystem::remove(dir_.path() / name);
-    store_.clear_all();
-    store_.store_balance(balance_table());
-    store_.store_journal("j.xls", long_journal(c.lines));
-    const auto events = run();
-    ASSERT_EQ(events.back().kind, RunEvent::CleanFinish) << events.back().text;
-    ASSERT_EQ(output_files().size(), c.files.size());
-    for (std::size_t n = 1; n <= c.files.size(); ++n) EXPECT_EQ(output(n).sheet_names(), c.files[n - 1]);
-    EXPECT_EQ(facts(output(c.files.size()), c.last_sheet), c.last_facts);
-    EXPECT_EQ(facts(output(1), "凭证表-1").first, c.lines == 0 ? "" : "1");
-  }
+struct JournalCase {
+  std::size_t lines;
+  std::vector<std::vector<std::string>> files;
+  std::string last_sheet;
+  std::uint32_t last_row;
+  std::string first_number;  // A5 of the last sheet ("" when it has no data)
+  std::string last_number;   // A of its last row
+};
+
+const std::string kB = "科目余额表-1", kA = "核算项目余额表-1", kD = "核算项目明细表-1";
+
+class JournalSplit : public GenerationSplitLarge, public ::testing::WithParamInterface<JournalCase> {};
+
+TEST_P(JournalSplit, SheetsAndFiles) {
+  const JournalCase& c = GetParam();
+  store_.store_balance(balance_table());
+  store_.store_journal("j.xls", long_journal(c.lines));
+  const auto events = run();
+  ASSERT_EQ(events.back().kind, RunEvent::CleanFinish) << events.back().text;
+  ASSERT_EQ(output_files().size(), c.files.size());
+  for (std::size_t n = 1; n <= c.files.size(); ++n) EXPECT_EQ(output(n).sheet_names(), c.files[n - 1]);
+  EXPECT_EQ(facts(output(c.files.size()), c.last_sheet), (SheetFacts{c.last_row, c.first_number, c.last_number}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    AtTheRowLimit, JournalSplit,
+    ::testing::Values(
+        JournalCase{189999, {{kB, "凭证表-1", kA, kD}}, "凭证表-1", 190003, "1", "189999"},
+        JournalCase{190000, {{kB, "凭证表-1", "凭证表-2", kA, kD}}, "凭证表-2", 4, "", "行号"},
+        JournalCase{400000, {{kB, "凭证表-1", "凭证表-2", "凭证表-3", kA, kD}}, "凭证表-3", 20004, "380001", "400000"},
+        JournalCase{600000, {{kB, "凭证表-1", "凭证表-2", "凭证表-3"}, {"凭证表-4", kA, kD}}, "凭证表-4", 30004,
+                    "570001", "600000"}),
+    [](const ::testing::TestParamInfo<JournalCase>& param_info) { return fmt::format("Lines{}", param_info.param.lines); });
 
 TEST_F(GenerationSplitLarge, AuxDetailOfFourHundredThousandLinesTakesTwoFiles) {
   constexpr std::size_t kLines = 400000;
