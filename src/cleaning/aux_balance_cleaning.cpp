@@ -70,10 +70,10 @@ table::Table clean_aux_balance(table::Table mapped, std::string_view balance_sty
 
   const std::array<table::SortKey, 1> descending = {
       table::SortKey{std::string(kAccountCode), table::SortOrder::Descending}};
-  table::Table table = mapped.sorted(descending);
+  table::Table table = sort_rows(std::move(mapped), descending);
   const auto leaves = detail::mark_leaf_codes(table.column(kAccountCode));
   const std::array<table::SortKey, 1> ascending = {table::SortKey{std::string(kAccountCode)}};
-  table = keep_rows(std::move(table), leaves).sorted(ascending);
+  table = sort_rows(keep_rows(std::move(table), leaves), ascending);
 
   if (derives_closing_direction) {
     table::Column closing = table.column("期初方向");
@@ -81,7 +81,7 @@ table::Table clean_aux_balance(table::Table mapped, std::string_view balance_sty
     table.add_column(std::move(closing));
   }
   for (const auto& name : style.amounts) convert_amount_column(table, name);
-  return table.select(style.kept);
+  return select_columns(std::move(table), style.kept);
 }
 
 }  // namespace tabrivo::cleaning

@@ -12,6 +12,6 @@ namespace tabrivo::cleaning {
 // 会计月, 凭证种类, 凭证编号, 业务说明, 科目编号, 核算项目类型编号,
 // 核算项目类型名称, 核算项目ID, 核算项目名称, 借方发生额, 贷方发生额, 比较.
 // Throws DisplayError naming a needed column the mapping lacks.
-table::Table clean_aux_detail(const table::Table& mapped);
+table::Table clean_aux_detail(table::Table mapped);
 
 }  // namespace tabrivo::cleaning

@@ -146,7 +146,7 @@ table::Table clean_balance(table::Table mapped, std::string_view balance_style) 
   table = keep_rows(std::move(table), first_in_sheet);
 
   const std::array<table::SortKey, 1> by_code = {table::SortKey{std::string(kAccountCode)}};
-  table = table.sorted(by_code);
+  table = sort_rows(std::move(table), by_code);
   table.replace_column(with_contra_directions(table));
 
   // Second pass: after the stable sort, repeats are adjacent and the first of
@@ -161,7 +161,7 @@ table::Table clean_balance(table::Table mapped, std::string_view balance_style) 
     table.add_column(std::move(closing));
   }
   for (const auto& name : style.amounts) convert_amount_column(table, name);
-  return table.select(style.kept);
+  return select_columns(std::move(table), style.kept);
 }
 
 }  // namespace tabrivo::cleaning

@@ -1,7 +1,12 @@
-// Checks and column choices shared by the four cleanings.
+// Checks and reshaping steps shared by the four cleanings.
+//
+// A cleaned journal can hold half a million rows; the row steps here rebuild
+// the table one column at a time, releasing each source column as soon as
+// its replacement exists, so a step never holds two full copies.
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +24,13 @@ void require_columns(const table::Table& table, const std::vector<std::string>& 
 
 std::vector<std::string> to_names(std::initializer_list<std::string_view> names);
 
-// The rows whose mask byte is set, or the table itself when every byte is.
+// The named (distinct) columns in the given order; the others are released.
+table::Table select_columns(table::Table table, std::span<const std::string> names);
+
+// The rows whose mask byte is set, in order.
 table::Table keep_rows(table::Table table, const std::vector<std::uint8_t>& keep);
+
+// The rows ordered by text columns, stably (Table::sorted's order).
+table::Table sort_rows(table::Table table, std::span<const table::SortKey> keys);
 
 }  // namespace tabrivo::cleaning

@@ -10,6 +10,6 @@ namespace tabrivo::cleaning {
 // Takes the mapped table; returns the eleven columns 记账时间, 会计年, 会计月,
 // 凭证种类, 凭证编号, 业务说明, 科目编号, 借方发生额, 贷方发生额, 编号, 比较.
 // Throws DisplayError naming a needed column the mapping lacks.
-table::Table clean_journal(const table::Table& mapped);
+table::Table clean_journal(table::Table mapped);
 
 }  // namespace tabrivo::cleaning

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "table/table_error.h"
 
@@ -20,6 +21,11 @@ std::vector<std::string> Table::column_names() const {
   names.reserve(columns_.size());
   for (const auto& column : columns_) names.push_back(column.name());
   return names;
+}
+
+std::vector<Column> Table::release_columns() && {
+  row_count_ = 0;
+  return std::exchange(columns_, {});
 }
 
 std::optional<std::size_t> Table::column_index(std::string_view name) const noexcept {

@@ -35,6 +35,9 @@ class Table {
   std::size_t column_count() const noexcept { return columns_.size(); }
   const std::vector<Column>& columns() const noexcept { return columns_; }
   std::vector<std::string> column_names() const;
+  // Hands the columns over and leaves the table empty, so a caller can
+  // reshape a large table one column at a time without a second full copy.
+  std::vector<Column> release_columns() &&;
 
   bool has_column(std::string_view name) const noexcept;
   std::optional<std::size_t> column_index(std::string_view name) const noexcept;

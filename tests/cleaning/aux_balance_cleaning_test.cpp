@@ -89,7 +89,7 @@ TEST(AuxBalanceCleaning, KeepsTheColumnsOfTheBalanceStyle) {
     for (const auto& title : c.titles) {
       row.push_back(title == "科目编号" ? "1122" : title.find("方向") != std::string::npos ? "贷" : "(8.5)");
     }
-    const auto table = clean_aux_balance(testing::mapped_table({row}, c.titles), c.style);
+    const auto table = clean_aux_balance(testing::mapped_table(Json::array({row}), c.titles), c.style);
     EXPECT_EQ(table.column_names(), c.columns);
     for (const auto& column : table.columns()) {
       if (column.type() == table::ColumnType::Float64) {
@@ -105,7 +105,7 @@ TEST(AuxBalanceCleaning, KeepsTheColumnsOfTheBalanceStyle) {
 TEST(AuxBalanceCleaning, NamesAColumnTheMappingLacks) {
   auto titles = kSignedTitles;
   titles[3] = "科目余额";
-  const Json grid = {{"1122", "n", "c", "i", "1", "2", "3", "4", "1000", "客商辅助"}};
+  const Json grid = testing::grid_of({{"1122", "n", "c", "i", "1", "2", "3", "4", "1000", "客商辅助"}});
   EXPECT_DISPLAY_ERROR(
       clean_aux_balance(testing::mapped_table(grid, titles), "余额以正负反应借贷方向"),
       "辅助科目余额表缺少“核算项目名称”列，请设置对应关系后重试");

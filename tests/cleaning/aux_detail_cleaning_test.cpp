@@ -83,8 +83,8 @@ TEST(AuxDetailCleaning, SortsByMonthAndVoucherOnly) {
 TEST(AuxDetailCleaning, NamesAColumnTheMappingLacks) {
   auto titles = kDetailTitles;
   titles[8] = "核算项目编号";
-  const Json grid = {{"d", "2022", "03", "记", "1", "s", "1122", "n", "K", "甲", "1", "0", "1000",
-                      "客商辅助"}};
+  const Json grid = testing::grid_of({{"d", "2022", "03", "记", "1", "s", "1122", "n", "K", "甲", "1", "0", "1000",
+                      "客商辅助"}});
   EXPECT_DISPLAY_ERROR(clean_aux_detail(testing::mapped_table(grid, titles)),
                        "辅助明细账缺少“核算项目ID”列，请设置对应关系后重试");
 }

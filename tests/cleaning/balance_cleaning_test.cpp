@@ -133,7 +133,7 @@ TEST(BalanceCleaning, KeepsTheColumnsOfTheBalanceStyle) {
     for (const auto& title : c.titles) {
       row.push_back(title == "科目编号" ? "1001" : title.find("方向") != std::string::npos ? "借" : "-1,000.5");
     }
-    const auto table = clean_balance(testing::mapped_table({row, row}, c.titles), c.style);
+    const auto table = clean_balance(testing::mapped_table(Json::array({row, row}), c.titles), c.style);
     EXPECT_EQ(table.column_names(), c.columns);
     EXPECT_EQ(table.row_count(), 1U);
     for (const auto& column : table.columns()) {
@@ -155,7 +155,7 @@ TEST(BalanceCleaning, StoresAnEmptyTableWithTheStyleColumns) {
 }
 
 TEST(BalanceCleaning, NamesAColumnTheMappingLacks) {
-  const Json grid = {{"1001", "现金", "借", "1"}};
+  const Json grid = testing::grid_of({{"1001", "现金", "借", "1"}});
   EXPECT_DISPLAY_ERROR(
       clean_balance(testing::mapped_table(grid, {"科目编号", "科目名称", "借贷方向", "期初数"}),
                     "余额以正负反应借贷方向"),

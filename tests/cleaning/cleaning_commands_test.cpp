@@ -68,8 +68,8 @@ const std::vector<std::string> kAuxDetailTitles = {
     "核算项目类型名称"};
 
 TEST_F(CleaningCommands, BalanceIsStoredThenAnnounced) {
-  const Json grid = {{"科目编号", "科目名称", "方向", "期初", "借", "贷", "期末"},
-                     {"1001", "库存现金", "借", "100", "50", "20", "130"}};
+  const Json grid = testing::grid_of({{"科目编号", "科目名称", "方向", "期初", "借", "贷", "期末"},
+                     {"1001", "库存现金", "借", "100", "50", "20", "130"}});
   const auto lines = run({call("cleaning_balance", grid, kBalanceTitles)});
   ASSERT_EQ(lines.size(), 2U);
   expect_outcome(lines, 0, "cleaning_balance", "cleaned_balance", "");
@@ -80,10 +80,10 @@ TEST_F(CleaningCommands, BalanceIsStoredThenAnnounced) {
 }
 
 TEST_F(CleaningCommands, EachFileCleaningStoresUnderItsPath) {
-  const Json journal = {{"2022-01-28", "2022", "01", "记", "1", "摘要", "1001", "10", "0"}};
-  const Json aux_balance = {{"112201", "K1", "甲", "1", "2", "3", "0", "1000", "客商辅助"}};
-  const Json aux_detail = {
-      {"2022-01-28", "2022", "01", "记", "1", "摘要", "1122", "K1", "甲", "10", "0", "1000", "客商辅助"}};
+  const Json journal = testing::grid_of({{"2022-01-28", "2022", "01", "记", "1", "摘要", "1001", "10", "0"}});
+  const Json aux_balance = testing::grid_of({{"112201", "K1", "甲", "1", "2", "3", "0", "1000", "客商辅助"}});
+  const Json aux_detail = testing::grid_of({
+      {"2022-01-28", "2022", "01", "记", "1", "摘要", "1122", "K1", "甲", "10", "0", "1000", "客商辅助"}});
   const auto lines = run({call("cleaning_chronological", journal, kJournalTitles, "/a/j1.xlsx"),
                           call("cleaning_chronological", journal, kJournalTitles, "/a/j2.xlsx"),
                           call("cleaning_auxiliary", aux_balance, kAuxBalanceTitles, "/a/b.xlsx"),
@@ -101,12 +101,12 @@ TEST_F(CleaningCommands, EachFileCleaningStoresUnderItsPath) {
 }
 
 TEST_F(CleaningCommands, FailureSendsTheErrorEventAndKeepsTheEarlierTable) {
-  const Json good = {{"1001", "库存现金", "借", "1", "2", "3", "4"}};
-  const Json ragged = {{"1001", "库存现金", "借", "1", "2", "3", "4"}, {"1002"}};
-  const Json journal = {{"2022-01-28", "2022", "01", "记", "1", "摘要", "1001", "10", "0"}};
+  const Json good = testing::grid_of({{"1001", "库存现金", "借", "1", "2", "3", "4"}});
+  const Json ragged = testing::grid_of({{"1001", "库存现金", "借", "1", "2", "3", "4"}, {"1002"}});
+  const Json journal = testing::grid_of({{"2022-01-28", "2022", "01", "记", "1", "摘要", "1001", "10", "0"}});
   auto no_code = kJournalTitles;
   no_code[6] = "科目名称";
-  const Json aux_balance = {{"112201", "K1", "甲", "1", "2", "3", "0", "1000", "客商辅助"}};
+  const Json aux_balance = testing::grid_of({{"112201", "K1", "甲", "1", "2", "3", "0", "1000", "客商辅助"}});
   auto colliding = kAuxBalanceTitles;
   colliding[2] = "核算项目编号";
   Json bad_keywords = call("cleaning_subsidiary", Json::array({Json::array(

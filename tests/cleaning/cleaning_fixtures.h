@@ -18,6 +18,14 @@
 
 namespace tabrivo::cleaning::testing {
 
+// A grid from rows of cell values. (A braced list of two values would read as
+// a JSON object member, so rows are spelled as vectors.)
+inline Json grid_of(std::initializer_list<std::vector<Json>> rows) {
+  Json grid = Json::array();
+  for (const auto& row : rows) grid.push_back(Json(row));
+  return grid;
+}
+
 // One mapping record per title; the title 不适用 gets the label 其他, every
 // other title 必选. dataKey is the position.
 inline Json mapping_for(const std::vector<std::string>& titles) {

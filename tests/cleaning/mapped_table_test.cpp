@@ -47,27 +47,27 @@ TEST(MappedTable, RemovesRowsByCountAtTopAndBottom) {
 }
 
 TEST(MappedTable, RemovesRowsWithoutAccountCodeAndTrimsAfterwards) {
-  const Json grid = {
+  const Json grid = testing::grid_of({
       {nullptr, "空单元格"},   {"null", "文本 null"},      {"", "空文本"},
       {" 1001 ", "两侧空格"},  {"   ", "只有空格"},        {1002, "数字"},
       {"\"1003\"", "引号"},    {"\t1004\u3000", "其他空白"}, {"nulls", "不是 null"},
-  };
+  });
   const auto table = mapped_table(grid, kCodeAndName);
   EXPECT_EQ(texts_of(table, "科目编号"),
             (std::vector<std::string>{"1001", "", "1002", "1003", "\t1004\u3000", "nulls"}));
 }
 
 TEST(MappedTable, TrimsSpacesAndQuotesOnlyAtTheEnds) {
-  const Json grid = {{"1001", "  \"银行 存款\" "}, {"1002", nullptr}, {"1003", true}, {"1004", 2.5}};
+  const Json grid = testing::grid_of({{"1001", "  \"银行 存款\" "}, {"1002", nullptr}, {"1003", true}, {"1004", 2.5}});
   const auto table = mapped_table(grid, kCodeAndName);
   EXPECT_EQ(texts_of(table, "科目名称"),
             (std::vector<std::string>{"银行 存款", "", "true", "2.5"}));
 }
 
 TEST(MappedTable, RemovesRowsMatchingKeywordsInOneColumn) {
-  const Json grid = {{"1001", "现金", "小计"},       {"1002", "本月小计", "x"},
+  const Json grid = testing::grid_of({{"1001", "现金", "小计"},       {"1002", "本月小计", "x"},
                      {"1003", "本年合计", "x"},      {"1004", "银行存款", "x"},
-                     {"1005", "应收(合计)", "x"}};
+                     {"1005", "应收(合计)", "x"}});
   struct Case {
     std::string column_name;
     std::string keywords;
@@ -95,24 +95,24 @@ TEST(MappedTable, RemovesRowsMatchingKeywordsInOneColumn) {
 }
 
 TEST(MappedTable, KeywordsSeeTheUntrimmedText) {
-  const Json grid = {{"1001", " 现金"}, {"1002", "现金"}};
+  const Json grid = testing::grid_of({{"1001", " 现金"}, {"1002", "现金"}});
   const auto table =
       mapped_table(grid, kCodeAndName, Parameters{nullptr, nullptr, "科目名称", "^现金"});
   EXPECT_EQ(texts_of(table, "科目编号"), (std::vector<std::string>{"1001"}));
 }
 
 TEST(MappedTable, InvalidKeywordsRejectTheCleaning) {
-  const Json grid = {{"1001", "现金"}};
+  const Json grid = testing::grid_of({{"1001", "现金"}});
   EXPECT_DISPLAY_ERROR(
       mapped_table(grid, kCodeAndName, Parameters{nullptr, nullptr, "科目名称", "(小计#合计"}),
       "关键字“(小计#合计”不是有效的匹配表达式，请检查其中的括号等特殊符号");
 }
 
 TEST(MappedTable, ConvertsTheTurnoverColumnsToAmounts) {
-  const Json grid = {
+  const Json grid = testing::grid_of({
       {"1001", "1,234.50", "-3.14159"}, {"1002", "12.3456", "0.125"}, {"1003", "", "—"},
       {"1004", "1-2", 100},             {"1005", "(1,200.00)", "１２３"}, {"1006", nullptr, "\"7\""},
-  };
+  });
   const auto table = mapped_table(grid, {"科目编号", "借方发生额", "贷方发生额"});
   EXPECT_EQ(testing::floats_of(table, "借方发生额"),
             (std::vector<double>{1234.5, 12.35, 0.0, 0.0, -1200.0, 0.0}));
@@ -122,7 +122,7 @@ TEST(MappedTable, ConvertsTheTurnoverColumnsToAmounts) {
 }
 
 TEST(MappedTable, NamesColumnsByTheMapping) {
-  const Json grid = {{"1001", "x", "现金", "y", "借"}};
+  const Json grid = testing::grid_of({{"1001", "x", "现金", "y", "借"}});
   Json columns = testing::mapping_for({"科目编号", "不适用", "科目名称", "科目余额", "借贷方向"});
   columns[1]["title"] = "科目名称";  // dropped whatever its title
   columns[3]["label"] = "";          // never assigned: keeps its title
@@ -138,7 +138,7 @@ TEST(MappedTable, NamesColumnsByTheMapping) {
 }
 
 TEST(MappedTable, IgnoresCellsBeyondTheFirstRowsWidth) {
-  const Json grid = {{"1001", "现金"}, {"1002", "银行", "多余"}};
+  const Json grid = testing::grid_of({{"1001", "现金"}, {"1002", "银行", "多余"}});
   EXPECT_EQ(texts_of(mapped_table(grid, kCodeAndName), "科目名称"),
             (std::vector<std::string>{"现金", "银行"}));
 }
@@ -149,7 +149,7 @@ TEST(MappedTable, RejectsRequestsThatBreakThePreconditions) {
     Json columns;
     std::string text;
   };
-  const Json grid = {{"1001", "现金"}};
+  const Json grid = testing::grid_of({{"1001", "现金"}});
   Json fraction_key = testing::mapping_for(kCodeAndName);
   fraction_key[1]["dataKey"] = 1.0;
   Json exponent_width = testing::mapping_for(kCodeAndName);
@@ -164,9 +164,9 @@ TEST(MappedTable, RejectsRequestsThatBreakThePreconditions) {
   twice_dropped[2]["dataKey"] = 1;
   const Case cases[] = {
       {Json::array(), testing::mapping_for(kCodeAndName), "表格数据为空，没有可处理的行"},
-      {{{"1001", "现金"}, {"1002"}}, testing::mapping_for(kCodeAndName),
+      {testing::grid_of({{"1001", "现金"}, {"1002"}}), testing::mapping_for(kCodeAndName),
        "表格数据第 2 行只有 1 个单元格，少于第 1 行的 2 个"},
-      {{{"1001", "现金"}, "1002"}, testing::mapping_for(kCodeAndName),
+      {Json::array({Json::array({"1001", "现金"}), "1002"}), testing::mapping_for(kCodeAndName),
        "表格数据第 2 行不是一行单元格"},
       {grid, {testing::mapping_for(kCodeAndName)[0], "科目名称"}, "列对应关系第 2 项不是对象"},
       {grid, missing_label, "列对应关系第 2 项缺少“label”"},
@@ -177,7 +177,7 @@ TEST(MappedTable, RejectsRequestsThatBreakThePreconditions) {
       {grid, testing::mapping_for({"科目编号", "科目名称", "借贷方向"}),
        "列对应关系保留了 3 列，表格剔除后却有 2 列，无法对应"},
       {grid, unknown_drop, "列对应关系第 2 项要剔除第 8 列，但表格没有这一列或已剔除"},
-      {{{"1", "2", "3"}}, twice_dropped, "列对应关系第 2 项要剔除第 2 列，但表格没有这一列或已剔除"},
+      {testing::grid_of({{"1", "2", "3"}}), twice_dropped, "列对应关系第 2 项要剔除第 2 列，但表格没有这一列或已剔除"},
       {grid, testing::mapping_for({"科目编号", "科目编号"}), "目标字段“科目编号”同时对应了第 1 列和第 2 列"},
       {grid, testing::mapping_for({"科目编号", ""}), "表格第 2 列没有选择目标字段"},
       {grid, testing::mapping_for({"科目名称", "不适用"}), "没有任何一列对应到“科目编号”"},

@@ -49,6 +49,16 @@ TEST(Table, ColumnOperations) {
   EXPECT_DISPLAY_ERROR(table.drop_column("name"), "表格中没有名为“name”的列");
 }
 
+TEST(Table, ReleaseColumnsHandsThemOverAndEmptiesTheTable) {
+  Table table = codes_and_names();
+  std::vector<Column> columns = std::move(table).release_columns();
+  ASSERT_EQ(columns.size(), 2U);
+  EXPECT_EQ(columns[1].name(), "科目名称");
+  EXPECT_EQ(columns[1].text(2), "短期借款");
+  EXPECT_EQ(table.column_count(), 0U);  // NOLINT(bugprone-use-after-move): emptied on purpose
+  EXPECT_EQ(table.row_count(), 0U);
+}
+
 TEST(Table, RowOperations) {
   const Table table = codes_and_names();
 
