@@ -1,7 +1,7 @@
 // Writes one import workbook with three voucher sheets of 190,000 rows each
 // (texts, amounts with "0.00", one lookup formula per row) with our package
 // layer and with libxlsxwriter, and deflates the peer's sheet XML alone to
-// show the floors. Every writer runs in a child process so that its peak
+// show the floors (compression time only, one buffer per sheet). Every writer runs in a child process so that its peak
 // memory is its own. Prints medians and ratios against libxlsxwriter's
 // constant_memory mode, all measured in this one run.
 //
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,7 @@ std::string formula(std::uint32_t row) {
 // Ours: copies of the template voucher sheet, filled column by column as the
 // voucher writer does.
 void write_ours(const std::filesystem::path& path, std::uint32_t rows, int level) {
+  const auto start = Clock::now();
   const auto bytes = tabrivo::generation::template_for_style("余额以正负反应借贷方向");
   const Workbook templates = Workbook::read(std::span<const std::uint8_t>(bytes->data(), bytes->size()));
   Workbook book;
@@ -119,7 +121,11 @@ void write_ours(const std::filesystem::path& path, std::uint32_t rows, int level
   }
   tabrivo::generation::ooxml::SaveOptions options;
   options.compression_level = level;
+  const auto filled = Clock::now();
   book.save(path, options);
+  if (std::getenv("TABRIVO_BENCH_PHASES") != nullptr)
+    std::fprintf(stderr, "ours: fill %.2f s, save %.2f s\n", std::chrono::duration<double>(filled - start).count(),
+                 std::chrono::duration<double>(Clock::now() - filled).count());
 }
 
 // The peer writes rows in order (constant_memory needs that) with the same
@@ -170,7 +176,11 @@ std::vector<std::string> sheet_xml_of(const std::filesystem::path& path) {
   return parts;
 }
 
-void deflate_floor(const std::vector<std::string>& parts, bool use_zlib, int level) {
+// Deflates the peer's sheet XML in one buffer per part; returns the seconds
+// spent compressing (reading the file is not counted).
+double deflate_floor(const std::filesystem::path& peer, bool use_zlib, int level) {
+  const std::vector<std::string> parts = sheet_xml_of(peer);
+  const auto start = Clock::now();
   std::size_t total = 0;
   if (use_zlib) {
     for (const auto& part : parts) {
@@ -187,7 +197,9 @@ void deflate_floor(const std::vector<std::string>& parts, bool use_zlib, int lev
     }
     libdeflate_free_compressor(compressor);
   }
-  std::fprintf(stderr, "  (floor output %zu bytes)\n", total);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (total == 0) std::exit(4);
+  return seconds;
 }
 
 struct Measure {
@@ -195,19 +207,24 @@ struct Measure {
   long peak_kib = 0;
 };
 
-// Runs `work` in a child; its wall time and its own peak resident memory.
-Measure run_child(const std::function<void()>& work) {
-  const auto start = Clock::now();
+// Runs `work` in a child, which reports the seconds it measured through a
+// pipe; the child's own peak resident memory comes from wait4.
+Measure run_child(const std::function<double()>& work) {
+  int channel[2];
+  if (pipe(channel) != 0) std::exit(2);
   const pid_t child = fork();
   if (child == 0) {
-    work();
+    const double seconds = work();
+    if (write(channel[1], &seconds, sizeof seconds) != sizeof seconds) std::_Exit(5);
     std::_Exit(0);
   }
+  close(channel[1]);
+  Measure measure;
+  if (read(channel[0], &measure.seconds, sizeof measure.seconds) != sizeof measure.seconds) measure.seconds = -1;
+  close(channel[0]);
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
-  Measure measure;
-  measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   measure.peak_kib = usage.ru_maxrss;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "a writer failed\n");
@@ -247,32 +264,36 @@ int main(int argc, char** argv) {
 
   struct Entry {
     std::string name;
-    std::function<void()> work;
+    std::function<double()> work;
     std::filesystem::path output;
     std::vector<double> times;
     long peak_kib = 0;
   };
-  std::vector<std::string> peer_xml;
-  std::vector<Entry> entries = {
-      {"libxlsxwriter constant_memory", [&] { write_peer(peer_path, rows, true); }, peer_path, {}, 0},
-      {"libxlsxwriter normal mode", [&] { write_peer(peer_normal_path, rows, false); }, peer_normal_path, {}, 0},
-      {"ours, zlib level " + std::to_string(level) + " on all cores", [&] { write_ours(ours_path, rows, level); },
-       ours_path, {}, 0},
-      {"floor: zlib 6, one thread", [&] { deflate_floor(peer_xml, true, 6); }, {}, {}, 0},
-      {"floor: libdeflate 6, one thread", [&] { deflate_floor(peer_xml, false, 6); }, {}, {}, 0},
-      {"floor: libdeflate 1, one thread", [&] { deflate_floor(peer_xml, false, 1); }, {}, {}, 0},
+  auto timed = [](const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
   };
-  // The floors deflate the peer's sheet XML; read it once the peer has run.
+  std::vector<Entry> entries = {
+      {"libxlsxwriter constant_memory", [&] { return timed([&] { write_peer(peer_path, rows, true); }); }, peer_path,
+       {}, 0},
+      {"libxlsxwriter normal mode", [&] { return timed([&] { write_peer(peer_normal_path, rows, false); }); },
+       peer_normal_path, {}, 0},
+      {"ours, zlib " + std::to_string(level) + " on all cores",
+       [&] { return timed([&] { write_ours(ours_path, rows, level); }); }, ours_path, {}, 0},
+      {"floor: zlib 6, one thread", [&] { return deflate_floor(peer_path, true, 6); }, {}, {}, 0},
+      {"floor: libdeflate 6, one thread", [&] { return deflate_floor(peer_path, false, 6); }, {}, {}, 0},
+      {"floor: libdeflate 1, one thread", [&] { return deflate_floor(peer_path, false, 1); }, {}, {}, 0},
+  };
   for (int run = 0; run < runs; ++run) {
     for (auto& entry : entries) {
-      if (entry.output.empty() && peer_xml.empty()) peer_xml = sheet_xml_of(peer_path);
       const Measure measure = run_child(entry.work);
       entry.times.push_back(measure.seconds);
       entry.peak_kib = std::max(entry.peak_kib, measure.peak_kib);
     }
   }
   std::size_t xml_bytes = 0;
-  for (const auto& part : peer_xml) xml_bytes += part.size();
+  for (const auto& part : sheet_xml_of(peer_path)) xml_bytes += part.size();
   std::printf("workbook: %d voucher sheets x %u rows; peer sheet XML %.0f MB; %d runs, medians\n", kSheets, rows,
               static_cast<double>(xml_bytes) / 1e6, runs);
   std::printf("%-34s %9s %7s %12s %9s %10s\n", "writer", "median s", "ratio", "file bytes", "size", "peak MiB");
@@ -281,7 +302,8 @@ int main(int argc, char** argv) {
   for (const auto& entry : entries) {
     const double time = median(entry.times);
     if (entry.output.empty()) {
-      std::printf("%-34s %9.2f %7.2f %12s %9s %10s\n", entry.name.c_str(), time, time / base_time, "-", "-", "-");
+      std::printf("%-34s %9.2f %7.2f %12s %9s %10s\n", entry.name.c_str(), time, time / base_time, "-", "-",
+                  "(XML held)");
     } else {
       const auto size = std::filesystem::file_size(entry.output);
       std::printf("%-34s %9.2f %7.2f %12ju %9.2f %10.0f\n", entry.name.c_str(), time, time / base_time,

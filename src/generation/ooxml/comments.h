@@ -14,7 +14,7 @@ namespace tabrivo::generation::ooxml::detail {
 std::vector<Comment> parse_comments(const XmlElement& root);
 
 std::string comments_xml(const std::vector<Comment>& comments);
-// `shape_base` keeps shape ids unique across the sheets of one workbook.
+// `sheet_number` keeps shape ids unique across the sheets of one workbook.
 std::string vml_drawing_xml(const std::vector<Comment>& comments, std::size_t sheet_number);
 
 }  // namespace tabrivo::generation::ooxml::detail

@@ -38,9 +38,10 @@ struct WorkbookAccess {
 }  // namespace detail
 
 struct SaveOptions {
-  // zlib level; 1 is near Excel's own ratio for sheet XML at a fraction of the
-  // time of the default 6 (see bench/generation).
-  int compression_level = 1;
+  // zlib level. Measured on voucher sheets against libxlsxwriter's output
+  // (zlib 6): level 1 gives 1.35x its size, 3 gives 1.16x, 4 1.10x, 5 1.05x;
+  // 5 keeps files as small as the usual writers' while all cores compress.
+  int compression_level = 5;
   // Threads for rendering and compressing; 0 means one per hardware thread.
   unsigned threads = 0;
 };

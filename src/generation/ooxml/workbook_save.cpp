@@ -17,6 +17,7 @@
 #include "generation/ooxml/comments.h"
 #include "generation/ooxml/ooxml_texts.h"
 #include "generation/ooxml/parallel_deflate.h"
+#include "generation/ooxml/text_index.h"
 #include "generation/ooxml/workbook.h"
 #include "generation/ooxml/worksheet_xml.h"
 #include "generation/ooxml/zip_writer.h"
@@ -183,15 +184,15 @@ class PackageWriter {
   void merge_strings() {
     std::size_t total = 0;
     for (const auto& sheet : workbook_.sheets_) total += sheet->texts_.size();
-    index_.reserve(total);
     strings_.reserve(total);
+    const auto text_of = [this](std::uint32_t number) { return strings_[number]; };
     for (const auto& sheet : workbook_.sheets_) {
       std::vector<std::uint32_t> ids(sheet->texts_.size());
+      bool added = false;
       for (std::size_t idx = 0; idx < ids.size(); ++idx) {
         const std::string_view text = sheet->texts_[idx];
-        const auto [it, inserted] = index_.try_emplace(text, static_cast<std::uint32_t>(strings_.size()));
-        if (inserted) strings_.push_back(text);
-        ids[idx] = it->second;
+        ids[idx] = index_.find_or_add(text, static_cast<std::uint32_t>(strings_.size()), text_of, added);
+        if (added) strings_.push_back(text);
       }
       text_ids_.push_back(std::move(ids));
     }
@@ -233,7 +234,7 @@ class PackageWriter {
   }
 
   const Workbook& workbook_;
-  std::unordered_map<std::string_view, std::uint32_t> index_;
+  TextIndex index_;
   std::vector<std::string_view> strings_;
   std::vector<std::vector<std::uint32_t>> text_ids_;
   std::vector<std::vector<std::uint32_t>> format_ids_;

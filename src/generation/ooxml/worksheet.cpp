@@ -72,9 +72,10 @@ Worksheet& Worksheet::operator=(const Worksheet& other) {
 
 void Worksheet::rebuild_text_index() {
   text_index_.clear();
-  text_index_.reserve(texts_.size());
+  bool added = false;
   for (std::size_t idx = 0; idx < texts_.size(); ++idx)
-    text_index_.emplace(texts_[idx], static_cast<std::uint32_t>(idx));
+    text_index_.find_or_add(texts_[idx], static_cast<std::uint32_t>(idx),
+                            [this](std::uint32_t number) -> std::string_view { return texts_[number]; }, added);
 }
 
 void Worksheet::rename(std::string new_name) {
@@ -100,10 +101,11 @@ void Worksheet::rename(std::string new_name) {
 }
 
 std::uint32_t Worksheet::intern_text(std::string_view text) {
-  if (const auto found = text_index_.find(text); found != text_index_.end()) return found->second;
-  const auto index = static_cast<std::uint32_t>(texts_.size());
-  texts_.emplace_back(text);
-  text_index_.emplace(texts_.back(), index);
+  bool added = false;
+  const auto next = static_cast<std::uint32_t>(texts_.size());
+  const std::uint32_t index = text_index_.find_or_add(
+      text, next, [this](std::uint32_t number) -> std::string_view { return texts_[number]; }, added);
+  if (added) texts_.emplace_back(text);
   return index;
 }
 

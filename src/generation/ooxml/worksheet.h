@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "generation/ooxml/cell_format.h"
+#include "generation/ooxml/text_index.h"
 #include "generation/ooxml/xml_tree.h"
 
 namespace tabrivo::generation::ooxml {
@@ -139,7 +140,7 @@ class Worksheet {
   std::string name_;
   std::vector<detail::Row> rows_;  // index row - 1
   std::deque<std::string> texts_;  // deque: views into it stay valid as it grows
-  std::unordered_map<std::string_view, std::uint32_t> text_index_;
+  detail::TextIndex text_index_;
   // Formula texts, one after another; a cell holds its slot in formula_spans_.
   std::string formula_text_;
   std::vector<std::pair<std::size_t, std::uint32_t>> formula_spans_;

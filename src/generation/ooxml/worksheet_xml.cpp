@@ -256,6 +256,11 @@ void SheetWriter::render_head(std::string& out) const {
     if (last_row != first_row || last_column != first_column) out += ':' + cell_ref_text(last_row, last_column);
   }
   out += "\"/>";
+  const bool has_views = std::any_of(sheet_.elements_.begin(), sheet_.elements_.end(),
+                                     [](const XmlElement& element) { return local_name(element.name) == "sheetViews"; });
+  if (!has_views)
+    out += selected_ ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                     : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>";
   for (const XmlElement& element : sheet_.elements_) {
     if (local_name(element.name) != "sheetViews") continue;
     XmlElement views = element;
