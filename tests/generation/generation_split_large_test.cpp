@@ -37,6 +37,9 @@ struct JournalCase {
   std::string last_number;   // A of its last row
 };
 
+// Keeps test names and failure messages readable.
+void PrintTo(const JournalCase& c, std::ostream* out) { *out << c.lines << " journal lines"; }
+
 const std::string kB = "科目余额表-1", kA = "核算项目余额表-1", kD = "核算项目明细表-1";
 
 class JournalSplit : public GenerationSplitLarge, public ::testing::WithParamInterface<JournalCase> {};
