@@ -1,14 +1,43 @@
 #include "app/command_names.h"
 #include "app/commands/commands.h"
+#include "generation/generation_run.h"
+#include "store/conversion_store.h"
 
 namespace tabrivo::app {
+namespace {
+
+std::string_view event_name(generation::RunEvent event) {
+  switch (event) {
+    case generation::RunEvent::Progress:
+      return names::kWriteProgress;
+    case generation::RunEvent::Error:
+      return names::kWriteError;
+    case generation::RunEvent::WarningFinish:
+      return names::kWarringFinish;
+    case generation::RunEvent::CleanFinish:
+      return names::kChangeFinish;
+  }
+  return names::kWriteError;
+}
+
+}  // namespace
 
 void register_generation_commands(CommandTable& table) {
   table.add(std::string(names::kSaveExcelFile), Runs::Task,
-            [](const Arguments& arguments, const CommandContext&) {
-              arguments.string("selectType");
-              arguments.string("filePath");
-              return BoundCommand{[]() -> Json { reject_not_available(names::kSaveExcelFile); }};
+            [](const Arguments& arguments, const CommandContext& context) {
+              std::string style = arguments.string("selectType");
+              std::string path = arguments.string("filePath");
+              // The run occupies its task until it ends and has sent its last
+              // event; only then does the command reply.
+              return BoundCommand{[style = std::move(style), path = std::move(path),
+                                   &events = context.events, &store = context.store]() -> Json {
+                generation::run_generation(
+                    store.lock_for_generation(), style, path,
+                    [&events](generation::RunEvent event, std::string_view text) {
+                      emit_text(events, event_name(event), text);
+                    });
+                return Json();
+              }};
             });
 }
 

@@ -1,0 +1,143 @@
+// save_excel_file end to end through the headless script runner: grids go
+// through the cleaning commands into the store, then the run writes the
+// import workbook into a temporary folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+#include "app/command_table.h"
+#include "app/commands/commands.h"
+#include "app/script_runner.h"
+#include "app/task_runtime.h"
+#include "common/json.h"
+#include "generation/ooxml/workbook.h"
+#include "store/conversion_store.h"
+#include "workbook_test_support.h"
+
+namespace tabrivo::generation {
+namespace {
+
+Json mapping_for(const std::vector<std::string>& titles) {
+  Json columns = Json::array();
+  for (std::size_t position = 0; position < titles.size(); ++position) {
+    columns.push_back({{"background", "#efefef"},
+                       {"dataKey", position},
+                       {"title", titles[position]},
+                       {"label", "必选"},
+                       {"width", 160},
+                       {"padding", 0},
+                       {"repeat", false}});
+  }
+  return columns;
+}
+
+Json cleaning_call(std::string_view command, const Json& grid, const std::vector<std::string>& titles,
+                   std::string_view path = "") {
+  const Json clearing = {{"year", 2023}, {"account_num", "1000"}, {"account_name", "客商辅助"},
+                         {"before_num", nullptr}, {"after_num", nullptr}, {"column_name", ""},
+                         {"keywords", ""}};
+  Json args = {{"data", grid}, {"columns", mapping_for(titles)}, {"clearing", clearing},
+               {"selectType", "余额以正负反应借贷方向"}};
+  if (!path.empty()) args["filePath"] = path;
+  return {{"command", command}, {"args", args}};
+}
+
+const std::vector<std::string> kBalanceTitles = {"科目编号", "科目名称", "借贷方向", "期初数",
+                                                 "借方发生额", "贷方发生额", "期末数"};
+const std::vector<std::string> kJournalTitles = {"记账时间", "会计年", "会计月", "凭证种类", "凭证编号",
+                                                 "业务说明", "科目编号", "借方发生额", "贷方发生额"};
+
+class SaveExcelFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The run's template.xlsx goes to the temporary folder; keep it here.
+    if (const char* previous = std::getenv("TMPDIR")) previous_tmpdir_ = previous;
+    ::setenv("TMPDIR", temp_.path().c_str(), 1);
+    app::register_all_commands(table_);
+  }
+
+  void TearDown() override {
+    if (previous_tmpdir_) {
+      ::setenv("TMPDIR", previous_tmpdir_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+  std::vector<Json> run(const std::vector<Json>& calls) {
+    std::stringstream input;
+    for (const auto& call : calls) input << call.dump() << '\n';
+    std::stringstream output;
+    std::stringstream errors;
+    EXPECT_EQ(app::run_script(input, output, errors, table_), 0) << errors.str();
+    std::vector<Json> lines;
+    for (std::string line; std::getline(output, line);) lines.push_back(Json::parse(line));
+    return lines;
+  }
+
+  Json save_call() const {
+    return {{"command", "save_excel_file"},
+            {"args", {{"selectType", "余额以正负反应借贷方向"}, {"filePath", (out_.path() / "前端数据.xlsx").string()}}}};
+  }
+
+  std::optional<std::string> previous_tmpdir_;
+  testing::TempDir temp_;
+  testing::TempDir out_;
+  app::TaskRuntime tasks_{2};
+  store::ConversionStore store_;
+  app::CommandTable table_{tasks_, store_};
+};
+
+TEST_F(SaveExcelFile, CleanedBalanceAndJournalBecomeOneImportWorkbook) {
+  const Json balance = {{"科目编号", "科目名称", "方向", "期初", "借", "贷", "期末"},
+                        {"1001", "库存现金", "借", "100", "50", "20", "130"},
+                        {"1002", "银行存款", "借", "abc", "0", "0", "0"}};
+  const Json journal = {{"2023-01-05", "2023", "1", "记", "1", "提现", "1001", "20", "0"},
+                        {"2023-01-05", "2023", "1", "记", "1", "提现", "1002", "0", "20"}};
+  const auto lines = run({cleaning_call("cleaning_balance", balance, kBalanceTitles),
+                          cleaning_call("cleaning_chronological", journal, kJournalTitles, "/data/序时账.xls"),
+                          save_call()});
+  ASSERT_GE(lines.size(), 5U);
+  std::vector<Json> save_lines(lines.begin() + 4, lines.end());
+  ASSERT_EQ(save_lines.back(), (Json{{"command", "save_excel_file"}, {"reply", nullptr}}));
+  const Json finish = save_lines[save_lines.size() - 2];
+  EXPECT_EQ(finish, (Json{{"event", "change_finish"}, {"payload", "生成前端数据完成，文件储存在：前端数据-*.xlsx"}}));
+  std::vector<std::string> progress;
+  for (const auto& line : save_lines) {
+    if (line.value("event", "") == "write_progress") progress.push_back(line["payload"]);
+  }
+  EXPECT_EQ(progress.front(), "请稍后…………正在检查所需数据的完整性…………");
+  EXPECT_EQ(progress.back(), "1/1 文件创建全部完成，正在清理缓存，请稍后…………");
+  EXPECT_EQ(progress.size(), 7U);
+
+  const auto book = ooxml::Workbook::read_file(out_.path() / "前端数据-1.xlsx");
+  EXPECT_EQ(book.sheet_names(),
+            (std::vector<std::string>{"科目余额表-1", "凭证表-1", "核算项目余额表-1", "核算项目明细表-1"}));
+  const auto& vouchers = book.sheet("凭证表-1");
+  EXPECT_EQ(vouchers.last_row(), 6U);
+  EXPECT_TRUE(std::filesystem::exists(temp_.path() / "template.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(out_.path() / "前端数据.xlsx"));
+}
+
+TEST_F(SaveExcelFile, MissingJournalEndsWithWriteErrorBeforeTheReply) {
+  const Json balance = {{"科目编号", "科目名称", "方向", "期初", "借", "贷", "期末"},
+                        {"1001", "库存现金", "借", "100", "50", "20", "130"}};
+  const auto lines = run({cleaning_call("cleaning_balance", balance, kBalanceTitles), save_call()});
+  ASSERT_EQ(lines.size(), 5U);
+  EXPECT_EQ(lines[2], (Json{{"event", "write_progress"}, {"payload", "请稍后…………正在检查所需数据的完整性…………"}}));
+  EXPECT_EQ(lines[3],
+            (Json{{"event", "write_error"},
+                  {"payload", "缺少序时账的数据，请根据文件选择目标数据表类型，设置完成对应关系并确定，等待数据处理完成后重试！"}}));
+  EXPECT_EQ(lines[4], (Json{{"command", "save_excel_file"}, {"reply", nullptr}}));
+}
+
+TEST_F(SaveExcelFile, MissingArgumentRejectsTheCall) {
+  const auto lines = run({{{"command", "save_excel_file"}, {"args", {{"selectType", "余额分借贷两列"}}}}});
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_TRUE(lines[0].contains("rejected"));
+}
+
+}  // namespace
+}  // namespace tabrivo::generation
