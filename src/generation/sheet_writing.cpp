@@ -92,5 +92,25 @@ ErrorRows write_data_columns(ooxml::Worksheet& sheet, std::string_view sheet_nam
   return errors;
 }
 
+ErrorRows write_line_sheet(ooxml::Worksheet& sheet, std::uint32_t sheet_number,
+                           const RowSlice& rows, const LookupTarget& target,
+                           std::size_t rows_per_sheet, std::span<const std::uint32_t> sheet_columns,
+                           std::uint32_t lookup_column, std::string_view key_column) {
+  constexpr std::uint32_t kColumnA = 1;
+  ErrorRows errors = write_data_columns(sheet, sheet.name(), rows, sheet_columns,
+                                        IntegerCells::AsText);
+  if (rows.table.column_count() == 0) return errors;
+
+  const std::string reference = balance_sheet_reference(target);
+  std::size_t line = (static_cast<std::size_t>(sheet_number) - 1) * rows_per_sheet + 1;
+  const std::size_t count = rows.size();
+  for (std::size_t i = 0; i < count; ++i, ++line) {
+    const auto r = static_cast<std::uint32_t>(i + kFirstDataRow);
+    sheet.set_text(r, kColumnA, fmt::format("{}", line));
+    sheet.set_formula(r, lookup_column, lookup_formula(reference, key_column, "C", r));
+  }
+  return errors;
+}
+
 }  // namespace detail
 }  // namespace tabrivo::generation

@@ -67,6 +67,14 @@ ErrorRows write_data_columns(ooxml::Worksheet& sheet, std::string_view sheet_nam
                              const RowSlice& rows, std::span<const std::uint32_t> sheet_columns,
                              IntegerCells integers);
 
+// The line sheets (vouchers, auxiliary details): the data columns, then per
+// row the running line number in A (counting on across sheets) and the lookup
+// of the account name from `key_column` into `lookup_column`.
+ErrorRows write_line_sheet(ooxml::Worksheet& sheet, std::uint32_t sheet_number,
+                           const RowSlice& rows, const LookupTarget& target,
+                           std::size_t rows_per_sheet, std::span<const std::uint32_t> sheet_columns,
+                           std::uint32_t lookup_column, std::string_view key_column);
+
 // The error marking: "数据错误" on a solid red fill.
 void mark_error(ooxml::Worksheet& sheet, std::uint32_t row, std::uint32_t column);
 
