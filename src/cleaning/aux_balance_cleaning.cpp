@@ -59,14 +59,7 @@ std::vector<std::uint8_t> mark_leaf_codes(const table::Column& codes) {
 table::Table clean_aux_balance(table::Table mapped, std::string_view balance_style) {
   const StyleColumns style = style_columns(balance_style);
   const bool derives_closing_direction =
-      balance_style == domain::kStyleDirectionColumn && !mapped.has_column("期末方向");
-  for (const auto& name : style.kept) {
-    if (name == "期末方向" && derives_closing_direction) {
-      require_columns(mapped, {"期初方向"}, domain::kSheetAuxBalance);
-    } else {
-      require_columns(mapped, {std::string_view(name)}, domain::kSheetAuxBalance);
-    }
-  }
+      require_balance_columns(mapped, style.kept, balance_style, domain::kSheetAuxBalance);
 
   const std::array<table::SortKey, 1> descending = {
       table::SortKey{std::string(kAccountCode), table::SortOrder::Descending}};

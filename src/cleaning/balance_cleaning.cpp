@@ -124,14 +124,7 @@ bool has_code_shape(std::string_view code) noexcept {
 table::Table clean_balance(table::Table mapped, std::string_view balance_style) {
   const StyleColumns style = style_columns(balance_style);
   const bool derives_closing_direction =
-      balance_style == domain::kStyleDirectionColumn && !mapped.has_column("期末方向");
-  for (const auto& name : style.kept) {
-    if (name == "期末方向" && derives_closing_direction) {
-      require_columns(mapped, {"期初方向"}, domain::kSheetBalance);
-    } else {
-      require_columns(mapped, {std::string_view(name)}, domain::kSheetBalance);
-    }
-  }
+      require_balance_columns(mapped, style.kept, balance_style, domain::kSheetBalance);
 
   // Code shape: drops title, header, subtotal and blank rows.
   std::vector<std::uint8_t> shaped(mapped.row_count());

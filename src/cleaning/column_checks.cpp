@@ -7,6 +7,7 @@
 
 #include "cleaning/cleaning_texts.h"
 #include "common/display_error.h"
+#include "common/domain_texts.h"
 #include "table/column_builder.h"
 
 namespace tabrivo::cleaning {
@@ -34,6 +35,20 @@ void require_columns(const table::Table& table, std::initializer_list<std::strin
 void require_columns(const table::Table& table, const std::vector<std::string>& names,
                      std::string_view sheet_type) {
   for (const auto& name : names) require_columns(table, {std::string_view(name)}, sheet_type);
+}
+
+bool require_balance_columns(const table::Table& table, const std::vector<std::string>& kept,
+                             std::string_view balance_style, std::string_view sheet_type) {
+  const bool derives_closing_direction =
+      balance_style == domain::kStyleDirectionColumn && !table.has_column("期末方向");
+  for (const auto& name : kept) {
+    if (name == "期末方向" && derives_closing_direction) {
+      require_columns(table, {"期初方向"}, sheet_type);
+    } else {
+      require_columns(table, {std::string_view(name)}, sheet_type);
+    }
+  }
+  return derives_closing_direction;
 }
 
 std::vector<std::string> to_names(std::initializer_list<std::string_view> names) {

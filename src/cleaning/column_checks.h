@@ -22,6 +22,12 @@ void require_columns(const table::Table& table, std::initializer_list<std::strin
 void require_columns(const table::Table& table, const std::vector<std::string>& names,
                      std::string_view sheet_type);
 
+// Checks the columns a balance-style cleaning keeps. Under the style
+// "余额以借贷列反应方向" a missing 期末方向 can be derived from 期初方向, which is
+// then required instead. Returns whether 期末方向 must be derived.
+bool require_balance_columns(const table::Table& table, const std::vector<std::string>& kept,
+                             std::string_view balance_style, std::string_view sheet_type);
+
 std::vector<std::string> to_names(std::initializer_list<std::string_view> names);
 
 // The named (distinct) columns in the given order; the others are released.

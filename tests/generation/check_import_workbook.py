@@ -40,10 +40,10 @@ VOUCHER_LIST = ('"会计年度,会计期间,凭证种类,凭证编号,编号,业
                 '贷方单价,核算项目序号,业务号,票据号"')
 
 
-def cols(spec):
+def cols(items_of_sheet):
     """'header|req|fmt' items, req 1/0, fmt one code letter."""
     out = []
-    for item in spec:
+    for item in items_of_sheet:
         header, req, fmt = item
         out.append((header, bool(req), fmt))
     return out
