@@ -37,7 +37,7 @@ COMPANY = "杭州明川贸易有限公司"
 # Document dates and zip entry times of every generated workbook.
 FIXED_TIME = datetime.datetime(2024, 1, 15, 9, 30, 0)
 # Journal lines per month of the bundled samples (a few hundred in the year).
-SMALL_LINES_PER_MONTH = 36
+SMALL_LINES_PER_MONTH = 30
 
 AUX_TYPE_CODE = "1000"
 AUX_TYPE_NAME = "客商辅助"
@@ -332,7 +332,8 @@ class BookKeeper:
         while lines + fixed_lines < self.lines_per_month:
             action = rng.choices([e[0] for e in events], [e[1] for e in events])[0]
             drawn.append((rng.choice(workdays), action))
-            lines += 4 if action in (self.sale, self.production) else 3
+            # Expected lines of the event: a quarter of the sales have four.
+            lines += {self.sale: 3.25, self.purchase: 3, self.production: 4}.get(action, 2)
         # Post in date order so that receipts follow the sales they settle.
         drawn.sort(key=lambda d: d[0])
         for date, action in drawn:
