@@ -19,6 +19,7 @@ byte-identical: fixed seed, fixed document dates, fixed zip entry times.
 
 import argparse
 import datetime
+import functools
 import json
 import os
 import random
@@ -123,6 +124,7 @@ OPENING = {
 }
 
 
+@functools.lru_cache(maxsize=None)
 def full_name(code):
     """The name with its parents' names, as journals print it (应收账款-货款)."""
     parts = [ACCOUNTS[p][0] for p in ACCOUNTS if code.startswith(p) and p != code]
@@ -195,6 +197,7 @@ class BookKeeper:
                      for k, v in OPENING_ITEMS.items()}
         self.invoice_no = rng.randrange(10000000, 20000000)
         self.order = 0
+        self.lines_posted = 0
 
     def post(self, date, lines, maker=None):
         assert sum(l.debit for l in lines) == sum(l.credit for l in lines), lines
@@ -204,6 +207,7 @@ class BookKeeper:
             if l.item:
                 self.item_balance[(l.code, l.item)] += l.debit - l.credit
         self.order += 1
+        self.lines_posted += len(lines)
         self.vouchers.append(Voucher(date, self.order, lines, maker or self.rng.choice(["王敏", "李强", "陈静"])))
 
     def amount(self, low, high, step=100):
@@ -328,6 +332,7 @@ class BookKeeper:
         events = [(self.sale, 5), (self.receipt, 3), (self.purchase, 5), (self.payment, 4),
                   (self.office, 2), (self.travel_advance, 0.4), (self.travel_settle, 0.6),
                   (self.production, 0.6)]
+        lines_before = lines
         drawn = []
         while lines + fixed_lines < self.lines_per_month:
             action = rng.choices([e[0] for e in events], [e[1] for e in events])[0]
@@ -336,8 +341,13 @@ class BookKeeper:
             lines += {self.sale: 3.25, self.purchase: 3, self.production: 4}.get(action, 2)
         # Post in date order so that receipts follow the sales they settle.
         drawn.sort(key=lambda d: d[0])
+        start = self.lines_posted
         for date, action in drawn:
             action(date)
+        # Receipts and payments find nothing to settle now and then: top up
+        # with events that stand on their own until the month has its lines.
+        while self.lines_posted - start + lines_before + fixed_lines < self.lines_per_month:
+            rng.choice([self.sale, self.purchase, self.office])(rng.choice(workdays))
         salary = self.amount(16000, 21000, 100)
         self.post(last, [Line("660201", "计提本月工资", salary, 0), Line("2211", "计提本月工资", 0, salary)])
         self.post(last, [Line("660202", "计提本月折旧", 750000, 0), Line("1602", "计提本月折旧", 0, 750000)])
@@ -968,13 +978,15 @@ def write_job(path, style, folder_rel, output_rel, specs):
         out.write("\n")
 
 
-def generate(exports_dir, jobs_dir, folder_rel, output_rel, lines_per_month, large):
+def generate(exports_dir, jobs_dir, folder_rel, output_rel, lines_per_month, large, only=None):
     books = make_books(lines_per_month)
     figs = account_figures(books)
     items = item_figures(books)
     check_books(books, figs, items)
     os.makedirs(jobs_dir, exist_ok=True)
     for name, style in STYLES.items():
+        if only and name != only:
+            continue
         check_keys(books, *KEY_FORMS[name])
         folder = os.path.join(exports_dir, name)
         os.makedirs(folder, exist_ok=True)
@@ -995,6 +1007,7 @@ def main():
     parser.add_argument("--large", type=int, metavar="ROWS",
                         help="journal lines of a large set for benchmarks (written with --out)")
     parser.add_argument("--out", metavar="DIR", help="folder of the large set")
+    parser.add_argument("--only", choices=list(STYLES), help="write only this folder of the large set")
     args = parser.parse_args()
     here = os.path.dirname(os.path.abspath(__file__))
     if args.large:
@@ -1002,10 +1015,10 @@ def main():
             parser.error("--large needs --out DIR")
         out = os.path.abspath(args.out)
         generate(out, os.path.join(out, "jobs"), lambda n: f"../{n}", lambda n: f"../output/{n}/前端数据.xlsx",
-                 max(args.large // 12, 20), large=True)
+                 max(args.large // 12, 20), large=True, only=args.only)
     else:
-        if args.out:
-            parser.error("--out is only for --large")
+        if args.out or args.only:
+            parser.error("--out and --only are only for --large")
         generate(os.path.join(here, "exports"), os.path.join(here, "jobs"), lambda n: f"../exports/{n}",
                  lambda n: f"../output/{n}/前端数据.xlsx", SMALL_LINES_PER_MONTH, large=False)
 
