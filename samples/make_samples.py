@@ -669,8 +669,9 @@ def two_columns_balance(figs):
             level = {4: 1, 6: 2, 8: 3}[len(code)]
             rows.append([int(code), ACCOUNTS[code][0], level, *split(f.opening),
                          num(f.debit, True), num(f.credit, True), *split(f.closing)])
-        rows.append([None, f"{name}小计", None, *totals([c for c in top if c[0] == cls])])
-    rows.append([None, "合计", None, *totals(top)])
+        # This system prints its subtotal labels in the code column.
+        rows.append([f"{name}小计", None, None, *totals([c for c in top if c[0] == cls])])
+    rows.append(["合计", None, None, *totals(top)])
     return Sheet("科目余额表2023.xlsx", "科目余额表", rows, merges=[(0, 0, 0, w - 1), (2, 3, 2, 4), (2, 5, 2, 6), (2, 7, 2, 8), (2, 0, 3, 0), (2, 1, 3, 1), (2, 2, 3, 2)],
                  bold_rows=4, widths=[12, 18, 6] + [14] * 6, amount_cols=tuple(range(3, 9)))
 
@@ -913,7 +914,7 @@ def folder_specs(name, books, figs, items):
                 ("科目编号", "必选"), ("科目名称", "必选"), NA,
                 ("期初余额借方数", "必选"), ("期初余额贷方数", "必选"), ("借方发生额", "必选"),
                 ("贷方发生额", "必选"), ("期末余额借方数", "必选"), ("期末余额贷方数", "必选")),
-                4, 1, "科目名称", "小计#合计", checkbox=True)),
+                4, 1, "科目编号", "小计#合计", checkbox=True)),
             (two_columns_journal(books), "序时账", mapping(cols(
                 ("记账时间", "有则选"), ("凭证编号", "必选"), ("业务说明", "必选"), ("科目编号", "必选"),
                 ("科目名称", "必选"), ("借方发生额", "必选"), ("贷方发生额", "必选"), NA, NA), 3, 1)),
