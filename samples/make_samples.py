@@ -999,6 +999,8 @@ def generate(exports_dir, jobs_dir, folder_rel, output_rel, lines_per_month, lar
             path = write_sheet(spec, folder, large)
             print(f"{path}: {sheet_type}, {len(spec.rows)} rows", file=sys.stderr)
         write_job(os.path.join(jobs_dir, f"{name}.json"), style, folder_rel(name), output_rel(name), specs)
+        # The conversion writes into an existing folder only.
+        os.makedirs(os.path.dirname(os.path.join(jobs_dir, output_rel(name))), exist_ok=True)
     lines = sum(len(v.lines) for v in books.vouchers)
     print(f"{len(books.vouchers)} vouchers, {lines} journal lines", file=sys.stderr)
 
