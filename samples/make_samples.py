@@ -975,8 +975,37 @@ def write_job(path, style, folder_rel, output_rel, specs):
     job = {"balanceStyle": style, "folder": folder_rel, "output": output_rel,
            "files": [{"path": s.file, "sheetType": t, "mapping": m} for s, t, m in specs]}
     with open(path, "w", encoding="utf-8", newline="\n") as out:
-        json.dump(job, out, ensure_ascii=False, indent=2)
-        out.write("\n")
+        out.write(job_text(job))
+
+
+def job_text(job):
+    """Pretty JSON with one line per mapped column, so a job reads like the
+    sheet it maps."""
+    def j(value):
+        return json.dumps(value, ensure_ascii=False)
+
+    out = ["{"]
+    for key in ("balanceStyle", "folder", "output"):
+        out.append(f"  {j(key)}: {j(job[key])},")
+    out.append('  "files": [')
+    for n, f in enumerate(job["files"]):
+        out.append("    {")
+        out.append(f'      "path": {j(f["path"])},')
+        out.append(f'      "sheetType": {j(f["sheetType"])},')
+        out.append('      "mapping": {')
+        m = f["mapping"]
+        out.append('        "columns_name": [')
+        out.append(",\n".join(f"          {j(c)}" for c in m["columns_name"]))
+        out.append("        ],")
+        rest = [k for k in m if k != "columns_name"]
+        out.append(",\n".join(f"        {j(k)}: {j(m[k])}" for k in rest))
+        out.append("      }")
+        out.append("    }" + ("," if n + 1 < len(job["files"]) else ""))
+    out.append("  ]")
+    out.append("}")
+    text = "\n".join(out) + "\n"
+    assert json.loads(text) == job
+    return text
 
 
 def generate(exports_dir, jobs_dir, folder_rel, output_rel, lines_per_month, large, only=None):
