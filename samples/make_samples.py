@@ -218,7 +218,8 @@ class BookKeeper:
         self.invoice_no += self.rng.randrange(1, 40)
         return self.invoice_no
 
-    # One business event each; returns the journal lines it added.
+    # Business events: each posts one voucher (two for production), or none
+    # when there is nothing to settle.
 
     def sale(self, date):
         cust, _ = self.rng.choice(CUSTOMERS)
@@ -238,17 +239,15 @@ class BookKeeper:
         self.open[cust].append(owed)
         self.month_sales += net
         self.post(date, lines)
-        return len(lines)
 
     def receipt(self, date):
         owing = [c for c, _ in CUSTOMERS if self.open[c] and self.item_balance[("112201", c)] > 0]
         if not owing:
-            return 0
+            return
         cust = self.rng.choice(owing)
         amount = min(self.open[cust].pop(0), self.item_balance[("112201", cust)])
         summary = f"收到{ITEM_NAMES[cust][:4]}货款"
         self.post(date, [Line("100201", summary, amount, 0), Line("112201", summary, 0, amount, cust)])
-        return 2
 
     def purchase(self, date):
         supp, _ = self.rng.choice(SUPPLIERS)
@@ -261,18 +260,16 @@ class BookKeeper:
                  Line("220201", summary, 0, net + tax, supp)]
         self.open[supp].append(net + tax)
         self.post(date, lines)
-        return 3
 
     def payment(self, date):
         owed = [s for s, _ in SUPPLIERS if self.open[s] and self.item_balance[("220201", s)] < 0]
         if not owed:
-            return 0
+            return
         supp = self.rng.choice(owed)
         amount = min(self.open[supp].pop(0), -self.item_balance[("220201", supp)])
         bank = "100202" if self.rng.random() < 0.3 and self.balance["100202"] > amount + 5000000 else "100201"
         summary = f"支付{ITEM_NAMES[supp][:4]}货款"
         self.post(date, [Line("220201", summary, amount, 0, supp), Line(bank, summary, 0, amount)])
-        return 2
 
     def withdraw_if_short(self, date, amount):
         """Draws petty cash from the bank when the till cannot pay `amount`."""
@@ -285,35 +282,31 @@ class BookKeeper:
     def office(self, date):
         amount = self.amount(80, 2400, 10)
         if self.withdraw_if_short(date, amount):
-            return 2
+            return
         summary = self.rng.choice(["购买办公用品", "支付快递费", "报销市内交通费", "支付水电费", "购买打印耗材"])
         self.post(date, [Line("660203", summary, amount, 0), Line("1001", summary, 0, amount)])
-        return 2
 
     def travel_advance(self, date):
         amount = self.amount(1000, 5000, 10000)
         who = self.rng.choice(["张伟", "刘洋", "赵丽"])
         if self.withdraw_if_short(date, amount):
-            return 2
+            return
         self.post(date, [Line("1221", f"{who}预借差旅费", amount, 0), Line("1001", f"{who}预借差旅费", 0, amount)])
-        return 2
 
     def travel_settle(self, date):
         if self.balance["1221"] <= 300000:
-            return 0
+            return
         amount = min(self.amount(800, 4000, 100), self.balance["1221"] - 300000)
         summary = "报销差旅费冲借款"
         self.post(date, [Line("660203", summary, amount, 0), Line("1221", summary, 0, amount)])
-        return 2
 
     def production(self, date):
         amount = min(self.amount(5000, 20000), max(self.balance["1403"] - 1000000, 0))
         if amount <= 0:
-            return 0
+            return
         self.post(date, [Line("5001", "生产领用原材料", amount, 0), Line("1403", "生产领用原材料", 0, amount)])
         done = date + datetime.timedelta(days=1) if date.day < 27 else date
         self.post(done, [Line("1405", "产品完工入库", amount, 0), Line("5001", "产品完工入库", 0, amount)])
-        return 4
 
     def month(self, month):
         rng = self.rng
