@@ -20,6 +20,8 @@ STALE = "the committed file differs from what the generator writes: run /usr/bin
 def generate(into):
     """Runs a copy of the generator, which writes exports/ and jobs/ beside itself."""
     shutil.copy(ROOT / "samples" / "make_samples.py", into)
+    shutil.copytree(ROOT / "samples" / "generator", into / "generator",
+                    ignore=shutil.ignore_patterns("__pycache__"))
     subprocess.run(["/usr/bin/python3", str(into / "make_samples.py")], check=True, capture_output=True,
                    timeout=240)
     return sorted(p.relative_to(into) for folder in ("exports", "jobs")
