@@ -10,6 +10,7 @@ export interface FieldOption {
 }
 
 export const NOT_APPLICABLE = '不适用';
+export const CODE_FIELD = '科目编号';
 export const OTHER_LABEL: FieldLabel = '其他';
 export const REQUIRED_LABEL: FieldLabel = '必选';
 export const OPTIONAL_LABEL: FieldLabel = '有则选';

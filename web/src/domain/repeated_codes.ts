@@ -1,8 +1,8 @@
 import { rowCounts, type ClearingBalance } from './clearing';
+import { CODE_FIELD } from './fields';
 import { isKeptRow } from './kept_rows';
 import type { CellValue, SheetGrid } from './sheet_grid';
 
-export const CODE_FIELD = '科目编号';
 export const REPEATED_CODES_TITLE = '科目编号存在重复项';
 export const REPEATED_CODES_QUESTION = '科目编号存在重复项,请问是否自动处理？确定: 自动处理仅保留第一个重复项, 取消: 手动处理';
 export const REPEATED_CODES_MANUAL = '您选择了手动处理，请先手动删除重复项，再重新开始';
