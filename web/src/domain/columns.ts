@@ -62,15 +62,16 @@ export function appendedColumn(columnsBefore: number, title: string, label: stri
   };
 }
 
-// The user picks `field` for column `position` (the empty text clears the
-// selector). A field is taken by one column only, so any other column holding
-// it falls back to 不适用.
+// The user picks `field` for column `position`; a cleared selector gives the
+// empty text (or no value). A field is taken by one column only, so any other
+// column holding it falls back to 不适用.
 export function changeColumnField(
   columns: readonly ColumnObject[],
   position: number,
-  field: string,
+  picked: string | null | undefined,
   fields: readonly FieldOption[],
 ): ColumnObject[] {
+  const field = picked ?? '';
   return columns.map((column, i) => {
     if (i === position) {
       if (field === '') return { ...column, title: '', label: '', repeat: false };
@@ -86,4 +87,10 @@ export function changeColumnField(
 
 export function findColumn(columns: readonly ColumnObject[], title: string): number {
   return columns.findIndex((c) => c.title === title);
+}
+
+// Marks the columns a failed check names; other marks stay.
+export function markColumns(columns: readonly ColumnObject[], positions: readonly number[]): ColumnObject[] {
+  const marked = new Set(positions);
+  return columns.map((column, i) => (marked.has(i) ? { ...column, repeat: true } : column));
 }
