@@ -1,10 +1,10 @@
 import type { ClearingBalance, Direction } from './clearing';
 import { appendedColumn, type ColumnObject } from './columns';
-import { OPTIONAL_LABEL, REQUIRED_LABEL, type FieldLabel, type PageKind } from './fields';
+import { MSG_DETAIL_NO_DATE, MSG_JOURNAL_NO_DATE, MSG_NO_DIRECTION } from './messages';
+import { CODE_FIELD, OPTIONAL_LABEL, REQUIRED_LABEL, type FieldLabel, type PageKind } from './fields';
 import { DEFAULT_DAY, composedDate, monthCells, yearText } from './posting_date';
 import { cellText, type CellValue, type SheetGrid } from './sheet_grid';
 
-export const MSG_NO_DIRECTION = '科目余额表中无借贷方向，请自定义科目借贷方向，并勾选';
 export const DEFAULT_VOUCHER_TYPE = '记账凭证';
 
 export interface DerivationInput {
@@ -39,7 +39,7 @@ type Step = (ctx: StepContext) => StepResult;
 const directionStep: Step = ({ input, cellIndex }) => {
   if (cellIndex('借贷方向') >= 0) return [];
   if (!input.checkbox) return { error: MSG_NO_DIRECTION, highlightCheckbox: true };
-  const code = cellIndex('科目编号');
+  const code = cellIndex(CODE_FIELD);
   const directions = input.directions ?? [];
   return [{
     title: '借贷方向',
@@ -100,9 +100,9 @@ const voucherTypeStep: Step = ({ cellIndex }) =>
 // What each page derives on 确定, in the order its cells are appended.
 const stepsByPage: Record<PageKind, readonly Step[]> = {
   balance: [directionStep],
-  voucher: [dateStep('表头必须包含‘记账时间’或‘会计月’'), voucherTypeStep],
+  voucher: [dateStep(MSG_JOURNAL_NO_DATE), voucherTypeStep],
   auxiliary: [itemTypeStep],
-  subsidiary: [dateStep('表头必须包含‘记账时间’或‘会计年’、‘会计月’'), itemTypeStep, voucherTypeStep],
+  subsidiary: [dateStep(MSG_DETAIL_NO_DATE), itemTypeStep, voucherTypeStep],
 };
 
 // The columns and grid a page sends with its cleaning command, after the

@@ -1,5 +1,9 @@
 import type { ClearingBalance } from './clearing';
 import type { PageKind } from './fields';
+import {
+  MSG_AUXILIARY_TYPE_CODE_EMPTY, MSG_AUXILIARY_TYPE_NAME_EMPTY, MSG_DETAIL_TYPE_CODE_EMPTY, MSG_DETAIL_TYPE_NAME_EMPTY,
+  MSG_KEYWORDS_EMPTY, MSG_KEYWORD_COLUMN_EMPTY, MSG_YEAR_EMPTY, MSG_YEAR_NOT_FOUR_DIGITS,
+} from './messages';
 
 export type FormField = 'year' | 'account_num' | 'account_name' | 'column_name' | 'keywords';
 export type FormMessages = Partial<Record<FormField, string>>;
@@ -7,8 +11,8 @@ export type FormMessages = Partial<Record<FormField, string>>;
 type FieldRule = (clearing: ClearingBalance) => string | null;
 
 const yearRule: FieldRule = ({ year }) => {
-  if (year === null || year === undefined || Number.isNaN(year)) return '会计年度不能为空';
-  return /^[0-9]{4}$/.test(String(year)) ? null : '必须位年度数字';
+  if (year === null || year === undefined || Number.isNaN(year)) return MSG_YEAR_EMPTY;
+  return /^[0-9]{4}$/.test(String(year)) ? null : MSG_YEAR_NOT_FOUR_DIGITS;
 };
 
 const requiredText = (field: 'account_num' | 'account_name', message: string): FieldRule =>
@@ -16,21 +20,21 @@ const requiredText = (field: 'account_num' | 'account_name', message: string): F
 
 // The keyword filter needs both its column and its keywords.
 const keywordRules: Partial<Record<FormField, FieldRule>> = {
-  column_name: ({ column_name, keywords }) => (column_name === '' && keywords !== '' ? '剔除某数据列不能为空' : null),
-  keywords: ({ column_name, keywords }) => (keywords === '' && column_name !== '' ? '删除关键字不能为空' : null),
+  column_name: ({ column_name, keywords }) => (column_name === '' && keywords !== '' ? MSG_KEYWORD_COLUMN_EMPTY : null),
+  keywords: ({ column_name, keywords }) => (keywords === '' && column_name !== '' ? MSG_KEYWORDS_EMPTY : null),
 };
 
 const rulesByPage: Record<PageKind, Partial<Record<FormField, FieldRule>>> = {
   balance: {},
   voucher: { year: yearRule, ...keywordRules },
   auxiliary: {
-    account_num: requiredText('account_num', '请输入项目类型编号'),
-    account_name: requiredText('account_name', '请输入项目项目类型名称'),
+    account_num: requiredText('account_num', MSG_AUXILIARY_TYPE_CODE_EMPTY),
+    account_name: requiredText('account_name', MSG_AUXILIARY_TYPE_NAME_EMPTY),
   },
   subsidiary: {
     year: yearRule,
-    account_num: requiredText('account_num', '核算项目类型编号不能为空，必须与辅助余额表一致'),
-    account_name: requiredText('account_name', '核算项目类型名称不能为空，必须与辅助余额表一致'),
+    account_num: requiredText('account_num', MSG_DETAIL_TYPE_CODE_EMPTY),
+    account_name: requiredText('account_name', MSG_DETAIL_TYPE_NAME_EMPTY),
     ...keywordRules,
   },
 };

@@ -1,9 +1,5 @@
 import { NOT_APPLICABLE, requiredFields, type FieldOption } from './fields';
-
-export const MSG_COLUMN_WITHOUT_FIELD = '请将表格表头选择完整，不能为空';
-export const MSG_MISSING_REQUIRED = '表头必须包含：';
-export const MSG_DUPLICATE_FIELD = '存在除‘不适用’之外的多个相同表头, 请重新选择';
-export const MSG_NOT_IN_LIST = '表头存在非选择内容！';
+import { MSG_COLUMN_WITHOUT_FIELD, MSG_DUPLICATE_FIELD, MSG_MISSING_REQUIRED, MSG_NOT_IN_LIST } from './messages';
 
 export interface MappingCheckResult {
   // Messages to show, in order; empty when the mapping may be sent.

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { defaultClearing } from './clearing';
 import { buildColumns } from './columns';
 import { deriveCells } from './derived_cells';
-import { postingMonth, MSG_DATE_FORMAT } from './posting_date';
+import { MSG_DATE_FORMAT } from './messages';
+import { postingMonth } from './posting_date';
 import type { CellValue, SheetGrid } from './sheet_grid';
 
 describe('postingMonth', () => {

@@ -1,9 +1,9 @@
 import type { ClearingBalance } from './clearing';
 import { rowCounts } from './clearing';
 import { isKeptRow } from './kept_rows';
+import { MSG_DATE_FORMAT } from './messages';
 import { cellText, type CellValue, type SheetGrid } from './sheet_grid';
 
-export const MSG_DATE_FORMAT = '记账时间格式错误，必须为‘yyyy-mm-dd’或‘mm-dd’格式';
 
 // Four digits, an optional - or /, two digits, an optional - or /, two digits,
 // anywhere in the text; the middle pair is the month.

@@ -1,4 +1,5 @@
 import { OPTIONAL_LABEL, REQUIRED_LABEL, type FieldLabel, type PageKind } from './fields';
+import { MSG_BALANCE_HEADER_FAILED, MSG_LEDGER_HEADER_FAILED, MSG_NO_CODE_ROWS } from './messages';
 
 export interface PageMessage {
   kind: 'info' | 'error';
@@ -40,12 +41,9 @@ export const DEBIT_TURNOVER = '借方发生额';
 
 const required = (field: string) => ({ field, label: REQUIRED_LABEL });
 
-const balanceFailure: PageMessage = {
-  kind: 'error',
-  text: '自动设置表头失败，请确认样式是否正确后，根据具体情况选择对应内容',
-};
-const ledgerFailure: PageMessage = { kind: 'info', text: '自动设置表头失败，请根据具体情况选择对应内容' };
-const ledgerNoCodeRows: PageMessage = { kind: 'error', text: '自动设置清洗数据成功，请手动设置' };
+const balanceFailure: PageMessage = { kind: 'error', text: MSG_BALANCE_HEADER_FAILED };
+const ledgerFailure: PageMessage = { kind: 'info', text: MSG_LEDGER_HEADER_FAILED };
+const ledgerNoCodeRows: PageMessage = { kind: 'error', text: MSG_NO_CODE_ROWS };
 
 function ledgerRules(yearMonthLabel: FieldLabel): TextRule[] {
   return [

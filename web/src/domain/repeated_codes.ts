@@ -3,10 +3,6 @@ import { CODE_FIELD } from './fields';
 import { isKeptRow } from './kept_rows';
 import type { CellValue, SheetGrid } from './sheet_grid';
 
-export const REPEATED_CODES_TITLE = '科目编号存在重复项';
-export const REPEATED_CODES_QUESTION = '科目编号存在重复项,请问是否自动处理？确定: 自动处理仅保留第一个重复项, 取消: 手动处理';
-export const REPEATED_CODES_MANUAL = '您选择了手动处理，请先手动删除重复项，再重新开始';
-
 // Cells compare as JSON values: the number 1001 and the text "1001" differ,
 // two empty cells are equal.
 function valueKey(value: CellValue | undefined): string {

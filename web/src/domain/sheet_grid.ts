@@ -12,7 +12,3 @@ export function cellText(value: CellValue | undefined): string {
   if (typeof value === 'string') return value;
   return String(value);
 }
-
-export function columnCount(grid: SheetGrid): number {
-  return grid.length > 0 ? grid[0].length : 0;
-}
