@@ -132,7 +132,7 @@ function walkHeader(
   const width = Math.min(row.length, result.columns.length);
   for (let position = 0; position < width; position++) {
     const cell = row[position];
-    const partner = last === null ? undefined : profile.pairs[last];
+    const partner = last === null ? undefined : profile.pairs.get(last);
     if (partner !== undefined) {
       assign(position, partner, REQUIRED_LABEL);
       continue;
@@ -155,5 +155,5 @@ function walkHeader(
     }
   }
   // A debit column at the end has no credit partner in the sheet.
-  return !(profile.pairAtEndFails && last !== null && profile.pairs[last] !== undefined);
+  return !(profile.pairAtEndFails && last !== null && profile.pairs.has(last));
 }

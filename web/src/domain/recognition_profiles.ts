@@ -25,7 +25,7 @@ export interface RecognitionProfile {
   // occur inside a text cell, and without such a row nothing is assigned.
   readonly headerInJoinedRow: boolean;
   // A field that takes the next column along whatever that column holds.
-  readonly pairs: Readonly<Record<string, string>>;
+  readonly pairs: ReadonlyMap<string, string>;
   // Whether a pair opener in the last column (its partner beyond the grid)
   // makes the recognition fail.
   readonly pairAtEndFails: boolean;
@@ -60,7 +60,7 @@ function ledgerProfile(yearMonthLabel: FieldLabel): RecognitionProfile {
   return {
     headerWords: ['凭证', '科目', '借', '贷'],
     headerInJoinedRow: false,
-    pairs: { [DEBIT_TURNOVER]: '贷方发生额' },
+    pairs: new Map([[DEBIT_TURNOVER, '贷方发生额']]),
     pairAtEndFails: false,
     textRules: ledgerRules(yearMonthLabel),
     debitPrefixWords: ['借方'],
@@ -73,11 +73,11 @@ export const recognitionProfiles: Record<PageKind, RecognitionProfile> = {
   balance: {
     headerWords: ['科目', '编', '余额'],
     headerInJoinedRow: false,
-    pairs: {
-      期初余额借方数: '期初余额贷方数',
-      [DEBIT_TURNOVER]: '贷方发生额',
-      期末余额借方数: '期末余额贷方数',
-    },
+    pairs: new Map([
+      ['期初余额借方数', '期初余额贷方数'],
+      [DEBIT_TURNOVER, '贷方发生额'],
+      ['期末余额借方数', '期末余额贷方数'],
+    ]),
     pairAtEndFails: true,
     textRules: [
       { anyOf: ['余额方向', '期初方向'], assign: required('期初方向') },
@@ -92,11 +92,11 @@ export const recognitionProfiles: Record<PageKind, RecognitionProfile> = {
   auxiliary: {
     headerWords: ['科目', '编', '余额'],
     headerInJoinedRow: true,
-    pairs: {
-      期初借方: '期初贷方',
-      [DEBIT_TURNOVER]: '贷方发生额',
-      期末借方: '期末贷方',
-    },
+    pairs: new Map([
+      ['期初借方', '期初贷方'],
+      [DEBIT_TURNOVER, '贷方发生额'],
+      ['期末借方', '期末贷方'],
+    ]),
     pairAtEndFails: false,
     textRules: [
       { anyOf: ['余额方向', '期初方向'], assign: required('期初方向') },
