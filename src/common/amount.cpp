@@ -26,6 +26,9 @@ char ascii_digit_of(char32_t c) noexcept {
 }
 
 bool is_minus(char32_t c) noexcept { return c == U'-' || c == U'\u2212' || c == U'\uFF0D'; }
+// The full-width full stop belongs with the full-width digits: dropping it
+// would read "１２３．４５" as 12345.
+bool is_full_stop(char32_t c) noexcept { return c == U'.' || c == U'\uFF0E'; }
 bool is_opening_bracket(char32_t c) noexcept { return c == U'(' || c == U'\uFF08'; }
 bool is_closing_bracket(char32_t c) noexcept { return c == U')' || c == U'\uFF09'; }
 
@@ -79,7 +82,7 @@ double convert_amount(std::string_view text) noexcept {
       kept += static_cast<char>(c);
     } else if (is_minus(c)) {
       kept += '-';
-    } else if (c == U'.') {
+    } else if (is_full_stop(c)) {
       kept += '.';
     } else if (is_numeric(c)) {
       kept += is_decimal_digit(c) ? ascii_digit_of(c) : 'x';

@@ -19,7 +19,8 @@ namespace tabrivo::common {
 //     negative;
 //   - the minus sign U+2212 and the full-width hyphen-minus U+FF0D count as
 //     '-';
-//   - a decimal digit of any script (full-width １２３) counts as its value.
+//   - a decimal digit of any script (full-width １２３) counts as its value,
+//     and the full-width full stop U+FF0E as the full stop.
 double convert_amount(std::string_view text) noexcept;
 
 // Multiplies by 100, rounds half away from zero, divides by 100.

@@ -40,6 +40,7 @@ TEST(AmountRule, ConvertsTextsToRoundedNumbers) {
       {"−12.5", -12.5, "U+2212 minus sign counts as hyphen-minus"},
       {"－7", -7.0, "full-width hyphen-minus counts as hyphen-minus"},
       {"１２３", 123.0, "full-width digits read by their value"},
+      {"１２３．４５", 123.45, "the full-width full stop is a decimal point"},
       {"1２.5", 12.5, "digits of several scripts mix"},
       {"٣٠", 30.0, "Arabic-Indic digits read by their value"},
       {"𝟙", 1.0, "mathematical double-struck digit one"},
