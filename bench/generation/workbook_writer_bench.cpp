@@ -28,7 +28,7 @@
 #include "generation/import_format.h"
 #include "generation/import_templates.h"
 #include "generation/ooxml/workbook.h"
-#include "generation/ooxml/zip_reader.h"
+#include "zip/zip_archive.h"
 
 namespace {
 
@@ -169,10 +169,10 @@ void write_peer(const std::filesystem::path& path, std::uint32_t rows, bool cons
 std::vector<std::string> sheet_xml_of(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const tabrivo::generation::ooxml::detail::ZipReader zip(bytes);
+  const tabrivo::zip::ZipArchive zip(bytes);
   std::vector<std::string> parts;
   for (int sheet = 1; sheet <= kSheets; ++sheet)
-    parts.push_back(zip.read("xl/worksheets/sheet" + std::to_string(sheet) + ".xml"));
+    parts.push_back(zip.extract("xl/worksheets/sheet" + std::to_string(sheet) + ".xml").value());
   return parts;
 }
 

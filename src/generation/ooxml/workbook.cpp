@@ -15,7 +15,7 @@
 #include "generation/ooxml/comments.h"
 #include "generation/ooxml/ooxml_texts.h"
 #include "generation/ooxml/worksheet_xml.h"
-#include "generation/ooxml/zip_reader.h"
+#include "zip/zip_archive.h"
 
 namespace tabrivo::generation::ooxml {
 
@@ -52,16 +52,23 @@ std::string folder_of(std::string_view part) {
   return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash + 1));
 }
 
+// A part the package must have; a missing one makes the package unreadable.
+std::string read_part(const zip::ZipArchive& zip, std::string_view name) {
+  auto bytes = zip.extract(name);
+  if (!bytes) throw zip::ZipError("no part " + std::string(name));
+  return std::move(*bytes);
+}
+
 std::string rels_path_of(std::string_view part) {
   return folder_of(part) + "_rels/" + std::string(part.substr(part.rfind('/') + 1)) + ".rels";
 }
 
-std::vector<std::pair<std::string, Relationship>> read_relationships(const detail::ZipReader& zip,
+std::vector<std::pair<std::string, Relationship>> read_relationships(const zip::ZipArchive& zip,
                                                                      std::string_view part) {
   std::vector<std::pair<std::string, Relationship>> out;
   const std::string path = rels_path_of(part);
   if (!zip.contains(path)) return out;
-  const XmlElement root = parse_xml(zip.read(path), path);
+  const XmlElement root = parse_xml(read_part(zip, path), path);
   for (const XmlElement* rel : root.children_named("Relationship")) {
     const std::string* id = rel->attribute("Id");
     const std::string* type = rel->attribute("Type");
@@ -116,26 +123,26 @@ std::string shared_string_text(const XmlElement& item) {
 }
 
 Workbook read_package(std::span<const std::uint8_t> bytes) {
-  const detail::ZipReader zip(bytes);
+  const zip::ZipArchive zip(bytes);
   std::string workbook_part = "xl/workbook.xml";
   const auto package_rels = read_relationships(zip, "");
   if (const Relationship* office = find_by_type(package_rels, "officeDocument")) workbook_part = office->target;
-  const XmlElement workbook_xml = parse_xml(zip.read(workbook_part), workbook_part);
+  const XmlElement workbook_xml = parse_xml(read_part(zip, workbook_part), workbook_part);
   const auto rels = read_relationships(zip, workbook_part);
 
   ParsedStyles styles;
   if (const Relationship* rel = find_by_type(rels, "styles"))
-    styles = parse_styles(parse_xml(zip.read(rel->target), rel->target));
+    styles = parse_styles(parse_xml(read_part(zip, rel->target), rel->target));
   else
     styles = parse_styles(XmlElement("styleSheet"));
   std::vector<std::string> shared_strings;
   if (const Relationship* rel = find_by_type(rels, "sharedStrings")) {
-    const XmlElement sst = parse_xml(zip.read(rel->target), rel->target);
+    const XmlElement sst = parse_xml(read_part(zip, rel->target), rel->target);
     for (const XmlElement* item : sst.children_named("si")) shared_strings.push_back(shared_string_text(*item));
   }
   std::shared_ptr<const std::string> theme;
   if (const Relationship* rel = find_by_type(rels, "theme"))
-    theme = std::make_shared<const std::string>(zip.read(rel->target));
+    theme = std::make_shared<const std::string>(read_part(zip, rel->target));
 
   Workbook workbook;
   std::vector<std::string> names_in_order;
@@ -150,10 +157,10 @@ Workbook read_package(std::span<const std::uint8_t> bytes) {
     if (rel == rels.end() || rel->second.type != "worksheet") continue;  // chart sheets are not carried
     const std::string& part = rel->second.target;
     Worksheet sheet(*name);
-    detail::SheetReader::read(sheet, parse_xml(zip.read(part), part), shared_strings, styles);
+    detail::SheetReader::read(sheet, parse_xml(read_part(zip, part), part), shared_strings, styles);
     const auto sheet_rels = read_relationships(zip, part);
     if (const Relationship* comments = find_by_type(sheet_rels, "comments"))
-      detail::SheetReader::set_comments(sheet, detail::parse_comments(parse_xml(zip.read(comments->target),
+      detail::SheetReader::set_comments(sheet, detail::parse_comments(parse_xml(read_part(zip, comments->target),
                                                                                 comments->target)));
     detail::SheetReader::set_theme(sheet, theme);
     read_sheets.push_back(std::move(sheet));

@@ -89,7 +89,7 @@ class BlockQueue {
 
 }  // namespace
 
-SheetCells scan_sheet_part(const ZipArchive& archive, const std::string& part,
+SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& part,
                            const std::vector<std::string>& shared_strings, const std::vector<CellKind>& style_kinds) {
   auto stream = archive.stream(part);
   if (!stream) throw SheetReadError("missing part " + part);

@@ -66,7 +66,7 @@ class RelationshipsHandler : public XmlHandler {
   std::map<std::string, Relationship>& out_;
 };
 
-std::map<std::string, Relationship> read_relationships(const ZipArchive& archive, std::string_view source) {
+std::map<std::string, Relationship> read_relationships(const zip::ZipArchive& archive, std::string_view source) {
   const auto slash = source.rfind('/');
   const std::string rels_part = slash == std::string_view::npos
                                     ? "_rels/" + std::string(source) + ".rels"
@@ -103,13 +103,13 @@ class WorkbookHandler : public XmlHandler {
 
 }  // namespace
 
-WorkbookInfo read_workbook_info(const ZipArchive& archive) {
+WorkbookInfo read_workbook_info(const zip::ZipArchive& archive) {
   std::string workbook_part = "xl/workbook.xml";
   for (const auto& [id, relationship] : read_relationships(archive, "")) {
     if (relationship.type == "officeDocument") workbook_part = relationship.part;
   }
   const auto xml = archive.extract(workbook_part);
-  if (!xml) throw ZipError("no workbook part " + workbook_part);
+  if (!xml) throw zip::ZipError("no workbook part " + workbook_part);
 
   WorkbookInfo info;
   WorkbookHandler handler(info);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "intake/xlsx/zip_archive.h"
+#include "zip/zip_archive.h"
 
 namespace tabrivo::intake::xlsx {
 
@@ -24,8 +24,8 @@ struct WorkbookInfo {
   std::string styles_part;
 };
 
-// Throws ZipError or XmlError when the workbook part is missing or corrupt.
-WorkbookInfo read_workbook_info(const ZipArchive& archive);
+// Throws zip::ZipError or XmlError when the workbook part is missing or corrupt.
+WorkbookInfo read_workbook_info(const zip::ZipArchive& archive);
 
 namespace detail {
 // The part a relationship target names, seen from the part `source`.

@@ -7,7 +7,7 @@
 #include "intake/xlsx/styles.h"
 #include "intake/xlsx/workbook_part.h"
 #include "intake/xlsx/xml_part.h"
-#include "intake/xlsx/zip_archive.h"
+#include "zip/zip_archive.h"
 
 namespace tabrivo::intake::xlsx {
 namespace {
@@ -38,7 +38,7 @@ class XlsxWorkbook : public Workbook {
         if (auto part = archive_.extract(info_.styles_part)) style_kinds = read_style_kinds(*part);
       }
       return scan_sheet_part(archive_, found->part, shared_strings, style_kinds);
-    } catch (const ZipError& error) {
+    } catch (const zip::ZipError& error) {
       throw SheetReadError(error.what());
     } catch (const XmlError& error) {
       throw SheetReadError(error.what());
@@ -47,7 +47,7 @@ class XlsxWorkbook : public Workbook {
 
  private:
   std::vector<std::uint8_t> bytes_;
-  ZipArchive archive_;
+  zip::ZipArchive archive_;
   WorkbookInfo info_;
   std::vector<std::string> names_;
 };
@@ -57,7 +57,7 @@ class XlsxWorkbook : public Workbook {
 std::unique_ptr<Workbook> open_xlsx(std::vector<std::uint8_t> bytes) {
   try {
     return std::make_unique<XlsxWorkbook>(std::move(bytes));
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     throw WorkbookOpenError(std::string("xlsx: ") + error.what());
   } catch (const XmlError& error) {
     throw WorkbookOpenError(std::string("xlsx: ") + error.what());

@@ -1,4 +1,4 @@
-#include "intake/xlsx/zip_archive.h"
+#include "zip/zip_archive.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-namespace tabrivo::intake::xlsx {
+namespace tabrivo::zip {
 namespace {
 
 constexpr std::uint32_t kEndOfCentralDirectory = 0x06054b50;
@@ -282,4 +282,4 @@ std::string ZipArchive::extract_entry(const Entry& entry) const {
   return out;
 }
 
-}  // namespace tabrivo::intake::xlsx
+}  // namespace tabrivo::zip

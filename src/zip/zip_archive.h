@@ -1,5 +1,7 @@
-// The zip layer of an .xlsx package: the central directory and the
-// extraction of one entry (stored or deflated) into memory.
+// The zip layer of the .xlsx packages we read, both the source workbooks
+// (streamed by the sheet reader) and the template workbooks the import
+// workbook is built from: the central directory, and one entry (stored or
+// deflated) streamed in pieces or extracted into memory.
 //
 // Reads: end of central directory (and its zip64 form), central directory
 // headers (with zip64 extra fields), local headers. Every size and offset is
@@ -17,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tabrivo::intake::xlsx {
+namespace tabrivo::zip {
 
 class ZipError : public std::runtime_error {
  public:
@@ -89,4 +91,4 @@ class ZipArchive::EntryStream {
   std::unique_ptr<Inflater> inflater_;
 };
 
-}  // namespace tabrivo::intake::xlsx
+}  // namespace tabrivo::zip

@@ -1,11 +1,11 @@
-#include "intake/xlsx/zip_archive.h"
+#include "zip/zip_archive.h"
 
 #include <gtest/gtest.h>
 
 
 #include "xlsx_builder.h"
 
-namespace tabrivo::intake::xlsx {
+namespace tabrivo::zip {
 namespace {
 
 using testing::ZipBuilder;
@@ -99,4 +99,4 @@ TEST(ZipArchive, RefusesDamagedArchives) {
 }
 
 }  // namespace
-}  // namespace tabrivo::intake::xlsx
+}  // namespace tabrivo::zip
