@@ -10,19 +10,14 @@
 #include "common/display_error.h"
 #include "common/domain_texts.h"
 #include "common/log.h"
+#include "common/path_text.h"
 
 namespace tabrivo::batch {
 namespace fs = std::filesystem;
 namespace {
 
-std::string utf8(const fs::path& path) {
-  const auto text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path from_utf8(std::string_view text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
+using common::path_from_utf8;
+using common::utf8_of;
 
 // Reads members of one object of the job file and names them in messages.
 class MemberReader {
@@ -112,7 +107,7 @@ JobSource read_source(const Json& entry, const std::string& job_name, std::size_
   JobSource source;
   const std::string path = member.text("path");
   if (path.empty()) member.wrong("path", texts::kMustBeText);
-  source.path = (base / from_utf8(path)).lexically_normal();
+  source.path = (base / path_from_utf8(path)).lexically_normal();
   source.sheet_type = member.text("sheetType");
   const auto page = page_for_sheet_type(source.sheet_type);
   if (!page) member.wrong("sheetType", texts::kMustBeSheetType);
@@ -180,7 +175,7 @@ Json complete_mapping(const Json& mapping, std::string_view job_name, std::strin
 ConvertJob read_convert_job(const fs::path& job_path) {
   ConvertJob job;
   job.job_path = fs::absolute(job_path).lexically_normal();
-  const std::string job_name = utf8(job_path);
+  const std::string job_name = utf8_of(job_path);
   const Json root = read_json_file(job_path, job_name);
   if (!root.is_object()) {
     throw common::DisplayError(
@@ -197,11 +192,11 @@ ConvertJob read_convert_job(const fs::path& job_path) {
   fs::path base = job_folder;
   if (member.find("folder")) {
     const std::string folder = member.text("folder");
-    base = (job_folder / from_utf8(folder)).lexically_normal();
+    base = (job_folder / path_from_utf8(folder)).lexically_normal();
   }
 
   const std::string output = member.text("output");
-  job.output = (job_folder / from_utf8(output)).lexically_normal();
+  job.output = (job_folder / path_from_utf8(output)).lexically_normal();
   if (job.output.extension() != ".xlsx" || job.output.stem().empty()) {
     member.wrong("output", texts::kMustBeXlsx);
   }

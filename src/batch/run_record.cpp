@@ -7,18 +7,16 @@
 #include <fmt/format.h>
 
 #include "batch/file_digest.h"
+#include "common/path_text.h"
 
 namespace tabrivo::batch {
 namespace fs = std::filesystem;
 namespace {
 
-std::string utf8(const fs::path& path) {
-  const auto text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
+using common::utf8_of;
 
 Json hashed(const fs::path& path) {
-  Json entry{{"path", utf8(path)}};
+  Json entry{{"path", utf8_of(path)}};
   try {
     entry["sha256"] = sha256_file(path);
   } catch (const std::exception&) {
@@ -43,7 +41,7 @@ void write_run_record(const fs::path& file, const RunRecord& record) {
     entry["sheetType"] = input.sheet_type;
     entry["sheetName"] = input.sheet_name;
     inputs.push_back(std::move(entry));
-    mappings.push_back(Json{{"path", utf8(input.path)},
+    mappings.push_back(Json{{"path", utf8_of(input.path)},
                             {"sheetType", input.sheet_type},
                             {"source", input.mapping_source},
                             {"mapping", input.mapping}});
@@ -56,7 +54,7 @@ void write_run_record(const fs::path& file, const RunRecord& record) {
   }
 
   const Json document{{"program", record.program},
-                      {"job", utf8(record.job_path)},
+                      {"job", utf8_of(record.job_path)},
                       {"balanceStyle", record.balance_style},
                       {"started", record.started},
                       {"finished", record.finished},

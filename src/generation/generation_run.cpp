@@ -20,6 +20,7 @@
 #include "generation/import_templates.h"
 #include "generation/ooxml/ooxml_texts.h"
 #include "generation/output_naming.h"
+#include "common/path_text.h"
 
 namespace tabrivo::generation {
 namespace {
@@ -46,9 +47,7 @@ SaveOutcome save_output(const ooxml::Workbook& book, const std::filesystem::path
         directory.empty() || std::filesystem::is_directory(directory, ignored);
     std::string cause;
     if (!directory_exists) {
-      const std::u8string text = directory.u8string();
-      cause = fmt::format(fmt::runtime(texts::kSaveDirectoryMissing),
-                          std::string(text.begin(), text.end()));
+      cause = fmt::format(fmt::runtime(texts::kSaveDirectoryMissing), common::utf8_of(directory));
     } else if (dynamic_cast<const DisplayError*>(&error) != nullptr) {
       cause = texts::kSaveCauseNotWritable;
     } else {

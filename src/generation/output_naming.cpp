@@ -3,19 +3,13 @@
 #include <fmt/format.h>
 
 #include "generation/generation_texts.h"
+#include "common/path_text.h"
 
 namespace tabrivo::generation {
 namespace {
 
-// A path from UTF-8 text, and back, whatever the platform's narrow encoding.
-std::filesystem::path path_from_utf8(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string utf8_of(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
+using common::path_from_utf8;
+using common::utf8_of;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "intake/intake_texts.h"
 #include "intake/workbook.h"
+#include "common/path_text.h"
 
 namespace tabrivo::intake {
 namespace {
@@ -14,16 +15,13 @@ namespace {
 constexpr int kSuccessCode = 200;
 constexpr int kFailureCode = 201;
 
-std::string utf8_text(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
+using common::utf8_of;
 
 }  // namespace
 
 ScanResult scan_folder(std::string_view folder_path) {
   namespace fs = std::filesystem;
-  const fs::path folder(std::u8string(folder_path.begin(), folder_path.end()));
+  const fs::path folder = common::path_from_utf8(folder_path);
   ScanResult result;
   std::error_code error;
   fs::directory_iterator entries(folder, error);
@@ -40,7 +38,7 @@ ScanResult scan_folder(std::string_view folder_path) {
     const fs::directory_entry& entry = *entries;
     std::error_code type_error;
     if (!entry.is_regular_file(type_error) || type_error) continue;
-    const std::string name = utf8_text(entry.path().filename());
+    const std::string name = utf8_of(entry.path().filename());
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) continue;
     const std::string_view extension = std::string_view(name).substr(dot + 1);
@@ -56,9 +54,9 @@ ScanResult scan_folder(std::string_view folder_path) {
     try {
       const auto workbook = open_workbook(full_path, format);
       if (workbook->sheet_names().empty()) continue;
-      result.files.push_back({utf8_text(full_path), workbook->sheet_names().front(), ""});
+      result.files.push_back({utf8_of(full_path), workbook->sheet_names().front(), ""});
     } catch (const WorkbookOpenError& open_error) {
-      common::log_warning(fmt::format("folder scan: {} does not open: {}", utf8_text(full_path), open_error.what()));
+      common::log_warning(fmt::format("folder scan: {} does not open: {}", utf8_of(full_path), open_error.what()));
       return {false, {}};
     }
   }

@@ -9,6 +9,7 @@
 #include "intake/intake_texts.h"
 #include "intake/sheet_grid.h"
 #include "intake/workbook.h"
+#include "common/path_text.h"
 
 namespace tabrivo::intake {
 
@@ -27,7 +28,7 @@ std::string read_sheet_grid_json(std::string_view path, std::string_view sheet) 
 
   std::unique_ptr<Workbook> workbook;
   try {
-    workbook = open_workbook(std::filesystem::path(std::u8string(path.begin(), path.end())), format);
+    workbook = open_workbook(common::path_from_utf8(path), format);
   } catch (const WorkbookOpenError& error) {
     throw common::DisplayError(std::string(failure), error.what());
   }

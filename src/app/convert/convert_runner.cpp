@@ -18,6 +18,7 @@
 #include "common/display_error.h"
 #include "common/json_document.h"
 #include "common/log.h"
+#include "common/path_text.h"
 
 namespace tabrivo::app::convert {
 namespace fs = std::filesystem;
@@ -26,12 +27,10 @@ namespace {
 
 constexpr std::string_view kTemplateFileName = "tabrivo_temp.json";
 
-std::string utf8(const fs::path& path) {
-  const auto text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
+using common::path_from_utf8;
+using common::utf8_of;
 
-std::string file_name(const fs::path& path) { return utf8(path.filename()); }
+std::string file_name(const fs::path& path) { return utf8_of(path.filename()); }
 
 // A failure of the run; its text is what the user reads.
 class RunFailure : public std::runtime_error {
@@ -86,7 +85,7 @@ class ConvertRun {
     }
     sheet_names_.assign(job.sources.size(), {});
     for (const auto& [folder, indices] : by_folder) {
-      const auto outcome = call(names::kGetFileInfo, Json{{"folderPath", utf8(folder)}}.dump());
+      const auto outcome = call(names::kGetFileInfo, Json{{"folderPath", utf8_of(folder)}}.dump());
       const Json reply = Json::parse(outcome.reply.text);
       if (!reply.is_array() || reply.size() < 3 || reply[0] != 200) {
         throw RunFailure(reply.is_array() && reply.size() >= 3 && reply[2].is_string()
@@ -97,14 +96,12 @@ class ConvertRun {
         const auto& source = job.sources[index];
         for (const auto& listed : reply[1]) {
           const auto listed_path =
-              fs::path(std::u8string(listed.at("file_path").get_ref<const std::string&>().begin(),
-                                     listed.at("file_path").get_ref<const std::string&>().end()))
-                  .lexically_normal();
+              path_from_utf8(listed.at("file_path").get_ref<const std::string&>()).lexically_normal();
           if (listed_path == source.path) sheet_names_[index] = listed.at("sheet_name").get<std::string>();
         }
         if (sheet_names_[index].empty()) {
           const auto text = fs::exists(source.path) ? texts::kFileNotListed : texts::kFileMissing;
-          throw RunFailure(fmt::format(fmt::runtime(text), utf8(source.path)));
+          throw RunFailure(fmt::format(fmt::runtime(text), utf8_of(source.path)));
         }
       }
     }
@@ -118,7 +115,7 @@ class ConvertRun {
     };
 
     display_.progress(fmt::format(fmt::runtime(texts::kReading), name, source.sheet_type));
-    auto read = call(names::kReadExcelFile, Json{{"path", utf8(source.path)},
+    auto read = call(names::kReadExcelFile, Json{{"path", utf8_of(source.path)},
                                                  {"sheet", sheet_names_[index]},
                                                  {"sheetType", source.sheet_type}}
                                                 .dump());
@@ -181,7 +178,7 @@ class ConvertRun {
     std::string finish_event;
     std::string finish_text;
     call(names::kSaveExcelFile,
-         Json{{"selectType", job.balance_style}, {"filePath", utf8(job.output)}}.dump(),
+         Json{{"selectType", job.balance_style}, {"filePath", utf8_of(job.output)}}.dump(),
          [&](const ReceivedEvent& event) {
            const std::string text = payload_text(event);
            record_.messages.push_back({event.name, text});
@@ -218,14 +215,14 @@ class ConvertRun {
 
   Json saved_mapping(const batch::JobSource& source) {
     const auto outcome = call(names::kGetConfig,
-                              Json{{"filePath", utf8(source.path)}, {"sheetType", source.sheet_type}}.dump());
+                              Json{{"filePath", utf8_of(source.path)}, {"sheetType", source.sheet_type}}.dump());
     const Json reply = Json::parse(outcome.reply.text);
     if (!reply.is_array() || reply.size() < 2 || reply[0] != 200) {
-      throw RunFailure(fmt::format(fmt::runtime(texts::kNoSavedMapping), utf8(source.path),
+      throw RunFailure(fmt::format(fmt::runtime(texts::kNoSavedMapping), utf8_of(source.path),
                                    source.sheet_type));
     }
     return batch::complete_mapping(reply[1], kTemplateFileName,
-                                   fmt::format("{}.{}", utf8(source.path), source.sheet_type));
+                                   fmt::format("{}.{}", utf8_of(source.path), source.sheet_type));
   }
 
   static std::string check_text(const batch::MappingCheck& check,
@@ -255,7 +252,7 @@ class ConvertRun {
     arguments += R"(,"selectType":)";
     arguments += Json(job.balance_style).dump();
     arguments += R"(,"filePath":)";
-    arguments += Json(utf8(source.path)).dump();
+    arguments += Json(utf8_of(source.path)).dump();
     arguments += '}';
     return arguments;
   }
@@ -271,11 +268,11 @@ class ConvertRun {
 // counted).
 std::vector<fs::path> written_outputs(const fs::path& output, fs::file_time_type started) {
   std::vector<fs::path> files;
-  const auto stem = utf8(output.stem());
-  const auto extension = utf8(output.extension());
+  const auto stem = utf8_of(output.stem());
+  const auto extension = utf8_of(output.extension());
   for (std::size_t number = 1;; ++number) {
     const auto name = fmt::format("{}-{}{}", stem, number, extension);
-    const fs::path file = output.parent_path() / fs::path(std::u8string(name.begin(), name.end()));
+    const fs::path file = output.parent_path() / path_from_utf8(name);
     std::error_code error;
     const auto written = fs::last_write_time(file, error);
     if (error || written < started) break;
@@ -315,7 +312,7 @@ int run_convert(const ConvertOptions& options, CommandTable& table, std::ostream
   const fs::path output_folder = job.output.parent_path();
   std::error_code folder_error;
   if (!fs::is_directory(output_folder, folder_error)) {
-    errors << fmt::format(fmt::runtime(texts::kOutputFolderMissing), utf8(output_folder)) << '\n';
+    errors << fmt::format(fmt::runtime(texts::kOutputFolderMissing), utf8_of(output_folder)) << '\n';
     return 2;
   }
 
@@ -345,15 +342,15 @@ int run_convert(const ConvertOptions& options, CommandTable& table, std::ostream
   record.finished = batch::utc_timestamp();
   if (!record.outputs.empty()) {
     display.note(std::string(texts::kOutputsWritten));
-    for (const auto& file : record.outputs) display.note("  " + utf8(file));
+    for (const auto& file : record.outputs) display.note("  " + utf8_of(file));
   }
   const fs::path record_file = batch::run_record_path(job.output);
   try {
     batch::write_run_record(record_file, record);
-    display.note(fmt::format(fmt::runtime(texts::kManifestWritten), utf8(record_file)));
+    display.note(fmt::format(fmt::runtime(texts::kManifestWritten), utf8_of(record_file)));
   } catch (const std::exception& error) {
     common::log_error(fmt::format("convert: run record not written: {}", error.what()));
-    errors << fmt::format(fmt::runtime(texts::kManifestNotWritten), utf8(record_file)) << '\n';
+    errors << fmt::format(fmt::runtime(texts::kManifestNotWritten), utf8_of(record_file)) << '\n';
     if (status == 0) status = 2;
   }
   return status;
