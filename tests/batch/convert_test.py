@@ -52,8 +52,33 @@ def run_convert(job_path, output=None, env_dir=None):
     return subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
 
 
+# Per sheet kind: (header cell, its text), (column of the running number or
+# None), column of the account code, and a column holding the lookup formula.
+SHEET_CELLS = {
+    "科目余额表": (("B4", "科目编号"), "A", "B", None),
+    "凭证表": (("L4", "科目编号"), "A", "L", "M"),
+    "核算项目余额表": (("A4", "科目编号"), None, "A", "B"),
+    "核算项目明细表": (("I4", "科目编号"), "A", "I", "J"),
+}
+
+
 class SampleJobs(unittest.TestCase):
     """Every job under samples/jobs converts cleanly."""
+
+    def check_first_row(self, name, sheet, folder, first_file):
+        (header_cell, header), number_column, code_column, lookup_column = SHEET_CELLS[name.split("-")[0]]
+        # Row 4 is the header; data start at row 5 with an account code as text.
+        self.assertEqual(sheet[header_cell].value, header, name)
+        code = sheet[f"{code_column}5"].value
+        self.assertIsInstance(code, str, name)
+        self.assertTrue(code[:1].isdigit(), (name, code))
+        if number_column:
+            # Running numbers are texts and go on across sheets, so only check the type.
+            self.assertTrue(str(sheet[f"{number_column}5"].value).isdigit(), name)
+        if lookup_column:
+            formula = sheet[f"{lookup_column}5"].value
+            reference = f"'{folder}\\[{Path(first_file).name}]科目余额表-1'!"
+            self.assertIn(reference, formula, name)
 
     def test_every_sample_job_converts(self):
         jobs = sorted((ROOT / "samples" / "jobs").glob("*.json"))
@@ -81,11 +106,8 @@ class SampleJobs(unittest.TestCase):
             book = openpyxl.load_workbook(entry["path"])
             sheets += book.sheetnames
             for name in book.sheetnames:
-                sheet = book[name]
-                if name.startswith("科目余额表-") or name.startswith("凭证表-") or \
-                        name.startswith("核算项目余额表-") or name.startswith("核算项目明细表-"):
-                    # Row 4 is the header, data rows start at row 5 with an account code.
-                    self.assertIsNotNone(sheet.cell(4, 1).value, name)
+                if name.split("-")[0] in SHEET_CELLS:
+                    self.check_first_row(name, book[name], Path(entry["path"]).parent, record["outputs"][0]["path"])
         self.assertIn("科目余额表-1", sheets)
         self.assertIn("凭证表-1", sheets)
         if "辅助科目余额表" in types:
