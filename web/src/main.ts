@@ -1,0 +1,15 @@
+// Creates the application: the component library, the router, the relays of
+// back-end events that outlive a page, and the browser mode's path prompt.
+import { createApp } from 'vue';
+import ElementPlus from 'element-plus';
+import 'element-plus/dist/index.css';
+import './global.css';
+import App from './App.vue';
+import { setPathPrompt } from '@/bridge';
+import { installBackendRelays } from './backend_relays';
+import { promptForPath } from './messages';
+import { router } from './router';
+
+installBackendRelays();
+setPathPrompt(promptForPath);
+createApp(App).use(ElementPlus).use(router).mount('#app');
