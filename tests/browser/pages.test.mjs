@@ -136,12 +136,22 @@ describe('Home and workflow pages', () => {
   const rows = () => page.locator('.file-table .el-table__body-wrapper tr.el-table__row');
   const row = (name) => rows().filter({ hasText: name });
 
+  // Picks a type and waits until the list has closed, so it covers nothing.
   async function chooseType(name, type) {
     await row(name).locator('.type-select').click();
-    await option(page, type).click();
+    const item = option(page, type);
+    await item.click();
+    await item.waitFor({ state: 'hidden' });
   }
 
+  async function clearType(name) {
+    await row(name).locator('.type-select').hover();
+    await row(name).locator('.el-select__clear').click();
+  }
+
+  // A fresh document: going to the address the page already shows rebuilds nothing.
   async function openHome() {
+    await page.goto('about:blank');
     await page.goto(`${server.address}#/home`);
     await page.locator('.style-select').waitFor();
   }
@@ -149,6 +159,7 @@ describe('Home and workflow pages', () => {
   async function startConversion(folder) {
     await page.locator('.style-select').click();
     await option(page, '余额以借贷列反应方向').click();
+    await option(page, '余额以借贷列反应方向').waitFor({ state: 'hidden' });
     await page.locator('.folder-input input').fill(folder);
     await page.locator('.confirm').click();
     await page.waitForURL(/#\/option\?/);
@@ -192,6 +203,7 @@ describe('Home and workflow pages', () => {
     await box.waitFor();
     assert.equal(await box.locator('.el-message-box__title').textContent(), '发生错误！');
     assert.equal(await box.locator('.el-message-box__message').textContent(), '该文件夹下有excel文件处于打开状态,请关闭后重试.');
+    await page.waitForTimeout(400); // the box has faded in
     await shot(page, 'workflow-scan-failed');
     await box.getByRole('button', { name: '返回' }).click();
     await page.waitForURL(/#\/home\?/);
@@ -242,16 +254,15 @@ describe('Home and workflow pages', () => {
     await chooseType('往来', '辅助明细账');
     calls.length = 0;
     const infoCount = await message(page, '类型改变').count();
-    await row('往来').locator('.type-select').hover();
-    await row('往来').locator('.el-select__clear').click();
-    await page.waitForResponse((response) => response.url().endsWith('/bridge/call/clear_readed_excel_file'));
+    const droppedAgain = page.waitForResponse((response) => response.url().endsWith('/bridge/call/clear_readed_excel_file'));
+    await clearType('往来');
+    await droppedAgain;
     assert.deepEqual(calls, [{ name: 'clear_readed_excel_file', args: { path: join(books(), '往来.xls'), old: '辅助明细账' } }]);
     assert.equal(await message(page, '类型改变').count(), infoCount);
   });
 
   test('generation is refused while needed types are missing, and a failed run shows its box', async () => {
-    await row('2023序时账').locator('.type-select').hover();
-    await row('2023序时账').locator('.el-select__clear').click();
+    await clearType('2023序时账');
     calls.length = 0;
     await page.locator('.generate').click();
     await message(page, '序时账未检查到设置，请先设置对应关系！').waitFor();
@@ -263,8 +274,7 @@ describe('Home and workflow pages', () => {
     assert.deepEqual(calls.filter((call) => call.name === 'save_excel_file'), []);
 
     // Nothing was cleaned, so the run fails; the page stays usable after "返回".
-    await row('往来').locator('.type-select').hover();
-    await row('往来').locator('.el-select__clear').click();
+    await clearType('往来');
     await page.locator('.generate').click();
     const box = page.locator('.el-message-box');
     const output = join(work, '导入.xlsx');
@@ -272,6 +282,8 @@ describe('Home and workflow pages', () => {
     await box.getByRole('button', { name: '确定' }).click();
     const failure = page.locator('.el-message-box', { hasText: '发生错误！' });
     await failure.waitFor();
+    await page.locator('.el-message-box', { hasText: '请输入保存路径' }).waitFor({ state: 'detached' });
+    await page.waitForTimeout(400);
     await shot(page, 'workflow-generation-failed');
     assert.deepEqual(calls.filter((call) => call.name === 'save_excel_file').map((call) => call.args), [
       { selectType: '余额以借贷列反应方向', filePath: output },
@@ -308,18 +320,28 @@ describe('Home and workflow pages', () => {
     const generate = page.locator('.generate');
     await page.waitForFunction(() => document.querySelector('.generate')?.disabled === true);
 
+    // Sends a balance cleaning through the page's bridge; resolves with its outcome event.
     const clean = (data) =>
       page.evaluate(async (grid) => {
         const bridge = await import('./assets/bridge.js');
+        const outcome = new Promise((resolve) => {
+          for (const event of ['cleaned_balance', 'balance_error']) {
+            const stop = bridge.listen(event, (envelope) => {
+              stop();
+              resolve([event, envelope.payload]);
+            });
+          }
+        });
         const titles = ['科目编号', '科目名称', '借贷方向', '期初数', '借方发生额', '贷方发生额', '期末数'];
-        return bridge.invoke('cleaning_balance', {
+        await bridge.invoke('cleaning_balance', {
           data: grid,
           columns: titles.map((title, dataKey) => ({ background: '#efefef', dataKey, title, label: '必选', width: 160 })),
           clearing: { year: 2022, account_num: '1000', account_name: '客商辅助', before_num: 0, after_num: 0, column_name: '', keywords: '' },
-          selectType: '余额以借贷列反应方向',
+          selectType: '余额以正负反应借贷方向',
         });
+        return outcome;
       }, data);
-    await clean([['1001', '库存现金', '借', '100', '50', '20', '130']]);
+    assert.deepEqual(await clean([['1001', '库存现金', '借', '100', '50', '20', '130']]), ['cleaned_balance', '']);
     await page.waitForFunction(() => document.querySelector('.generate')?.disabled === false);
 
     await page.evaluate(() => {
@@ -327,8 +349,9 @@ describe('Home and workflow pages', () => {
     });
     await page.waitForFunction(() => document.querySelector('.generate')?.disabled === true);
     await shot(page, 'workflow-cleaning-outstanding');
-    await clean([['1001', '库存现金', '借', '1', '2', '3', '4'], ['1002']]);
-    await message(page, '表格数据第 2 行只有 1 个单元格，少于第 1 行的 7 个').waitFor();
+    const failed = await clean([['1001', '库存现金', '借', '1', '2', '3', '4'], ['1002']]);
+    assert.deepEqual(failed, ['balance_error', '表格数据第 2 行只有 1 个单元格，少于第 1 行的 7 个']);
+    await message(page, failed[1]).waitFor();
     await page.waitForFunction(() => document.querySelector('.generate')?.disabled === false);
     assert.equal(await generate.isDisabled(), false);
   });

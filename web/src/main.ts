@@ -2,6 +2,7 @@
 // back-end events that outlive a page, and the browser mode's path prompt.
 import { createApp } from 'vue';
 import ElementPlus from 'element-plus';
+import zhCn from 'element-plus/es/locale/lang/zh-cn.mjs';
 import 'element-plus/dist/index.css';
 import './global.css';
 import App from './App.vue';
@@ -12,4 +13,5 @@ import { router } from './router';
 
 installBackendRelays();
 setPathPrompt(promptForPath);
-createApp(App).use(ElementPlus).use(router).mount('#app');
+// Chinese for the library's own texts (empty table, box buttons).
+createApp(App).use(ElementPlus, { locale: zhCn }).use(router).mount('#app');
