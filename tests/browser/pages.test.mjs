@@ -196,6 +196,15 @@ describe('Home and workflow pages', () => {
     await shot(page, 'home');
   });
 
+  test('Home: the explanatory area follows the window height', async () => {
+    await openHome();
+    const notesHeight = () => page.locator('.notes .el-scrollbar__wrap').evaluate((wrap) => wrap.style.maxHeight);
+    assert.equal(await notesHeight(), '325px');
+    await page.setViewportSize({ width: 800, height: 525 });
+    await page.waitForFunction(() => document.querySelector('.notes .el-scrollbar__wrap')?.style.maxHeight === '200px');
+    await page.setViewportSize({ width: 800, height: 650 });
+  });
+
   test('a folder with an owner file fails the scan and "返回" leads back to Home', async () => {
     await openHome();
     await startConversion(join(work, 'opened'));
