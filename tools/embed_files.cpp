@@ -2,14 +2,19 @@
 // table of (path, compressed bytes, original size) for the program to embed.
 //
 //   embed_files OUTPUT.cpp FUNCTION BASE_DIR FILE...
+//   embed_files OUTPUT.cpp FUNCTION BASE_DIR --all
 //
 // FILE paths are relative to BASE_DIR; each is stored under "/" + FILE.
+// --all takes every regular file below BASE_DIR, in path order (a build
+// output whose file names are known only once it has been built).
 // The generated function has the signature
 //   std::span<const tabrivo::app::EmbeddedFile> FUNCTION();
 // where FUNCTION may be qualified (a::b::name).
 #include <brotli/encode.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -58,11 +63,27 @@ int main(int argc, char** argv) {
   const std::string output_path = argv[1];
   const std::string function = argv[2];
   const std::string base = argv[3];
+  std::vector<std::string> files(argv + 4, argv + argc);
+  if (files.size() == 1 && files.front() == "--all") {
+    files.clear();
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(base, error), end; !error && entry != end;
+         entry.increment(error)) {
+      if (entry->is_regular_file()) {
+        files.push_back(std::filesystem::relative(entry->path(), base).generic_string());
+      }
+    }
+    if (error || files.empty()) {
+      std::cerr << "embed_files: no files below " << base << '\n';
+      return 1;
+    }
+    std::sort(files.begin(), files.end());
+  }
 
   std::ostringstream arrays;
   std::ostringstream table;
-  for (int index = 4; index < argc; ++index) {
-    const std::string relative = argv[index];
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    const std::string& relative = files[index];
     std::string content;
     std::string packed;
     if (!read_file(base + "/" + relative, content)) {
@@ -73,7 +94,7 @@ int main(int argc, char** argv) {
       std::cerr << "embed_files: Brotli failed on " << relative << '\n';
       return 1;
     }
-    const int number = index - 4;
+    const std::size_t number = index;
     arrays << "alignas(8) const unsigned char kData" << number << "[] = {";
     for (std::size_t byte = 0; byte < packed.size(); ++byte) {
       if (byte % 24 == 0) arrays << "\n";

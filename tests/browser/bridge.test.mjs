@@ -1,5 +1,6 @@
 // The page bridge in browser mode: commands, rejections, worker events and a
-// large grid each way, driven through the product's own bridge module.
+// large grid each way, driven through the product's own bridge module
+// (assets/bridge.js of the built pages).
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { openBrowser, startServer } from './support.mjs';
@@ -108,10 +109,16 @@ test('a large grid travels to the page and back as the data argument', async () 
   console.log(`large grid ${rows} x 12: to page ${Math.round(result.toPage)} ms, back ${Math.round(result.toBack)} ms`);
 });
 
-test('without native dialogs the folder chooser asks for a typed path', async () => {
-  page.once('dialog', (dialog) => dialog.accept('/srv/账套'));
-  const chosen = await inPage((bridge) => bridge.chooseFolders({ multiple: true, defaultPath: '/srv' }));
-  assert.deepEqual(chosen, ['/srv/账套']);
-  page.once('dialog', (dialog) => dialog.dismiss());
-  assert.equal(await inPage((bridge) => bridge.chooseSavePath({ filters: [] })), null);
+test('without native dialogs the choosers ask for a typed path in a message box', async () => {
+  const box = page.locator('.el-message-box');
+  const chosen = inPage((bridge) => bridge.chooseFolders({ multiple: true, defaultPath: '/srv' }));
+  assert.equal(await box.locator('input').inputValue(), '/srv');
+  await box.locator('input').fill('/srv/账套');
+  await box.getByRole('button', { name: '确定' }).click();
+  assert.deepEqual(await chosen, ['/srv/账套']);
+  await box.waitFor({ state: 'detached' });
+
+  const saved = inPage((bridge) => bridge.chooseSavePath({ filters: [] }));
+  await box.getByRole('button', { name: '取消' }).click();
+  assert.equal(await saved, null);
 });

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { openBrowser, outputDir, startServer } from './support.mjs';
+import { exitWithin, openBrowser, outputDir, startServer } from './support.mjs';
 
 test('tabrivo serve shows the start page and ends when the page closes the program', async () => {
   const server = await startServer(process.env.TABRIVO_BINARY, ['serve', '--no-browser']);
@@ -13,20 +13,19 @@ test('tabrivo serve shows the start page and ends when the page closes the progr
     await page.setViewportSize({ width: 800, height: 650 });
     await page.goto(server.address);
     assert.equal(await page.title(), 'Tabrivo');
-    await page.locator('#status.ok').waitFor();
-    assert.equal(await page.locator('#status').textContent(), '后端连接正常');
-    await page.screenshot({ path: join(outputDir, 'serve.png') });
+    await page.getByRole('heading', { name: 'Tabrivo' }).waitFor();
 
     // Without the token in the address nothing is served.
     const bare = await page.request.get(server.address.replace(/[0-9a-f]{32}\//, ''));
     assert.equal(bare.status(), 404);
 
-    await page.locator('#close').click();
-    const code = await Promise.race([
-      server.exited,
-      new Promise((resolve) => setTimeout(() => resolve('still running'), 10000)),
-    ]);
-    assert.equal(code, 0);
+    // Through the start page to Home, whose "取消" closes the program.
+    await page.locator('.agree:not(.is-disabled)').click();
+    await page.locator('.confirm').click();
+    await page.waitForURL(/#\/home$/);
+    await page.screenshot({ path: join(outputDir, 'serve.png') });
+    await page.locator('.cancel').click();
+    assert.equal(await exitWithin(server, 10000), 0);
   } finally {
     await browser.close();
     server.child.kill();

@@ -1,5 +1,6 @@
 // Starting the servers under test and a fresh headless Chromium.
 import { spawn } from 'node:child_process';
+import { createServer } from 'node:http';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -7,10 +8,17 @@ import { chromium } from 'playwright-core';
 
 export const outputDir = process.env.TABRIVO_TEST_OUTPUT ?? tmpdir();
 
+// The start page asks the update server at once: never let it look beyond
+// this machine (port 9 refuses at once) unless a test names its own server.
+const kNoUpdateServer = 'http://127.0.0.1:9';
+
 /** Starts a server program; resolves once it prints its start address. */
-export function startServer(program, args = []) {
+export function startServer(program, args = [], env = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(program, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn(program, args, {
+      stdio: ['ignore', 'pipe', 'inherit'],
+      env: { ...process.env, TABRIVO_UPDATE_URL: kNoUpdateServer, ...env },
+    });
     let output = '';
     const exited = new Promise((done) => child.on('exit', (code) => done(code)));
     child.stdout.on('data', (chunk) => {
@@ -47,4 +55,29 @@ export async function openBrowser() {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * A local update server. `mode` chooses its answer: "new" names another
+ * version, "same" ours, "down" hangs up without an answer.
+ */
+export async function startUpdateServer(mode) {
+  const server = createServer((request, response) => {
+    if (server.mode === 'down' || request.url !== '/version/update/latest') {
+      request.socket.destroy();
+      return;
+    }
+    const data = server.mode === 'new' ? '0.2.0' : '0.1.9';
+    response.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
+    response.end(JSON.stringify({ code: 0, data, message: '' }));
+  });
+  server.mode = mode;
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  server.address_ = `http://127.0.0.1:${server.address().port}`;
+  return server;
+}
+
+/** Resolves with the exit code, or 'still running' after `ms`. */
+export function exitWithin(server, ms) {
+  return Promise.race([server.exited, new Promise((resolve) => setTimeout(() => resolve('still running'), ms))]);
 }

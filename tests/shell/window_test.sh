@@ -3,6 +3,8 @@
 #   1. the product window: title, inner size, centred position, a screenshot;
 #   2. the probe window: the bridge checks of window_probe/index.html, then
 #      the page closes the window and the process must end.
+#   The product window is then driven through the start page to Home with
+#   xdotool clicks at the controls' places (the layout of an 800x650 window).
 # Usage: window_test.sh TABRIVO WINDOW_PROBE OUTPUT_DIR
 set -euo pipefail
 
@@ -14,6 +16,8 @@ fi
 tabrivo="$1" probe="$2" out="$3"
 mkdir -p "$out"
 export TABRIVO_LOG=warning
+# The start page's update check stays on this machine (port 9 refuses at once).
+export TABRIVO_UPDATE_URL=http://127.0.0.1:9
 fail() { echo "window test: $*" >&2; exit 1; }
 
 pids=()
@@ -45,8 +49,26 @@ for _ in $(seq 1 60); do
   sleep 0.5
 done
 ((colours > 8)) || fail "screenshot shows only $colours colours: nothing rendered"
-kill "${pids[0]}"
 echo "window test: product window 800x650 centred, screenshot $out/window.png"
+
+# Through the start page: once the update check has ended (refused, then its
+# 3-second pause), tick "同意声明" and press "确定"; Home shows its blue "确认".
+pixel() { /usr/bin/convert "$out/$1" -crop "1x1+$((240 + $2))+$((187 + $3))" -format '%[hex:p{0,0}]' info:; }
+click_at() { xdotool mousemove $((240 + $1)) $((187 + $2)) click 1; }
+sleep 5
+click_at 46 585
+sleep 0.5
+click_at 730 585
+home=""
+for _ in $(seq 1 40); do
+  /usr/bin/import -window root "$out/window-home.png"
+  home="$(pixel window-home.png 650 198)"
+  [[ "$home" == 409EFF ]] && break
+  sleep 0.25
+done
+[[ "$home" == 409EFF ]] || fail "the start page did not lead to Home (pixel $home), see $out/window-home.png"
+kill "${pids[0]}"
+echo "window test: start page to Home in the window, screenshot $out/window-home.png"
 
 # --- 2. the bridge inside the window ----------------------------------------
 "$probe" >"$out/probe.log" 2>"$out/probe.err" &

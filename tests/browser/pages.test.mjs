@@ -1,0 +1,377 @@
+// The start, Home and workflow pages in Chromium against the real back end
+// (`tabrivo serve`): the update check, the Home validation, the folder scan,
+// sheet types, readiness markers and the generation's checks and failure box.
+// Screenshots of each page go to the test output folder.
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+import { exitWithin, openBrowser, outputDir, startServer, startUpdateServer } from './support.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const xlsFixtures = join(here, '..', 'fixtures', 'xls');
+const binary = process.env.TABRIVO_BINARY;
+
+const shot = (page, name) => page.screenshot({ path: join(outputDir, `${name}.png`) });
+
+async function newPage(browser) {
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 800, height: 650 });
+  return page;
+}
+
+// The transient messages at the top of the window.
+const message = (page, text) => page.locator('.el-message', { hasText: text });
+
+// The visible option of the open drop-down list whose text is exactly `text`.
+const option = (page, text) => page.locator('.el-select-dropdown__item:visible').filter({ hasText: new RegExp(`^${text}$`) });
+
+describe('start page', () => {
+  let updates;
+  let server;
+  let browser;
+
+  before(async () => {
+    updates = await startUpdateServer('down');
+    server = await startServer(binary, ['serve', '--no-browser'], { TABRIVO_UPDATE_URL: updates.address_ });
+    browser = await openBrowser();
+    // The download page is not ours to visit: record the address, send nothing.
+    browser.opened = [];
+    await browser.context.route(/^https?:\/\/(?!127\.0\.0\.1)/, (route) => {
+      browser.opened.push(route.request().url());
+      return route.abort();
+    });
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.child.kill();
+    updates?.close();
+  });
+
+  test('without an answer the box stays disabled until the check ends, then "确定" follows the box', async () => {
+    const page = await newPage(browser);
+    await page.goto(server.address);
+    const agree = page.locator('.agree');
+    const confirm = page.locator('.confirm');
+    await page.getByText('正在检查更新...').waitFor();
+    assert.match(await agree.getAttribute('class'), /is-disabled/);
+    assert.equal(await confirm.isDisabled(), true);
+    await shot(page, 'start-checking');
+
+    // The failed check pauses three seconds, then shows nothing.
+    await page.locator('.agree:not(.is-disabled)').waitFor({ timeout: 15000 });
+    assert.equal(await page.locator('.check-state').textContent(), '');
+    assert.equal(await page.locator('.update-notice').count(), 0);
+    await agree.click();
+    assert.equal(await confirm.isDisabled(), false);
+    await agree.click();
+    assert.equal(await confirm.isDisabled(), true);
+    await agree.click();
+    await confirm.click();
+    await page.waitForURL(/#\/home$/);
+    assert.equal(await page.locator('.folder-input input').inputValue(), '');
+    await page.close();
+  });
+
+  test('a newer version shows the blinking notice, which opens the download page and ends the program', async () => {
+    updates.mode = 'new';
+    const page = await newPage(browser);
+    await page.goto(server.address);
+    const notice = page.locator('.update-notice');
+    await notice.waitFor();
+    assert.equal(await notice.textContent(), '有新版本更新 ');
+    const animation = await notice.evaluate((element) => getComputedStyle(element).animation);
+    assert.match(animation, /1s.*infinite/);
+    await page.locator('.agree').click();
+    await shot(page, 'start-update');
+
+    await notice.click();
+    assert.equal(await exitWithin(server, 10000), 0);
+    assert.deepEqual(browser.opened, ['https://www.tabrivo.invalid/download']);
+  });
+});
+
+describe('Home and workflow pages', () => {
+  let work;
+  let server;
+  let browser;
+  let page;
+  let calls;
+
+  // One prepared folder of workbooks, and one that holds an owner file.
+  before(async () => {
+    work = mkdtempSync(join(tmpdir(), 'tabrivo-pages-'));
+    const books = join(work, 'books');
+    mkdirSync(books);
+    copyFileSync(join(xlsFixtures, 'cell_kinds.xls'), join(books, '2023科目余额表.xls'));
+    copyFileSync(join(xlsFixtures, 'long_sst.xls'), join(books, '2023序时账.xls'));
+    copyFileSync(join(xlsFixtures, 'cell_kinds.xls'), join(books, '往来.xls'));
+    writeFileSync(join(books, 'notes.txt'), 'not a workbook');
+    const opened = join(work, 'opened');
+    mkdirSync(opened);
+    copyFileSync(join(xlsFixtures, 'cell_kinds.xls'), join(opened, 'x.xls'));
+    writeFileSync(join(opened, '~$x.xlsx'), Buffer.from('owner file of a workbook open in Excel'));
+
+    server = await startServer(binary, ['serve', '--no-browser']);
+    browser = await openBrowser();
+    page = await newPage(browser);
+    // Every command the page calls, with its arguments, in order.
+    calls = [];
+    page.on('request', (request) => {
+      const match = /\/bridge\/call\/(\w+)$/.exec(request.url());
+      if (match) calls.push({ name: match[1], args: request.postDataJSON() });
+    });
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.child.kill();
+    rmSync(work, { recursive: true, force: true });
+  });
+
+  const books = () => join(work, 'books');
+  const rows = () => page.locator('.file-table .el-table__body-wrapper tr.el-table__row');
+  const row = (name) => rows().filter({ hasText: name });
+
+  // Picks a type and waits until the list has closed, so it covers nothing.
+  async function chooseType(name, type) {
+    await row(name).locator('.type-select').click();
+    const item = option(page, type);
+    await item.click();
+    await item.waitFor({ state: 'hidden' });
+  }
+
+  async function clearType(name) {
+    await row(name).locator('.type-select').hover();
+    await row(name).locator('.el-select__clear').click();
+  }
+
+  // A fresh document: going to the address the page already shows rebuilds nothing.
+  async function openHome() {
+    await page.goto('about:blank');
+    await page.goto(`${server.address}#/home`);
+    await page.locator('.style-select').waitFor();
+  }
+
+  async function startConversion(folder) {
+    await page.locator('.style-select').click();
+    await option(page, '余额以借贷列反应方向').click();
+    await option(page, '余额以借贷列反应方向').waitFor({ state: 'hidden' });
+    await page.locator('.folder-input input').fill(folder);
+    await page.locator('.confirm').click();
+    await page.waitForURL(/#\/option\?/);
+  }
+
+  test('Home: both rules fail on "确认" and on leaving a field, and nothing navigates', async () => {
+    await openHome();
+    await page.locator('.confirm').click();
+    await page.locator('.el-form-item__error', { hasText: '请选择科目余额表样式' }).waitFor();
+    await page.locator('.el-form-item__error', { hasText: '请选择文件所在文件夹' }).waitFor();
+    assert.equal(await page.locator('.el-form-item__error').count(), 2);
+    assert.match(page.url(), /#\/home$/);
+    await shot(page, 'home-validation');
+
+    await openHome();
+    await page.locator('.folder-input input').focus();
+    await page.locator('.folder-input input').blur();
+    await page.locator('.el-form-item__error', { hasText: '请选择文件所在文件夹' }).waitFor();
+    assert.equal(await page.locator('.el-form-item__error').count(), 1);
+  });
+
+  test('Home: "..." takes the first chosen folder and empties the field when cancelled', async () => {
+    await openHome();
+    const box = page.locator('.el-message-box');
+    await page.locator('.choose-folder').click();
+    await box.locator('input').fill('/srv/账套');
+    await box.getByRole('button', { name: '确定' }).click();
+    await box.waitFor({ state: 'detached' });
+    assert.equal(await page.locator('.folder-input input').inputValue(), '/srv/账套');
+    await page.locator('.choose-folder').click();
+    await box.getByRole('button', { name: '取消' }).click();
+    await box.waitFor({ state: 'detached' });
+    assert.equal(await page.locator('.folder-input input').inputValue(), '');
+    await shot(page, 'home');
+  });
+
+  test('Home: the explanatory area follows the window height', async () => {
+    await openHome();
+    const notesHeight = () => page.locator('.notes .el-scrollbar__wrap').evaluate((wrap) => wrap.style.maxHeight);
+    assert.equal(await notesHeight(), '325px');
+    await page.setViewportSize({ width: 800, height: 525 });
+    await page.waitForFunction(() => document.querySelector('.notes .el-scrollbar__wrap')?.style.maxHeight === '200px');
+    await page.setViewportSize({ width: 800, height: 650 });
+  });
+
+  test('a folder with an owner file fails the scan and "返回" leads back to Home', async () => {
+    await openHome();
+    await startConversion(join(work, 'opened'));
+    const box = page.locator('.el-message-box');
+    await box.waitFor();
+    assert.equal(await box.locator('.el-message-box__title').textContent(), '发生错误！');
+    assert.equal(await box.locator('.el-message-box__message').textContent(), '该文件夹下有excel文件处于打开状态,请关闭后重试.');
+    await page.waitForTimeout(400); // the box has faded in
+    await shot(page, 'workflow-scan-failed');
+    await box.getByRole('button', { name: '返回' }).click();
+    await page.waitForURL(/#\/home\?/);
+    assert.equal(await page.locator('.folder-input input').inputValue(), join(work, 'opened'));
+    assert.equal(await page.locator('.style-select').textContent(), '余额以借贷列反应方向');
+  });
+
+  test('the scan lists the workbooks of the folder with their first sheets', async () => {
+    await openHome();
+    calls.length = 0;
+    await startConversion(books());
+    await rows().first().waitFor();
+    const listed = await rows().evaluateAll((trs) =>
+      trs.map((tr) => [...tr.querySelectorAll('td')].slice(0, 3).map((td) => td.textContent.trim())),
+    );
+    listed.sort((a, b) => a[1].localeCompare(b[1]));
+    assert.deepEqual(
+      listed.map(([, path, sheet]) => [path, sheet]),
+      [
+        [join(books(), '2023序时账.xls'), 'Sheet1'],
+        [join(books(), '2023科目余额表.xls'), '凭证'],
+        [join(books(), '往来.xls'), '凭证'],
+      ].sort((a, b) => a[0].localeCompare(b[0])),
+    );
+    assert.deepEqual(calls, [{ name: 'get_file_info', args: { folderPath: books() } }]);
+    assert.equal(await page.locator('.generate').isDisabled(), false);
+    await shot(page, 'workflow');
+  });
+
+  test('sheet types: warnings, and the back end drops the table of a changed type', async () => {
+    calls.length = 0;
+    await chooseType('2023科目余额表', '科目余额表');
+    // A first choice calls nothing.
+    await page.waitForTimeout(200);
+    assert.deepEqual(calls, []);
+
+    await chooseType('2023序时账', '科目余额表');
+    await message(page, '请确定是否正确选择类型').waitFor();
+    const dropped = page.waitForResponse((response) => response.url().endsWith('/bridge/call/clear_readed_excel_file'));
+    await chooseType('2023序时账', '序时账');
+    await message(page, '类型改变，请重新设置对应关系').waitFor();
+    assert.equal((await dropped).status(), 200);
+    assert.deepEqual(calls, [
+      { name: 'clear_readed_excel_file', args: { path: join(books(), '2023序时账.xls'), old: '科目余额表' } },
+    ]);
+
+    // Clearing a type drops its table without the info message.
+    await chooseType('往来', '辅助明细账');
+    calls.length = 0;
+    const infoCount = await message(page, '类型改变').count();
+    const droppedAgain = page.waitForResponse((response) => response.url().endsWith('/bridge/call/clear_readed_excel_file'));
+    await clearType('往来');
+    await droppedAgain;
+    assert.deepEqual(calls, [{ name: 'clear_readed_excel_file', args: { path: join(books(), '往来.xls'), old: '辅助明细账' } }]);
+    assert.equal(await message(page, '类型改变').count(), infoCount);
+  });
+
+  test('generation is refused while needed types are missing, and a failed run shows its box', async () => {
+    await clearType('2023序时账');
+    calls.length = 0;
+    await page.locator('.generate').click();
+    await message(page, '序时账未检查到设置，请先设置对应关系！').waitFor();
+    await chooseType('2023序时账', '序时账');
+    await chooseType('往来', '辅助科目余额表');
+    await page.locator('.generate').click();
+    await message(page, '辅助科目余额表、辅助明细账未检查到设置，必须同时存在或不存在，请先设置对应关系！').waitFor();
+    assert.equal(await page.locator('.el-message-box').count(), 0);
+    assert.deepEqual(calls.filter((call) => call.name === 'save_excel_file'), []);
+
+    // Nothing was cleaned, so the run fails; the page stays usable after "返回".
+    await clearType('往来');
+    await page.locator('.generate').click();
+    const box = page.locator('.el-message-box');
+    const output = join(work, '导入.xlsx');
+    await box.locator('input').fill(output);
+    await box.getByRole('button', { name: '确定' }).click();
+    const failure = page.locator('.el-message-box', { hasText: '发生错误！' });
+    await failure.waitFor();
+    await page.locator('.el-message-box', { hasText: '请输入保存路径' }).waitFor({ state: 'detached' });
+    await page.waitForTimeout(400);
+    await shot(page, 'workflow-generation-failed');
+    assert.deepEqual(calls.filter((call) => call.name === 'save_excel_file').map((call) => call.args), [
+      { selectType: '余额以借贷列反应方向', filePath: output },
+    ]);
+    await failure.getByRole('button', { name: '返回' }).click();
+    await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' });
+    assert.equal(await page.locator('.progress').getAttribute('aria-valuenow'), '0');
+  });
+
+  test('a mapping page gets the file and hands the table and types back without a new scan', async () => {
+    await row('往来').locator('.set-mapping').click();
+    await message(page, '请选择<目标数据表类型>').waitFor();
+
+    calls.length = 0;
+    await row('2023序时账').locator('.set-mapping').click();
+    await page.waitForURL(/#\/voucher\?/);
+    await page.getByRole('heading', { name: '序时账' }).waitFor();
+    await shot(page, 'mapping-stand-in');
+    await page.locator('.cancel').click();
+    await page.waitForURL(/#\/option\?/);
+    await rows().first().waitFor();
+    assert.equal(await rows().count(), 3);
+    assert.equal(await row('2023序时账').locator('.type-select').textContent(), '序时账');
+    assert.equal(await row('2023科目余额表').locator('.type-select').textContent(), '科目余额表');
+    assert.deepEqual(new URL(page.url()).hash.match(/backOk=[01]/g), ['backOk=0', 'backOk=0']);
+    assert.deepEqual(calls, []);
+  });
+
+  test('readiness markers keep generation disabled until the cleaning has finished or failed', async () => {
+    // As if a mapping page had sent its cleaning and returned with "1".
+    await page.evaluate(() => {
+      location.hash = location.hash.replace('backOk=0&backOk=0', 'backOk=0&backOk=1');
+    });
+    const generate = page.locator('.generate');
+    await page.waitForFunction(() => document.querySelector('.generate')?.disabled === true);
+
+    // Sends a balance cleaning through the page's bridge; resolves with its outcome event.
+    const clean = (data) =>
+      page.evaluate(async (grid) => {
+        const bridge = await import('./assets/bridge.js');
+        const outcome = new Promise((resolve) => {
+          for (const event of ['cleaned_balance', 'balance_error']) {
+            const stop = bridge.listen(event, (envelope) => {
+              stop();
+              resolve([event, envelope.payload]);
+            });
+          }
+        });
+        const titles = ['科目编号', '科目名称', '借贷方向', '期初数', '借方发生额', '贷方发生额', '期末数'];
+        await bridge.invoke('cleaning_balance', {
+          data: grid,
+          columns: titles.map((title, dataKey) => ({ background: '#efefef', dataKey, title, label: '必选', width: 160 })),
+          clearing: { year: 2022, account_num: '1000', account_name: '客商辅助', before_num: 0, after_num: 0, column_name: '', keywords: '' },
+          selectType: '余额以正负反应借贷方向',
+        });
+        return outcome;
+      }, data);
+    assert.deepEqual(await clean([['1001', '库存现金', '借', '100', '50', '20', '130']]), ['cleaned_balance', '']);
+    await page.waitForFunction(() => document.querySelector('.generate')?.disabled === false);
+
+    await page.evaluate(() => {
+      location.hash = location.hash.replace('backOk=0&backOk=1', 'backOk=1');
+    });
+    await page.waitForFunction(() => document.querySelector('.generate')?.disabled === true);
+    await shot(page, 'workflow-cleaning-outstanding');
+    const failed = await clean([['1001', '库存现金', '借', '1', '2', '3', '4'], ['1002']]);
+    assert.deepEqual(failed, ['balance_error', '表格数据第 2 行只有 1 个单元格，少于第 1 行的 7 个']);
+    await message(page, failed[1]).waitFor();
+    await page.waitForFunction(() => document.querySelector('.generate')?.disabled === false);
+    assert.equal(await generate.isDisabled(), false);
+  });
+
+  test('"返回" empties the store and shows the style and folder again', async () => {
+    calls.length = 0;
+    await page.locator('.back').click();
+    await page.waitForURL(/#\/home\?/);
+    assert.equal(await page.locator('.folder-input input').inputValue(), books());
+    assert.equal(await page.locator('.style-select').textContent(), '余额以借贷列反应方向');
+    await page.waitForTimeout(200);
+    assert.deepEqual(calls, [{ name: 'clear_data', args: {} }]);
+  });
+});

@@ -1,0 +1,44 @@
+// Every back-end command with its argument object and its reply. `invoke`
+// is typed by this map, so a misspelled name or argument key fails vue-tsc.
+import type { ClearingBalance, Borrowing, ColumnsObject, CommandReply, ExcelData, MappingTemplate, SheetGrid } from './records';
+
+interface CleaningArgs {
+  data: SheetGrid;
+  columns: ColumnsObject[];
+  clearing: ClearingBalance;
+  selectType: string;
+}
+
+type NoArgs = Record<string, never>;
+
+export interface Commands {
+  get_file_info: { args: { folderPath: string }; reply: CommandReply<ExcelData[]> };
+  read_excel_file: { args: { path: string; sheet: string; sheetType: string }; reply: null };
+  cleaning_balance: { args: CleaningArgs; reply: null };
+  cleaning_chronological: { args: CleaningArgs & { filePath: string }; reply: null };
+  cleaning_auxiliary: { args: CleaningArgs & { filePath: string }; reply: null };
+  cleaning_subsidiary: { args: CleaningArgs & { filePath: string }; reply: null };
+  get_config: {
+    args: { filePath: string; sheetType: string };
+    reply: [code: 200, template: MappingTemplate] | [code: 201, template: null];
+  };
+  save_config: {
+    args: {
+      fileName: string;
+      sheetName: string;
+      columns: ColumnsObject[];
+      clearing: ClearingBalance;
+      borrowing: Borrowing[];
+      checkbox: boolean;
+    };
+    reply: null;
+  };
+  save_excel_file: { args: { selectType: string; filePath: string }; reply: null };
+  clear_data: { args: NoArgs; reply: null };
+  clear_readed_excel_file: { args: { path: string; old: string }; reply: null };
+  open_file: { args: NoArgs; reply: null };
+  /** 200: a different version is published; 201: same or no answer; 500: unreadable answer. */
+  request_version: { args: NoArgs; reply: number };
+}
+
+export type CommandName = keyof Commands;

@@ -1,0 +1,52 @@
+// The JSON records that travel between the pages and the back end, in the
+// shapes the command table reads and writes.
+
+/** A sheet as the reader delivers it: rows of equal length. */
+export type CellValue = number | string | boolean | null;
+export type SheetGrid = CellValue[][];
+
+/** One listed workbook; `sheet_type` is "" until the workflow page sets it. */
+export interface ExcelData {
+  file_path: string;
+  sheet_name: string;
+  sheet_type: string;
+}
+
+/** [code, data, message]: 200 with data, or 201 with the message to show. */
+export type CommandReply<Data> = [code: number, data: Data, message: string];
+
+/** One grid column's mapping as a mapping page sends it. */
+export interface ColumnsObject {
+  background: string;
+  dataKey: number;
+  title: string;
+  label: string;
+  width: number;
+  padding?: unknown;
+  repeat?: unknown;
+}
+
+/** The parameters of a mapping page's "参数设置" panel. */
+export interface ClearingBalance {
+  year: number | null;
+  account_num: string;
+  account_name: string;
+  before_num: number | null;
+  after_num: number | null;
+  column_name: string;
+  keywords: string;
+}
+
+/** One row of the balance page's first-digit direction table. */
+export interface Borrowing {
+  first_num: string;
+  borrowing: string;
+}
+
+/** A saved mapping template as get_config hands it back. */
+export interface MappingTemplate {
+  columns: ColumnsObject[];
+  clearing: ClearingBalance;
+  borrowing: Borrowing[];
+  checkbox: boolean;
+}

@@ -1,0 +1,125 @@
+// The wire between the pages and the back end; the only code that knows how
+// they meet. Two transports share it:
+//   - the desktop window: small calls go through the script message handler
+//     "tabrivo"; the shell delivers events by calling
+//     window.__tabrivoBridge.deliver(message);
+//   - the browser mode (`tabrivo serve`): calls are HTTP POSTs and events
+//     arrive as Server-Sent Events.
+// In both, a large argument is POSTed as a string body to bridge/call/<name>
+// and a large event payload is fetched once from bridge/blob/<id>, so grids
+// of 100 MB never pass through script strings.
+
+/** A message from the shell: the payload inline, or the id of a blob to fetch. */
+interface BridgeMessage {
+  event: string;
+  payload?: unknown;
+  blob?: string;
+}
+
+interface NativeHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { tabrivo?: NativeHandler } };
+    __tabrivoBridge?: { deliver(message: BridgeMessage): void };
+  }
+}
+
+const handler: NativeHandler | undefined = window.webkit?.messageHandlers?.tabrivo;
+
+/** True inside the desktop window, false in a browser. */
+export const inWindow = handler !== undefined;
+
+// Arguments longer than this go by POST even in the window.
+const INLINE_ARGUMENT_LIMIT = 64 * 1024;
+
+// The window rejects with an Error; both transports reject with the text.
+async function windowMessage(message: Record<string, unknown>): Promise<string> {
+  try {
+    return String(await handler!.postMessage(message));
+  } catch (error) {
+    throw error instanceof Error ? error.message : String(error);
+  }
+}
+
+async function post(path: string, bodyText: string): Promise<string> {
+  // A string body: the window's scheme handler cannot read Blob bodies.
+  const response = await fetch(path, { method: 'POST', body: bodyText });
+  const text = await response.text();
+  if (!response.ok) throw text;
+  return text;
+}
+
+/** Calls a command by name; resolves with the parsed reply, rejects with the rejection text. */
+export async function callCommand(name: string, args: object): Promise<unknown> {
+  const json = JSON.stringify(args);
+  if (inWindow && json.length <= INLINE_ARGUMENT_LIMIT) {
+    return JSON.parse(await windowMessage({ call: name, args: json }));
+  }
+  return JSON.parse(await post(`bridge/call/${encodeURIComponent(name)}`, json));
+}
+
+/** Calls one of the shell's own facilities (dialogs, folders, closing). */
+export async function callShell(name: string, args: object = {}): Promise<unknown> {
+  const json = JSON.stringify(args);
+  const reply = inWindow ? await windowMessage({ shell: name, args: json }) : await post(`bridge/shell/${name}`, json);
+  return JSON.parse(reply);
+}
+
+type RawHandler = (envelope: { event: string; id: number; payload: unknown }) => void;
+
+const listeners = new Map<string, Map<number, RawHandler>>();
+let nextListenerId = 1;
+
+/** Registers a handler for an event name; returns the function that removes it. */
+export function addListener(event: string, handlerFunction: RawHandler): () => void {
+  const id = nextListenerId++;
+  let named = listeners.get(event);
+  if (named === undefined) {
+    named = new Map();
+    listeners.set(event, named);
+  }
+  named.set(id, handlerFunction);
+  return () => {
+    listeners.get(event)?.delete(id);
+  };
+}
+
+async function payloadOf(message: BridgeMessage): Promise<unknown> {
+  if (message.blob === undefined) return message.payload;
+  const response = await fetch(`bridge/blob/${encodeURIComponent(message.blob)}`);
+  if (!response.ok) throw new Error(`event ${message.event}: payload is gone`);
+  return response.json();
+}
+
+// Messages are handed on in the order they came, even when an earlier one
+// still waits for its blob.
+let deliveries: Promise<void> = Promise.resolve();
+
+function deliver(message: BridgeMessage): void {
+  deliveries = deliveries
+    .then(async () => {
+      const payload = await payloadOf(message);
+      // A copy: a handler may stop listening while the event is handed on.
+      for (const [id, handlerFunction] of [...(listeners.get(message.event) ?? [])]) {
+        try {
+          handlerFunction({ event: message.event, id, payload });
+        } catch (error) {
+          console.error(error);
+        }
+      }
+    })
+    .catch((error) => console.error(error));
+}
+
+window.__tabrivoBridge = Object.freeze({ deliver });
+
+// Events are held back by the shell until the page says it listens.
+if (handler !== undefined) {
+  void handler.postMessage({ ready: true });
+} else {
+  const source = new EventSource('bridge/events');
+  source.onmessage = (event: MessageEvent<string>) => deliver(JSON.parse(event.data) as BridgeMessage);
+}

@@ -1,0 +1,16 @@
+// The checks "生成前端数据" makes before it asks for the output path: the
+// sheet types the import workbook needs must have been chosen.
+
+/**
+ * The message that stops the generation, or null when it may go on.
+ * `chosenTypes` maps each file path to the type last chosen for it.
+ */
+export function generationBlocker(chosenTypes: Readonly<Record<string, string>>): string | null {
+  const types = new Set(Object.values(chosenTypes));
+  if (!types.has('科目余额表')) return '科目余额表未检查到设置，请先设置对应关系！';
+  if (!types.has('序时账')) return '序时账未检查到设置，请先设置对应关系！';
+  if (types.has('辅助科目余额表') !== types.has('辅助明细账')) {
+    return '辅助科目余额表、辅助明细账未检查到设置，必须同时存在或不存在，请先设置对应关系！';
+  }
+  return null;
+}

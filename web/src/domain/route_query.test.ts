@@ -1,0 +1,74 @@
+import { describe, expect, it } from 'vitest';
+import type { ExcelData } from '@/bridge/records';
+import type { RouteQuery } from './route_query';
+import { mappingEntry, mappingPageQuery, newConversionQuery, queryList, workflowEntry, workflowReturnQuery } from './route_query';
+
+function file(name: string, type = ''): ExcelData {
+  return { file_path: `/账套/${name}`, sheet_name: 'Sheet1', sheet_type: type };
+}
+
+// The router hands a one-element list back as a plain text.
+function asRouterReturns(query: Record<string, string | string[]>): RouteQuery {
+  return Object.fromEntries(
+    Object.entries(query).map(([key, value]) => [key, Array.isArray(value) && value.length === 1 ? value[0] : value]),
+  );
+}
+
+describe('route query', () => {
+  it('reads lists however the router delivers them', () => {
+    expect(queryList({ backOk: '0' }, 'backOk')).toEqual(['0']);
+    expect(queryList({ backOk: ['0', '1'] }, 'backOk')).toEqual(['0', '1']);
+    expect(queryList({}, 'backOk')).toEqual([]);
+  });
+
+  it('starts a new conversion from Home with a scan and the first marker', () => {
+    const entry = workflowEntry(asRouterReturns(newConversionQuery('余额分借贷两列', '/账套')));
+    expect(entry).toEqual({
+      style: '余额分借贷两列',
+      folder: '/账套',
+      markers: ['0'],
+      rescan: true,
+      fileTable: [],
+      chosenTypes: {},
+    });
+  });
+
+  it('carries the workflow state through a mapping page and back', () => {
+    const table = [file('余额.xlsx', '科目余额表'), file('凭证.xlsx')];
+    const toMapping = asRouterReturns(
+      mappingPageQuery({
+        file: table[0],
+        style: '余额以正负反应借贷方向',
+        folder: '/账套',
+        fileTable: table,
+        chosenTypes: { '/账套/余额.xlsx': '科目余额表' },
+        markers: ['0'],
+      }),
+    );
+    expect(mappingEntry(toMapping)).toEqual({
+      filePath: '/账套/余额.xlsx',
+      sheetName: 'Sheet1',
+      sheetType: '科目余额表',
+      style: '余额以正负反应借贷方向',
+      folder: '/账套',
+      markers: ['0'],
+    });
+
+    const back = workflowEntry(asRouterReturns(workflowReturnQuery(toMapping, true)));
+    expect(back).toEqual({
+      style: '余额以正负反应借贷方向',
+      folder: '/账套',
+      markers: ['0', '1'],
+      rescan: false,
+      fileTable: table,
+      chosenTypes: { '/账套/余额.xlsx': '科目余额表' },
+    });
+    expect(workflowEntry(asRouterReturns(workflowReturnQuery(toMapping, false))).markers).toEqual(['0', '0']);
+  });
+
+  it('treats an unreadable file table or type record as empty', () => {
+    const entry = workflowEntry({ inits: '0', fileTable: '[{"file_path":1}]', prevValue: 'not json' });
+    expect(entry.fileTable).toEqual([]);
+    expect(entry.chosenTypes).toEqual({});
+  });
+});
