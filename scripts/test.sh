@@ -7,9 +7,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
+# Also installs the npm packages of the pages and of the browser tests.
 bash scripts/setup.sh
-# The browser tests drive Debian's Chromium with playwright-core.
-npm ci --prefix tests/browser --no-audit --no-fund
 
 bash fuzz/run_fuzz.sh "${TABRIVO_FUZZ_SECONDS:-30}"
 
