@@ -198,6 +198,10 @@ async function main() {
     await shot(page, 'workflow');
     const files = Object.entries(sheetTypeOf);
     const typeItem = await chooseType(page, files[0][0], files[0][1], { keepOpen: true });
+    // Away from the list, so that the list's hint covers none of its items.
+    await page.mouse.move(kWindow.width / 2, kWindow.height - 1);
+    await page.locator('.el-popper.is-dark:visible').waitFor({ state: 'hidden' }).catch(() => {});
+    await page.waitForTimeout(600);
     await shot(page, 'workflow-type-list');
     await typeItem.click();
     await typeItem.waitFor({ state: 'hidden' });
