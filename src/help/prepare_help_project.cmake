@@ -110,6 +110,12 @@ foreach(page IN LISTS contents_pages)
       message(FATAL_ERROR "Help manual: ${page} shows ${image}, which is missing")
     endif()
   endforeach()
+  # xchm's HTML view breaks lines only at spaces, so a Chinese paragraph
+  # would run off the window: a space after each full-width punctuation mark
+  # gives it places to break.
+  foreach(mark "，" "。" "；" "：" "、" "）" "！" "？")
+    string(REPLACE "${mark}" "${mark} " text "${text}")
+  endforeach()
   file(WRITE "${OUTPUT_DIR}/${compiled_name_${index}}" "${text}")
 endforeach()
 
