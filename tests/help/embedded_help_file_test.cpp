@@ -77,7 +77,10 @@ class EmbeddedHelpFile : public ::testing::Test {
     ASSERT_EQ(run("extract_chmLib '" + copy_.string() + "' '" + pages_.string() + "'").first, 0);
   }
 
-  bool lists(const std::string& name) const { return listing_.find(" /" + name + "\n") != std::string::npos; }
+  // enum_chmLib ends each line with a tab and the entry's path.
+  bool lists(const std::string& name) const {
+    return listing_.find("\t/" + name + "\n") != std::string::npos;
+  }
 
   testing::ScratchFolder scratch_;
   std::filesystem::path copy_ = scratch_.path() / "help.chm";
