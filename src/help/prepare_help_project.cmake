@@ -5,9 +5,10 @@
 # but inside the compiled file every page gets an ASCII name (page-01.htm, ...
 # in contents order): xchm opens no topic with a non-ASCII name from its
 # contents tree, index or start page. Links between pages are renamed alike.
-# The contents and index files are converted from UTF-8 to the help file's
-# code page (0x804, GBK), in which viewers read them; pages stay UTF-8 and
-# say so in their meta tag.
+# The contents file is converted from UTF-8 to the help file's code page
+# (0x804, GBK), in which viewers read it. The index stays UTF-8: chmcmd turns
+# it into the binary keyword index (UTF-16) that viewers show, and reads its
+# input as UTF-8. Pages stay UTF-8 and say so in their meta tag.
 #
 # cmake -DSOURCE_DIR=... -DOUTPUT_DIR=... -DICONV=iconv -P prepare_help_project.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -126,19 +127,21 @@ foreach(image IN LISTS images)
   file(COPY "${SOURCE_DIR}/${image}" DESTINATION "${OUTPUT_DIR}/images")
 endforeach()
 
-foreach(sitemap contents.hhc index.hhk)
-  file(READ "${SOURCE_DIR}/${sitemap}" text)
-  rename_pages(text "<param name=\"Local\" value=\"")
-  file(WRITE "${OUTPUT_DIR}/${sitemap}.utf8" "${text}")
-  execute_process(COMMAND "${ICONV}" -f UTF-8 -t GBK "${OUTPUT_DIR}/${sitemap}.utf8"
-                  OUTPUT_FILE "${OUTPUT_DIR}/${sitemap}"
-                  ERROR_VARIABLE iconv_error
-                  RESULT_VARIABLE iconv_result)
-  if(NOT iconv_result EQUAL 0)
-    message(FATAL_ERROR "Help manual: ${sitemap} has characters outside GBK: ${iconv_error}")
-  endif()
-  file(REMOVE "${OUTPUT_DIR}/${sitemap}.utf8")
-endforeach()
+file(READ "${SOURCE_DIR}/index.hhk" text)
+rename_pages(text "<param name=\"Local\" value=\"")
+file(WRITE "${OUTPUT_DIR}/index.hhk" "${text}")
+
+file(READ "${SOURCE_DIR}/contents.hhc" text)
+rename_pages(text "<param name=\"Local\" value=\"")
+file(WRITE "${OUTPUT_DIR}/contents.hhc.utf8" "${text}")
+execute_process(COMMAND "${ICONV}" -f UTF-8 -t GBK "${OUTPUT_DIR}/contents.hhc.utf8"
+                OUTPUT_FILE "${OUTPUT_DIR}/contents.hhc"
+                ERROR_VARIABLE iconv_error
+                RESULT_VARIABLE iconv_result)
+if(NOT iconv_result EQUAL 0)
+  message(FATAL_ERROR "Help manual: contents.hhc has characters outside GBK: ${iconv_error}")
+endif()
+file(REMOVE "${OUTPUT_DIR}/contents.hhc.utf8")
 
 # The project: its options with the start page renamed, then every file.
 file(READ "${project_file}" project)

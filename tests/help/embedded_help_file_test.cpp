@@ -120,9 +120,23 @@ TEST_F(EmbeddedHelpFile, HoldsEveryPageOfTheContentsTreeInItsOrder) {
   EXPECT_FALSE(lists("page-15.htm"));
 }
 
+// Viewers show the binary keyword index, whose keywords are UTF-16: a
+// keyword read in the wrong encoding shows as question marks.
+std::string utf16le(const std::u16string& text) {
+  std::string bytes;
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
 TEST_F(EmbeddedHelpFile, IndexLeadsToPagesOfTheTree) {
+  const std::string keywords = testing::read_file(pages_ / "$WWKeywordLinks" / "BTree");
+  for (const std::u16string keyword : {u"设置对应关系", u"剔除前多少行", u"核算项目类型编号"}) {
+    EXPECT_NE(keywords.find(utf16le(keyword)), std::string::npos);
+  }
   const std::string index = testing::read_file(pages_ / "index.hhk");
-  EXPECT_NE(index.find("value=\"" + gbk("设置对应关系") + "\""), std::string::npos);
   std::size_t at = 0;
   int entries = 0;
   const std::string local = "<param name=\"Local\" value=\"";
