@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the program and runs the bundled demo job on
-# the sample exports, printing every reply and event.
+# Sets up the machine, builds the program and converts the bundled sample
+# exports of one balance style with its batch job. The import workbook and
+# its run record go to samples/output/two-columns/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -8,4 +9,5 @@ bash scripts/setup.sh
 cmake --preset release
 cmake --build --preset release --target tabrivo
 
-./build/release/src/app/tabrivo script samples/demo.jsonl
+mkdir -p samples/output/two-columns
+./build/release/src/app/tabrivo convert samples/jobs/two-columns.json

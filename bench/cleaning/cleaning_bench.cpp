@@ -1,7 +1,10 @@
-// Cleaning a 500,000-row journal and a 500,000-row auxiliary detail request:
-// grid JSON text in (as the transport hands it over), table stored. Prints
-// the median time of the runs and the peak memory of each case, measured in
-// a child process of its own so the cases do not share a high-water mark.
+// Cleaning a 500,000-row journal and a 500,000-row auxiliary detail request,
+// against reading the same sheet. Each case writes its rows to an .xlsx,
+// reads it with the sheet reader (timed: what read_excel_file does) and
+// cleans the grid it read (timed: request JSON text in, as the transport
+// hands it over, table stored). Prints both medians, their ratio and the
+// peak memory, each case in a child process of its own so the cases do not
+// share a high-water mark.
 //
 //   cleaning_bench [ROWS] [RUNS]      defaults 500000 and 3
 #include <fmt/format.h>
@@ -14,12 +17,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cleaning/cleaning_request.h"
 #include "common/json.h"
 #include "common/json_document.h"
+#include "generation/ooxml/workbook.h"
+#include "intake/sheet_reader.h"
 #include "store/conversion_store.h"
 
 namespace {
@@ -48,7 +54,8 @@ void append_mapping(std::string& out, const std::vector<std::string>& titles) {
 
 // Cells look like a real export: two title rows, codes and dates as texts,
 // amounts mostly as numbers and some as texts with separators, a few empty.
-std::string journal_like_request(std::size_t rows, bool auxiliary) {
+// Written as the first sheet of `path`.
+void write_journal_like_sheet(const std::string& path, std::size_t rows, bool auxiliary) {
   static const char* const kSummaries[] = {"收到货款", "支付采购款", "计提本月工资",
                                             "报销差旅费", "结转销售成本", "银行手续费"};
   static const char* const kCodes[] = {"1001", "100201", "112201", "2202", "660201",
@@ -56,29 +63,62 @@ std::string journal_like_request(std::size_t rows, bool auxiliary) {
   static const char* const kNames[] = {"库存现金", "银行存款-工行", "应收账款-客户",
                                        "应付账款", "管理费用-工资", "主营业务收入",
                                        "应交税费-应交增值税", "原材料"};
-  std::string out;
-  out.reserve(rows * (auxiliary ? 230 : 170));
-  out += R"({"data":[)";
-  out += auxiliary ? R"(["辅助明细账","","","","","","","","","","","","",""],)"
-                   : R"(["序时账","","","","","","","","","","",""],)";
-  out += auxiliary
-             ? R"(["日期","年","月","凭证字","凭证号","摘要","科目编码","科目名称","客户编码","客户名称","借方","贷方","类型编码","类型名称"])"
-             : R"(["日期","年","月","凭证字","凭证号","摘要","科目编码","科目名称","借方","贷方","制单人","附件数"])";
+  const std::vector<std::string> header =
+      auxiliary ? std::vector<std::string>{"日期", "年", "月", "凭证字", "凭证号", "摘要", "科目编码",
+                                           "科目名称", "客户编码", "客户名称", "借方", "贷方",
+                                           "类型编码", "类型名称"}
+                : std::vector<std::string>{"日期", "年", "月", "凭证字", "凭证号", "摘要", "科目编码",
+                                           "科目名称", "借方", "贷方", "制单人", "附件数"};
+  tabrivo::generation::ooxml::Worksheet sheet("Sheet1");
+  sheet.set_text(1, 1, auxiliary ? "辅助明细账" : "序时账");
+  for (std::size_t column = 0; column < header.size(); ++column) {
+    sheet.set_text(2, static_cast<std::uint32_t>(column + 1), header[column]);
+  }
   for (std::size_t row = 0; row < rows; ++row) {
+    const auto r = static_cast<std::uint32_t>(row + 3);
     const std::size_t voucher = row / 5 + 1;
     const int month = static_cast<int>(voucher * 12 / (rows / 5 + 1)) + 1;
     const std::size_t pick = (row * 7 + voucher) % 8;
     const double amount = static_cast<double>((row * 7919) % 1000000) / 100.0;
+    std::uint32_t column = 1;
+    sheet.set_text(r, column++, fmt::format("2022-{:02}-{:02}", month, row % 28 + 1));
+    sheet.set_text(r, column++, "2022");
+    sheet.set_text(r, column++, fmt::format("{:02}", month));
+    sheet.set_text(r, column++, row % 50 == 0 ? "收" : "记");
+    sheet.set_text(r, column++, std::to_string(voucher));
+    sheet.set_text(r, column++, kSummaries[voucher % 6]);
+    sheet.set_text(r, column++, kCodes[pick]);
+    sheet.set_text(r, column++, kNames[pick]);
+    if (auxiliary) {
+      sheet.set_text(r, column++, fmt::format("K{:05}", row % 3000));
+      sheet.set_text(r, column++, fmt::format("客户{}", row % 3000));
+    }
     const bool debit = row % 2 == 0;
-    std::string amount_text = row % 10 == 3 ? fmt::format(R"("{:.2f}")", amount) : fmt::format("{}", amount);
-    out += fmt::format(R"(,["2022-{:02}-{:02}","2022","{:02}","{}","{}","{}","{}","{}",)", month,
-                       row % 28 + 1, month, row % 50 == 0 ? "收" : "记", voucher,
-                       kSummaries[voucher % 6], kCodes[pick], kNames[pick]);
-    if (auxiliary) out += fmt::format(R"("K{:05}","客户{}",)", row % 3000, row % 3000);
-    out += debit ? amount_text + ",0" : "0," + amount_text;
-    out += auxiliary ? R"(,"1000","客商辅助"])" : R"(,"张三",null])";
+    const auto amount_column = debit ? column : column + 1;
+    if (row % 10 == 3) {
+      sheet.set_text(r, amount_column, fmt::format("{:.2f}", amount));
+    } else {
+      sheet.set_number(r, amount_column, amount);
+    }
+    sheet.set_number(r, debit ? column + 1 : column, 0);
+    column += 2;
+    if (auxiliary) {
+      sheet.set_text(r, column++, "1000");
+      sheet.set_text(r, column++, "客商辅助");
+    } else {
+      sheet.set_text(r, column++, "张三");
+    }
   }
-  out += R"(],"columns":)";
+  tabrivo::generation::ooxml::Workbook workbook;
+  workbook.append_sheet(std::move(sheet));
+  workbook.save(path);
+}
+
+// The cleaning request the mapping page sends with the grid it received.
+std::string request_text(std::string grid_json, bool auxiliary) {
+  std::string out = R"({"data":)";
+  out += grid_json;
+  out += R"(,"columns":)";
   append_mapping(out, auxiliary
                           ? std::vector<std::string>{"记账时间", "会计年", "会计月", "凭证种类",
                                                      "凭证编号", "业务说明", "科目编号", "科目名称",
@@ -95,6 +135,7 @@ std::string journal_like_request(std::size_t rows, bool auxiliary) {
 }
 
 struct CaseResult {
+  double read_median_seconds = 0;
   double median_seconds = 0;
   double parse_seconds = 0;
   std::size_t json_bytes = 0;
@@ -104,8 +145,55 @@ struct CaseResult {
   std::size_t stored_rows = 0;
 };
 
-CaseResult run_case(bool auxiliary, std::size_t rows, int runs) {
-  const std::string text = journal_like_request(rows, auxiliary);
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Runs `work` in a child process, so that its memory high-water mark is its
+// own, and reads its result back through a pipe.
+template <typename Result, typename Work>
+Result in_child(Work work) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) std::exit(1);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    const Result result = work();
+    if (write(pipe_ends[1], &result, sizeof result) != sizeof result) std::_Exit(1);
+    std::_Exit(0);
+  }
+  close(pipe_ends[1]);
+  Result result{};
+  if (read(pipe_ends[0], &result, sizeof result) != sizeof result) {
+    std::fprintf(stderr, "cleaning_bench: a child process did not report\n");
+    std::exit(1);
+  }
+  close(pipe_ends[0]);
+  waitpid(child, nullptr, 0);
+  return result;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Reads the sheet `runs` times; keeps the grid in `grid_path` for the cleaning.
+double median_read_seconds(const std::string& sheet_path, const std::string& grid_path, int runs) {
+  std::vector<double> seconds;
+  std::string grid;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    grid = tabrivo::intake::read_sheet_grid_json(sheet_path, "Sheet1");
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::ofstream(grid_path, std::ios::binary) << grid;
+  return median(seconds);
+}
+
+CaseResult clean_case(const std::string& grid_path, bool auxiliary, int runs) {
+  const std::string text = request_text(read_file(grid_path), auxiliary);
   CaseResult result;
   result.json_bytes = text.size();
   result.base_kib = resident_kib();
@@ -133,33 +221,31 @@ CaseResult run_case(bool auxiliary, std::size_t rows, int runs) {
     seconds.push_back(std::chrono::duration<double>(end - start).count());
     result.parse_seconds = std::chrono::duration<double>(parsed - start).count();
   }
-  std::sort(seconds.begin(), seconds.end());
-  result.median_seconds = seconds[seconds.size() / 2];
+  result.median_seconds = median(seconds);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   result.peak_kib = usage.ru_maxrss;
   return result;
 }
 
-// Runs one case in a child process and reads its result back through a pipe.
-CaseResult run_isolated(bool auxiliary, std::size_t rows, int runs) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) std::exit(1);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_ends[0]);
-    const CaseResult result = run_case(auxiliary, rows, runs);
-    if (write(pipe_ends[1], &result, sizeof result) != sizeof result) std::_Exit(1);
-    std::_Exit(0);
-  }
-  close(pipe_ends[1]);
-  CaseResult result;
-  if (read(pipe_ends[0], &result, sizeof result) != sizeof result) {
-    std::fprintf(stderr, "cleaning_bench: the case did not report\n");
-    std::exit(1);
-  }
-  close(pipe_ends[0]);
-  waitpid(child, nullptr, 0);
+// Writing, reading and cleaning each run in a process of their own.
+CaseResult run_case(bool auxiliary, std::size_t rows, int runs) {
+  char folder_template[] = "/tmp/cleaning-bench-XXXXXX";
+  if (!mkdtemp(folder_template)) std::exit(1);
+  const std::string folder = folder_template;
+  const std::string sheet_path = folder + "/book.xlsx";
+  const std::string grid_path = folder + "/grid.json";
+  in_child<int>([&] {
+    write_journal_like_sheet(sheet_path, rows, auxiliary);
+    return 0;
+  });
+  const double read_seconds =
+      in_child<double>([&] { return median_read_seconds(sheet_path, grid_path, runs); });
+  CaseResult result = in_child<CaseResult>([&] { return clean_case(grid_path, auxiliary, runs); });
+  result.read_median_seconds = read_seconds;
+  std::remove(sheet_path.c_str());
+  std::remove(grid_path.c_str());
+  rmdir(folder_template);
   return result;
 }
 
@@ -168,19 +254,23 @@ CaseResult run_isolated(bool auxiliary, std::size_t rows, int runs) {
 int main(int argc, char** argv) {
   const std::size_t rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 500000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-  fmt::print("cleaning {} rows, median of {} runs (JSON text in, table stored)\n", rows, runs);
-  fmt::print("{:<18}{:>9}{:>10}{:>9}{:>10}{:>11}{:>15}{:>14}\n", "case", "JSON MB", "rows out",
-             "parse s", "median s", "parsed MB", "peak extra MB", "extra / JSON");
+  fmt::print("cleaning {} rows against reading the same sheet, medians of {} runs\n", rows, runs);
+  fmt::print("{:<18}{:>9}{:>10}{:>9}{:>9}{:>10}{:>13}{:>11}{:>15}{:>14}\n", "case", "JSON MB",
+             "rows out", "read s", "parse s", "clean s", "clean/read", "parsed MB", "peak extra MB",
+             "extra / JSON");
   for (const bool auxiliary : {false, true}) {
-    const CaseResult r = run_isolated(auxiliary, rows, runs);
+    const CaseResult r = run_case(auxiliary, rows, runs);
     const double json_mb = static_cast<double>(r.json_bytes) / 1e6;
     const double extra_mb = static_cast<double>(r.peak_kib - r.base_kib) * 1024.0 / 1e6;
     const double parsed_mb = static_cast<double>(r.parsed_kib - r.base_kib) * 1024.0 / 1e6;
-    fmt::print("{:<18}{:>9.1f}{:>10}{:>9.3f}{:>10.3f}{:>11.1f}{:>15.1f}{:>14.2f}\n",
+    fmt::print("{:<18}{:>9.1f}{:>10}{:>9.3f}{:>9.3f}{:>10.3f}{:>13.2f}{:>11.1f}{:>15.1f}{:>14.2f}\n",
                auxiliary ? "auxiliary detail" : "journal", json_mb, r.stored_rows,
-               r.parse_seconds, r.median_seconds, parsed_mb, extra_mb, extra_mb / json_mb);
+               r.read_median_seconds, r.parse_seconds, r.median_seconds,
+               r.median_seconds / r.read_median_seconds, parsed_mb, extra_mb, extra_mb / json_mb);
   }
-  fmt::print("parsed = resident growth once the document is parsed; peak extra = highest\n"
-             "resident memory minus the memory held with only the JSON text\n");
+  fmt::print("read = the sheet reader on the .xlsx (grid JSON out); clean = request JSON in,\n"
+             "table stored (the goal is clean/read below 0.5); parsed = resident growth once\n"
+             "the document is parsed; peak extra = highest resident memory minus the memory\n"
+             "held with only the request text\n");
   return 0;
 }

@@ -5,6 +5,8 @@
 //   tabrivo serve [--port N] [--no-browser]
 //                                       the same pages over HTTP on 127.0.0.1
 //   tabrivo script [FILE]               JSON Lines from FILE or standard input
+//   tabrivo convert JOB.json [--output PATH]
+//                                       a batch conversion described by a job file
 //   tabrivo --version
 #include <fmt/format.h>
 
@@ -15,7 +17,10 @@
 #include <memory>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "app/command_table.h"
+#include "app/convert/convert_runner.h"
 #include "app/commands/commands.h"
 #include "app/pages/page_files.h"
 #include "app/platform/web_address.h"
@@ -33,6 +38,8 @@ constexpr std::string_view kUsage =
     "       tabrivo serve [--port N] [--no-browser]\n"
     "                                    serve the pages on 127.0.0.1 for a browser\n"
     "       tabrivo script [FILE]        run JSON Lines commands from FILE (or standard input)\n"
+    "       tabrivo convert JOB.json [--output PATH]\n"
+    "                                    convert the workbooks a job file names\n"
     "       tabrivo --version\n";
 
 int run_script_command(int argc, char** argv, tabrivo::app::CommandTable& table) {
@@ -48,6 +55,29 @@ int run_script_command(int argc, char** argv, tabrivo::app::CommandTable& table)
     return 2;
   }
   return tabrivo::app::run_script(input, std::cout, std::cerr, table);
+}
+
+int run_convert_command(int argc, char** argv, tabrivo::app::CommandTable& table) {
+  tabrivo::app::convert::ConvertOptions options;
+  options.progress_in_place = isatty(STDOUT_FILENO) == 1;
+  bool have_job = false;
+  for (int index = 2; index < argc; ++index) {
+    const std::string_view argument = argv[index];
+    if (argument == "--output" && index + 1 < argc) {
+      options.output = std::filesystem::path(argv[++index]);
+    } else if (!have_job && !argument.starts_with("--")) {
+      options.job_file = argument;
+      have_job = true;
+    } else {
+      std::cerr << kUsage;
+      return 2;
+    }
+  }
+  if (!have_job) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  return tabrivo::app::convert::run_convert(options, table, std::cout, std::cerr);
 }
 
 int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table) {
@@ -110,7 +140,7 @@ int main(int argc, char** argv) {
     std::cout << tabrivo::app::kProductName << ' ' << tabrivo::app::kVersion << '\n';
     return 0;
   }
-  if (mode != "" && mode != "script" && mode != "serve") {
+  if (mode != "" && mode != "script" && mode != "serve" && mode != "convert") {
     std::cerr << kUsage;
     return 2;
   }
@@ -130,6 +160,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (mode == "script") {
     status = run_script_command(argc, argv, table);
+  } else if (mode == "convert") {
+    status = run_convert_command(argc, argv, table);
   } else if (mode == "serve") {
     status = run_serve_command(argc, argv, table);
   } else {

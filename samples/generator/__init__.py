@@ -1,0 +1,1 @@
+"""Generator of the sample exports and their job files (see make_samples.py)."""

@@ -1,0 +1,109 @@
+"""Sheet specifications and the .xlsx / .xls writers, with fixed document
+dates and zip entry times so that regenerated files are identical."""
+
+import datetime
+import os
+import zipfile
+from dataclasses import dataclass, field
+
+import openpyxl
+from openpyxl.styles import Alignment, Font
+from openpyxl.utils import get_column_letter
+import xlwt
+
+# Document dates and zip entry times of every generated workbook.
+FIXED_TIME = datetime.datetime(2024, 1, 15, 9, 30, 0)
+
+
+@dataclass
+class Sheet:
+    file: str
+    sheet: str
+    rows: list  # list of lists, all of the same length
+    merges: list = field(default_factory=list)  # (row, col, row, col), 0-based inclusive
+    bold_rows: int = 0  # rows at the top written bold (title and headers)
+    widths: list = field(default_factory=list)
+    amount_cols: tuple = ()  # columns written with a thousands format when numeric
+    date_cols: tuple = ()  # columns holding datetime.date values
+
+
+def write_xlsx(spec, path, write_only):
+    wb = openpyxl.Workbook(write_only=write_only)
+    ws = wb.create_sheet(spec.sheet) if write_only else wb.active
+    if not write_only:
+        ws.title = spec.sheet
+    for i, w in enumerate(spec.widths):
+        ws.column_dimensions[get_column_letter(i + 1)].width = w
+    if write_only:
+        for row in spec.rows:
+            ws.append(row)
+    else:
+        bold = Font(bold=True)
+        title = Font(bold=True, size=14)
+        for r, row in enumerate(spec.rows):
+            ws.append(row)
+            for c, value in enumerate(row):
+                if value is None:
+                    continue
+                cell = ws.cell(row=r + 1, column=c + 1)
+                if r < spec.bold_rows:
+                    cell.font = title if r == 0 else bold
+                    cell.alignment = Alignment(horizontal="center")
+                elif c in spec.amount_cols and isinstance(value, (int, float)):
+                    cell.number_format = "#,##0.00"
+                elif c in spec.date_cols and isinstance(value, datetime.date):
+                    cell.number_format = "yyyy-mm-dd"
+        for r1, c1, r2, c2 in spec.merges:
+            ws.merge_cells(start_row=r1 + 1, start_column=c1 + 1, end_row=r2 + 1, end_column=c2 + 1)
+    wb.properties.creator = "财务软件"
+    wb.properties.lastModifiedBy = None
+    wb.properties.created = FIXED_TIME
+    wb.properties.modified = FIXED_TIME
+    wb.save(path)
+    fix_zip_times(path)
+
+
+def fix_zip_times(path):
+    """openpyxl stamps each zip entry with the current time; rewrite the
+    archive with one fixed time so that regenerated files are identical."""
+    with zipfile.ZipFile(path) as src:
+        entries = [(info.filename, src.read(info.filename)) for info in src.infolist()]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as dst:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, date_time=FIXED_TIME.timetuple()[:6])
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.create_system = 0
+            info.external_attr = 0
+            dst.writestr(info, data)
+
+
+def write_xls(spec, path):
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet(spec.sheet)
+    title = xlwt.easyxf("font: bold on, height 280; align: horiz center")
+    bold = xlwt.easyxf("font: bold on; align: horiz center")
+    merged = {(r1, c1): (r2, c2) for r1, c1, r2, c2 in spec.merges}
+    covered = {(r, c) for r1, c1, r2, c2 in spec.merges for r in range(r1, r2 + 1)
+               for c in range(c1, c2 + 1) if (r, c) != (r1, c1)}
+    for i, w in enumerate(spec.widths):
+        ws.col(i).width = int(w * 256)
+    for r, row in enumerate(spec.rows):
+        for c, value in enumerate(row):
+            if (r, c) in covered:
+                continue
+            style = title if r == 0 else (bold if r < spec.bold_rows else xlwt.Style.default_style)
+            if (r, c) in merged:
+                r2, c2 = merged[(r, c)]
+                ws.write_merge(r, r2, c, c2, value, style)
+            elif value is not None:
+                ws.write(r, c, value, style)
+    wb.save(path)
+
+
+def write_sheet(spec, folder, large):
+    path = os.path.join(folder, spec.file)
+    if spec.file.endswith(".xls"):
+        write_xls(spec, path)
+    else:
+        write_xlsx(spec, path, write_only=large)
+    return path

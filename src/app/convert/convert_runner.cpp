@@ -1,0 +1,362 @@
+#include "app/convert/convert_runner.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+
+#include "app/command_names.h"
+#include "app/convert/command_caller.h"
+#include "app/convert/progress_display.h"
+#include "app/version.h"
+#include "batch/batch_texts.h"
+#include "batch/column_mapping.h"
+#include "batch/job_file.h"
+#include "batch/mapping_checks.h"
+#include "batch/run_record.h"
+#include "common/display_error.h"
+#include "common/json_document.h"
+#include "common/log.h"
+
+namespace tabrivo::app::convert {
+namespace fs = std::filesystem;
+namespace texts = batch::texts;
+namespace {
+
+constexpr std::string_view kTemplateFileName = "tabrivo_temp.json";
+
+std::string utf8(const fs::path& path) {
+  const auto text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::string file_name(const fs::path& path) { return utf8(path.filename()); }
+
+// A failure of the run; its text is what the user reads.
+class RunFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The text payload of an event ("..." in JSON).
+std::string payload_text(const ReceivedEvent& event) {
+  try {
+    const Json payload = Json::parse(event.payload_json);
+    if (payload.is_string()) return payload.get<std::string>();
+  } catch (const Json::exception&) {
+  }
+  return event.payload_json;
+}
+
+std::string_view data_event(batch::MappingPage page) {
+  switch (page) {
+    case batch::MappingPage::Balance:
+      return names::kBalanceData;
+    case batch::MappingPage::Journal:
+      return names::kVoucherData;
+    case batch::MappingPage::AuxBalance:
+      return names::kAuxiliaryData;
+    case batch::MappingPage::AuxDetail:
+      return names::kSubsidiaryData;
+  }
+  return names::kBalanceData;
+}
+
+bool is_cleaned_event(std::string_view event) {
+  return event == names::kCleanedBalance || event == names::kCleanedChronological ||
+         event == names::kCleanedAuxiliary || event == names::kCleanedSubsidiary;
+}
+
+bool is_cleaning_error_event(std::string_view event) {
+  return event == names::kBalanceError || event == names::kChronologicalError ||
+         event == names::kAuxiliaryError || event == names::kSubsidiaryError;
+}
+
+class ConvertRun {
+ public:
+  ConvertRun(CommandTable& table, ProgressDisplay& display, batch::RunRecord& record)
+      : caller_(table), display_(display), record_(record) {}
+
+  // Fills the record's inputs with the sheets the folder scans found.
+  void scan_folders(const batch::ConvertJob& job) {
+    std::map<fs::path, std::vector<std::size_t>> by_folder;
+    for (std::size_t index = 0; index < job.sources.size(); ++index) {
+      by_folder[job.sources[index].path.parent_path()].push_back(index);
+    }
+    sheet_names_.assign(job.sources.size(), {});
+    for (const auto& [folder, indices] : by_folder) {
+      const auto outcome = call(names::kGetFileInfo, Json{{"folderPath", utf8(folder)}}.dump());
+      const Json reply = Json::parse(outcome.reply.text);
+      if (!reply.is_array() || reply.size() < 3 || reply[0] != 200) {
+        throw RunFailure(reply.is_array() && reply.size() >= 3 && reply[2].is_string()
+                             ? reply[2].get<std::string>()
+                             : outcome.reply.text);
+      }
+      for (const auto index : indices) {
+        const auto& source = job.sources[index];
+        for (const auto& listed : reply[1]) {
+          const auto listed_path =
+              fs::path(std::u8string(listed.at("file_path").get_ref<const std::string&>().begin(),
+                                     listed.at("file_path").get_ref<const std::string&>().end()))
+                  .lexically_normal();
+          if (listed_path == source.path) sheet_names_[index] = listed.at("sheet_name").get<std::string>();
+        }
+        if (sheet_names_[index].empty()) {
+          const auto text = fs::exists(source.path) ? texts::kFileNotListed : texts::kFileMissing;
+          throw RunFailure(fmt::format(fmt::runtime(text), utf8(source.path)));
+        }
+      }
+    }
+  }
+
+  void convert_source(const batch::ConvertJob& job, std::size_t index) {
+    const auto& source = job.sources[index];
+    const std::string name = file_name(source.path);
+    const auto fail = [&](std::string_view problem) {
+      throw RunFailure(fmt::format(fmt::runtime(texts::kFileProblem), name, source.sheet_type, problem));
+    };
+
+    display_.progress(fmt::format(fmt::runtime(texts::kReading), name, source.sheet_type));
+    auto read = call(names::kReadExcelFile, Json{{"path", utf8(source.path)},
+                                                 {"sheet", sheet_names_[index]},
+                                                 {"sheetType", source.sheet_type}}
+                                                .dump());
+    std::string grid_text;
+    for (auto& event : read.events) {
+      if (event.name == data_event(source.page)) grid_text = std::move(event.payload_json);
+      if (event.name == names::kReadExcelError) fail(payload_text(event));
+    }
+    if (grid_text.empty()) fail("没有读到数据");
+
+    batch::RecordedInput recorded{source.path, source.sheet_type, sheet_names_[index], "job", {}};
+    Json mapping;
+    if (source.mapping) {
+      mapping = *source.mapping;
+    } else {
+      recorded.mapping_source = "saved";
+      mapping = saved_mapping(source);
+    }
+    recorded.mapping = mapping;
+    record_.inputs.push_back(recorded);
+
+    display_.progress(fmt::format(fmt::runtime(texts::kCleaning), name, source.sheet_type));
+    std::string arguments;
+    {
+      const auto grid_document = common::JsonDocument::parse(grid_text);
+      grid_text = std::string();
+      simdjson::dom::array grid;
+      if (grid_document->root().get_array().get(grid)) fail("读到的数据不是表格");
+
+      const auto applied = batch::apply_mapping(mapping, grid);
+      const auto check = batch::check_mapping(source.page, job.balance_style, applied.titles);
+      if (!check.passed()) fail(check_text(check, applied));
+      if (source.page == batch::MappingPage::Balance && batch::has_repeated_codes(applied, grid)) {
+        note("notice", fmt::format(fmt::runtime(texts::kFileProblem), name,
+                                               source.sheet_type, texts::kRepeatedCodesKept));
+      }
+      std::vector<batch::DerivedColumn> derived;
+      try {
+        derived = batch::derive_cells(source.page, applied.titles, grid, applied.derivation);
+      } catch (const common::DisplayError& error) {
+        fail(error.what());
+      }
+      arguments = cleaning_arguments(job, source, applied, derived, grid);
+    }
+
+    const auto cleaned = call(batch::cleaning_command(source.page), arguments);
+    arguments = std::string();
+    for (const auto& event : cleaned.events) {
+      if (is_cleaning_error_event(event.name)) fail(payload_text(event));
+      if (is_cleaned_event(event.name)) {
+        display_.note(fmt::format(fmt::runtime(texts::kCleaned), name, source.sheet_type));
+        return;
+      }
+    }
+    fail(cleaned.reply.accepted ? "没有收到处理结果" : cleaned.reply.text);
+  }
+
+  // Returns the finish event's name, or throws on write_error.
+  std::string generate(const batch::ConvertJob& job) {
+    std::string finish_event;
+    std::string finish_text;
+    call(names::kSaveExcelFile,
+         Json{{"selectType", job.balance_style}, {"filePath", utf8(job.output)}}.dump(),
+         [&](const ReceivedEvent& event) {
+           const std::string text = payload_text(event);
+           record_.messages.push_back({event.name, text});
+           if (event.name == names::kWriteProgress) {
+             display_.progress(text);
+           } else {
+             finish_event = event.name;
+             finish_text = text;
+           }
+         });
+    if (finish_event == names::kWriteError || finish_event.empty()) {
+      // Already recorded as a message of the run.
+      throw RunFailure(finish_text.empty() ? "生成前端数据没有结束" : finish_text);
+    }
+    display_.note(finish_text);
+    return finish_event;
+  }
+
+  void note(std::string_view event, const std::string& text) {
+    record_.messages.push_back({std::string(event), text});
+    display_.note(text);
+  }
+
+ private:
+  CallOutcome call(std::string_view name, std::string_view arguments,
+                   const std::function<void(const ReceivedEvent&)>& on_event = {}) {
+    auto outcome = caller_.call(name, arguments, on_event);
+    if (!outcome.reply.accepted) {
+      common::log_error(fmt::format("convert: {} rejected: {}", name, outcome.reply.text));
+      throw RunFailure(fmt::format(fmt::runtime(texts::kCommandRejected), outcome.reply.text));
+    }
+    return outcome;
+  }
+
+  Json saved_mapping(const batch::JobSource& source) {
+    const auto outcome = call(names::kGetConfig,
+                              Json{{"filePath", utf8(source.path)}, {"sheetType", source.sheet_type}}.dump());
+    const Json reply = Json::parse(outcome.reply.text);
+    if (!reply.is_array() || reply.size() < 2 || reply[0] != 200) {
+      throw RunFailure(fmt::format(fmt::runtime(texts::kNoSavedMapping), utf8(source.path),
+                                   source.sheet_type));
+    }
+    return batch::complete_mapping(reply[1], kTemplateFileName,
+                                   fmt::format("{}.{}", utf8(source.path), source.sheet_type));
+  }
+
+  static std::string check_text(const batch::MappingCheck& check,
+                                const batch::AppliedMapping& applied) {
+    std::string text = check.messages.front();
+    if (!check.red_columns.empty()) {
+      std::string columns;
+      for (const auto column : check.red_columns) {
+        if (!columns.empty()) columns += "、";
+        columns += fmt::format("第{}列“{}”", column + 1, applied.titles[column]);
+      }
+      text += fmt::format("（{}）", columns);
+    }
+    return text;
+  }
+
+  static std::string cleaning_arguments(const batch::ConvertJob& job, const batch::JobSource& source,
+                                        const batch::AppliedMapping& applied,
+                                        const std::vector<batch::DerivedColumn>& derived,
+                                        simdjson::dom::array grid) {
+    std::string arguments = R"({"data":)";
+    arguments += batch::grid_with_derived_columns(grid, derived);
+    arguments += R"(,"columns":)";
+    arguments += batch::column_objects(applied, derived).dump();
+    arguments += R"(,"clearing":)";
+    arguments += applied.clearing.dump();
+    arguments += R"(,"selectType":)";
+    arguments += Json(job.balance_style).dump();
+    arguments += R"(,"filePath":)";
+    arguments += Json(utf8(source.path)).dump();
+    arguments += '}';
+    return arguments;
+  }
+
+  CommandCaller caller_;
+  ProgressDisplay& display_;
+  batch::RunRecord& record_;
+  std::vector<std::string> sheet_names_;
+};
+
+// Output files this run wrote: "{stem}-{n}.xlsx" from 1 on, written since
+// the run started (older files of an earlier run with more parts are not
+// counted).
+std::vector<fs::path> written_outputs(const fs::path& output, fs::file_time_type started) {
+  std::vector<fs::path> files;
+  const auto stem = utf8(output.stem());
+  const auto extension = utf8(output.extension());
+  for (std::size_t number = 1;; ++number) {
+    const auto name = fmt::format("{}-{}{}", stem, number, extension);
+    const fs::path file = output.parent_path() / fs::path(std::u8string(name.begin(), name.end()));
+    std::error_code error;
+    const auto written = fs::last_write_time(file, error);
+    if (error || written < started) break;
+    files.push_back(file);
+  }
+  return files;
+}
+
+int exit_status_for(std::string_view finish_event) {
+  return finish_event == names::kChangeFinish ? 0 : 1;
+}
+
+}  // namespace
+
+int run_convert(const ConvertOptions& options, CommandTable& table, std::ostream& out,
+                std::ostream& errors) {
+  batch::ConvertJob job;
+  try {
+    job = batch::read_convert_job(options.job_file);
+  } catch (const common::DisplayError& error) {
+    if (!error.detail().empty()) common::log_info(error.detail());
+    errors << error.what() << '\n';
+    return 2;
+  }
+  if (options.output) job.output = fs::absolute(*options.output).lexically_normal();
+
+  ProgressDisplay display(out, options.progress_in_place);
+  batch::RunRecord record;
+  record.program = fmt::format("{} {}", kProductName, kVersion);
+  record.job_path = job.job_path;
+  record.balance_style = job.balance_style;
+  record.started = batch::utc_timestamp();
+  // File times have coarse resolution on some file systems; a second of
+  // slack keeps this run's files in.
+  const auto started = fs::file_time_type::clock::now() - std::chrono::seconds(1);
+
+  const fs::path output_folder = job.output.parent_path();
+  std::error_code folder_error;
+  if (!fs::is_directory(output_folder, folder_error)) {
+    errors << fmt::format(fmt::runtime(texts::kOutputFolderMissing), utf8(output_folder)) << '\n';
+    return 2;
+  }
+
+  ConvertRun run(table, display, record);
+  int status = 2;
+  try {
+    run.scan_folders(job);
+    for (std::size_t index = 0; index < job.sources.size(); ++index) run.convert_source(job, index);
+    const std::string finish = run.generate(job);
+    record.outcome = finish;
+    status = exit_status_for(finish);
+  } catch (const std::exception& error) {
+    const bool known = dynamic_cast<const RunFailure*>(&error) || dynamic_cast<const common::DisplayError*>(&error);
+    const std::string text = known ? error.what() : std::string(kUnexpectedErrorText);
+    if (!known) common::log_error(fmt::format("convert: {}", error.what()));
+    if (record.messages.empty() || record.messages.back().text != text) {
+      record.messages.push_back({"error", text});
+    }
+    display.end_line();
+    errors << text << '\n';
+    record.outcome = "error";
+    status = 2;
+  }
+
+  record.outputs = written_outputs(job.output, started);
+  record.exit_status = status;
+  record.finished = batch::utc_timestamp();
+  if (!record.outputs.empty()) {
+    display.note(std::string(texts::kOutputsWritten));
+    for (const auto& file : record.outputs) display.note("  " + utf8(file));
+  }
+  const fs::path record_file = batch::run_record_path(job.output);
+  try {
+    batch::write_run_record(record_file, record);
+    display.note(fmt::format(fmt::runtime(texts::kManifestWritten), utf8(record_file)));
+  } catch (const std::exception& error) {
+    common::log_error(fmt::format("convert: run record not written: {}", error.what()));
+    errors << fmt::format(fmt::runtime(texts::kManifestNotWritten), utf8(record_file)) << '\n';
+    if (status == 0) status = 2;
+  }
+  return status;
+}
+
+}  // namespace tabrivo::app::convert

@@ -1,0 +1,61 @@
+// User-facing texts of the mapping rules and the batch conversion, in one
+// place. The mapping texts are the pages' own; placeholders in braces are
+// filled with fmt.
+#pragma once
+
+#include <string_view>
+
+namespace tabrivo::batch::texts {
+
+// Confirm checks of the mapping pages.
+inline constexpr std::string_view kColumnWithoutField = "请将表格表头选择完整，不能为空";
+inline constexpr std::string_view kMissingRequiredHead = "表头必须包含：";
+inline constexpr std::string_view kMissingRequiredJoin = "、";
+inline constexpr std::string_view kRepeatedField = "存在除‘不适用’之外的多个相同表头, 请重新选择";
+inline constexpr std::string_view kFieldNotInList = "表头存在非选择内容！";
+
+// Derived cells.
+inline constexpr std::string_view kNoDirection = "科目余额表中无借贷方向，请自定义科目借贷方向，并勾选";
+inline constexpr std::string_view kBadPostingDate = "记账时间格式错误，必须为‘yyyy-mm-dd’或‘mm-dd’格式";
+inline constexpr std::string_view kJournalNeedsDate = "表头必须包含‘记账时间’或‘会计月’";
+inline constexpr std::string_view kDetailNeedsDate = "表头必须包含‘记账时间’或‘会计年’、‘会计月’";
+inline constexpr std::string_view kDefaultVoucherType = "记账凭证";
+
+// Job file. {0} is the job file, {1} the member path (files[2].sheetType).
+inline constexpr std::string_view kJobUnreadable = "无法读取任务文件“{0}”：{1}";
+inline constexpr std::string_view kJobNotJson = "任务文件“{0}”不是有效的 JSON：{1}";
+inline constexpr std::string_view kJobMemberMissing = "任务文件“{0}”缺少“{1}”";
+inline constexpr std::string_view kJobMemberWrong = "任务文件“{0}”中的“{1}”{2}";
+inline constexpr std::string_view kMustBeText = "必须是文本";
+inline constexpr std::string_view kMustBeList = "必须是列表";
+inline constexpr std::string_view kMustBeNonEmptyList = "必须是至少有一项的列表";
+inline constexpr std::string_view kMustBeObject = "必须是对象";
+inline constexpr std::string_view kMustBeBoolean = "必须是 true 或 false";
+inline constexpr std::string_view kMustBeWholeNumber = "必须是不小于 0 的整数";
+inline constexpr std::string_view kMustBeStyle =
+    "必须是“余额分借贷两列”、“余额以借贷列反应方向”或“余额以正负反应借贷方向”";
+inline constexpr std::string_view kMustBeSheetType =
+    "必须是“科目余额表”、“序时账”、“辅助科目余额表”或“辅助明细账”";
+inline constexpr std::string_view kMustBeMapping = "必须是“saved”或一个对应关系对象";
+inline constexpr std::string_view kMustBeNineDirections = "必须是 9 个“借”或“贷”";
+inline constexpr std::string_view kMustBeXlsx = "必须是以 .xlsx 结尾的文件路径";
+inline constexpr std::string_view kFileListedTwice = "与前面的文件重复";
+
+// The run. {0} is the file name.
+inline constexpr std::string_view kFileMissing = "找不到文件“{0}”";
+inline constexpr std::string_view kFileNotListed = "文件夹中没有可读取的文件“{0}”（只读取文件夹中的 .xls 和 .xlsx 文件）";
+inline constexpr std::string_view kNoSavedMapping = "没有为文件“{0}”（{1}）保存的对应关系，请先在页面上“保存为默认设置”，或在任务文件中写明对应关系";
+inline constexpr std::string_view kFileProblem = "{0}（{1}）：{2}";
+inline constexpr std::string_view kOutputFolderMissing = "保存位置“{0}”不存在，请先创建该文件夹";
+inline constexpr std::string_view kRepeatedCodesKept = "科目编号存在重复项，已自动处理：仅保留第一个重复项";
+inline constexpr std::string_view kCommandRejected = "处理失败：{0}";
+
+// Progress lines. {0} file name, {1} sheet type.
+inline constexpr std::string_view kReading = "正在读取 {0}（{1}）……";
+inline constexpr std::string_view kCleaning = "正在清洗 {0}（{1}）……";
+inline constexpr std::string_view kCleaned = "{0}（{1}）处理完成";
+inline constexpr std::string_view kOutputsWritten = "导入工作簿：";
+inline constexpr std::string_view kManifestWritten = "运行记录：{0}";
+inline constexpr std::string_view kManifestNotWritten = "运行记录“{0}”无法写入";
+
+}  // namespace tabrivo::batch::texts

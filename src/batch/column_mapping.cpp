@@ -1,0 +1,144 @@
+#include "batch/column_mapping.h"
+
+#include <set>
+
+#include "common/cell_text.h"
+
+namespace tabrivo::batch {
+namespace {
+
+constexpr std::string_view kCode = "科目编号";
+constexpr int kColumnWidth = 160;
+constexpr std::string_view kColumnBackground = "#efefef";
+
+std::int64_t count_or_zero(const Json& value) {
+  return value.is_number_integer() ? value.get<std::int64_t>() : 0;
+}
+
+Json column_object(std::uint64_t data_key, const std::string& title, std::string_view label) {
+  return Json{{"dataKey", data_key},
+              {"title", title},
+              {"label", std::string(label)},
+              {"width", kColumnWidth},
+              {"background", std::string(kColumnBackground)},
+              {"padding", 0},
+              {"repeat", false}};
+}
+
+std::vector<std::string> split_keywords(const std::string& keywords) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= keywords.size()) {
+    const auto end = std::min(keywords.find('#', start), keywords.size());
+    if (end > start) pieces.push_back(keywords.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
+}  // namespace
+
+AppliedMapping apply_mapping(const Json& mapping, simdjson::dom::array grid) {
+  AppliedMapping applied;
+  // The first row gives the columns; an empty grid has none.
+  std::vector<simdjson::dom::element> first_row;
+  simdjson::dom::element first;
+  simdjson::dom::array first_cells;
+  if (!grid.at(0).get(first) && !first.get_array().get(first_cells)) {
+    for (simdjson::dom::element cell : first_cells) first_row.push_back(cell);
+  }
+
+  const Json& names = mapping.at("columns_name");
+  std::size_t position = 0;
+  for (simdjson::dom::element cell : first_row) {
+    if (position < names.size()) {
+      applied.titles.push_back(names[position].at("title").get<std::string>());
+      applied.labels.push_back(names[position].at("label").get<std::string>());
+    } else {
+      applied.titles.push_back(page_cell_text(cell));
+      applied.labels.emplace_back();
+    }
+    ++position;
+  }
+
+  applied.clearing = Json{{"year", mapping.at("year")},
+                          {"account_num", mapping.at("account_num")},
+                          {"account_name", mapping.at("account_name")},
+                          {"before_num", mapping.at("before_num")},
+                          {"after_num", mapping.at("after_num")},
+                          {"column_name", mapping.at("column_name")},
+                          {"keywords", mapping.at("keywords")}};
+
+  auto& derivation = applied.derivation;
+  const Json& year = mapping.at("year");
+  derivation.year = year.is_number_integer() ? std::optional(year.get<std::int64_t>()) : std::nullopt;
+  derivation.account_num = mapping.at("account_num").get<std::string>();
+  derivation.account_name = mapping.at("account_name").get<std::string>();
+  derivation.before_num = count_or_zero(mapping.at("before_num"));
+  derivation.after_num = count_or_zero(mapping.at("after_num"));
+  const Json& directions = mapping.at("borrow_direction");
+  for (std::size_t digit = 0; digit < derivation.directions.size() && digit < directions.size(); ++digit) {
+    derivation.directions[digit] = directions[digit].get<std::string>();
+  }
+  derivation.use_directions = mapping.at("checkbox").get<bool>();
+  return applied;
+}
+
+Json column_objects(const AppliedMapping& applied, const std::vector<DerivedColumn>& derived) {
+  Json columns = Json::array();
+  for (std::size_t index = 0; index < applied.titles.size(); ++index) {
+    columns.push_back(column_object(index, applied.titles[index], applied.labels[index]));
+  }
+  for (const auto& column : derived) {
+    columns.push_back(column_object(column.header.data_key, column.header.title, column.header.label));
+  }
+  return columns;
+}
+
+bool has_repeated_codes(const AppliedMapping& applied, simdjson::dom::array grid) {
+  std::optional<std::size_t> code_column;
+  for (std::size_t index = 0; index < applied.titles.size() && !code_column; ++index) {
+    if (applied.titles[index] == kCode) code_column = index;
+  }
+  if (!code_column) return false;
+
+  const auto& parameters = applied.derivation;
+  const bool skip_keywords = applied.clearing.at("column_name") == kCode &&
+                             !applied.clearing.at("keywords").get<std::string>().empty();
+  const auto keywords = split_keywords(applied.clearing.at("keywords").get<std::string>());
+
+  std::vector<std::string> codes;  // type tag + value, so 1001 and "1001" differ
+  std::vector<bool> looked_at;
+  for (simdjson::dom::element row : grid) {
+    simdjson::dom::element cell;
+    std::string key = "n";  // a missing or null cell
+    bool look = true;
+    if (!row.at(*code_column).get(cell)) {
+      if (cell.is_string()) {
+        const std::string_view text = cell.get_string().value_unsafe();
+        key = "s" + std::string(text);
+        if (skip_keywords) {
+          for (const auto& keyword : keywords) look = look && text.find(keyword) == std::string_view::npos;
+        }
+      } else if (cell.is_number()) {
+        key = "v" + common::double_text(cell.get_double().value_unsafe());
+      } else if (cell.is_bool()) {
+        key = cell.get_bool().value_unsafe() ? "t" : "f";
+      }
+    }
+    codes.push_back(std::move(key));
+    looked_at.push_back(look);
+  }
+  const auto row_count = static_cast<std::int64_t>(codes.size());
+
+  const auto first = std::max<std::int64_t>(parameters.before_num, 0);
+  const auto end = row_count - parameters.after_num;
+  std::multiset<std::string_view> kept_codes;
+  for (auto row = first; row < end; ++row) kept_codes.insert(codes[row]);
+  for (auto row = first; row < end; ++row) {
+    if (looked_at[row] && kept_codes.count(codes[row]) > 1) return true;
+  }
+  return false;
+}
+
+}  // namespace tabrivo::batch

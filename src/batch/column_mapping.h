@@ -1,0 +1,39 @@
+// A mapping applied to a grid the way a mapping page applies a saved
+// template: fields by column position, the parameters from the mapping.
+// The result is what the page would send with its cleaning command.
+#pragma once
+
+#include <simdjson.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/derived_cells.h"
+#include "batch/mapping_page.h"
+#include "common/json.h"
+
+namespace tabrivo::batch {
+
+struct AppliedMapping {
+  std::vector<std::string> titles;  // one per grid column
+  std::vector<std::string> labels;
+  Json clearing;  // the parameter record the cleaning receives
+  DerivationParameters derivation;
+};
+
+// `mapping` is a complete mapping (complete_mapping). Columns the mapping
+// does not reach keep the text of their first-row cell as their field, as
+// on the pages, so that the checks report them.
+AppliedMapping apply_mapping(const Json& mapping, simdjson::dom::array grid);
+
+// The column objects of the cleaning request: the mapped columns, then the
+// derived ones.
+Json column_objects(const AppliedMapping& applied, const std::vector<DerivedColumn>& derived);
+
+// The balance page asks before it goes on when a kept row repeats another
+// kept row's account code (compared as values: the number 1001 and the text
+// "1001" differ). Rows whose code contains a keyword are not looked at when
+// the keyword column is 科目编号.
+bool has_repeated_codes(const AppliedMapping& applied, simdjson::dom::array grid);
+
+}  // namespace tabrivo::batch

@@ -1,0 +1,64 @@
+// The cells a mapping page appends to the grid on "确定" before it sends the
+// cleaning: the direction from the account code's first digit (balance), the
+// accounting year and month or the posting date (journal and detail ledger),
+// the item type code and name (auxiliary pages) and the default voucher type.
+#pragma once
+
+#include <simdjson.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/mapping_page.h"
+
+namespace tabrivo::batch {
+
+// What the derivations read from the page's parameters.
+struct DerivationParameters {
+  std::optional<std::int64_t> year = 2022;  // null in the form gives no year
+  std::string account_num = "1000";
+  std::string account_name = "客商辅助";
+  std::int64_t before_num = 0;
+  std::int64_t after_num = 0;
+  // Direction per account-code first digit 1..9, and whether the table is on.
+  std::array<std::string, 9> directions = {"借", "贷", "贷", "贷", "借", "贷", "借", "贷", "借"};
+  bool use_directions = false;
+};
+
+struct AppendedColumn {
+  std::string title;
+  std::string_view label;
+  // One more than the number of columns before it, as the pages number it;
+  // the cleanings read appended columns by position, never by this key.
+  std::uint64_t data_key = 0;
+};
+
+// One appended column: either the same text on every row, or one value per
+// row (nullopt is a JSON null cell).
+struct DerivedColumn {
+  AppendedColumn header;
+  std::optional<std::string> same_text;
+  std::vector<std::optional<std::string>> values;
+};
+
+// Columns to append, in order; empty when the grid is sent as it is.
+// `titles` are the page's column fields in grid order. Throws DisplayError
+// with the page's message when a rule refuses the grid.
+std::vector<DerivedColumn> derive_cells(MappingPage page, const std::vector<std::string>& titles,
+                                        simdjson::dom::array grid,
+                                        const DerivationParameters& parameters);
+
+// The grid as JSON text with the derived columns appended to every row.
+std::string grid_with_derived_columns(simdjson::dom::array grid,
+                                      const std::vector<DerivedColumn>& columns);
+
+// The text the pages make of a cell when they build a value from it:
+// strings as they are, whole numbers without a fraction, true/false, and
+// the empty text for null.
+std::string page_cell_text(simdjson::dom::element cell);
+
+}  // namespace tabrivo::batch

@@ -1,0 +1,222 @@
+#include "batch/job_file.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "batch/batch_texts.h"
+#include "common/display_error.h"
+#include "common/domain_texts.h"
+#include "common/log.h"
+
+namespace tabrivo::batch {
+namespace fs = std::filesystem;
+namespace {
+
+std::string utf8(const fs::path& path) {
+  const auto text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+fs::path from_utf8(std::string_view text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+// Reads members of one object of the job file and names them in messages.
+class MemberReader {
+ public:
+  MemberReader(const Json& object, std::string job_name, std::string where)
+      : object_(object), job_name_(std::move(job_name)), where_(std::move(where)) {}
+
+  std::string name(std::string_view key) const {
+    return where_.empty() ? std::string(key) : fmt::format("{}.{}", where_, key);
+  }
+
+  [[noreturn]] void wrong(std::string_view key, std::string_view problem) const {
+    throw common::DisplayError(
+        fmt::format(fmt::runtime(texts::kJobMemberWrong), job_name_, name(key), problem));
+  }
+
+  const Json* find(std::string_view key) const {
+    const auto found = object_.find(std::string(key));
+    return found == object_.end() ? nullptr : &*found;
+  }
+
+  const Json& require(std::string_view key) const {
+    const Json* value = find(key);
+    if (!value) {
+      throw common::DisplayError(
+          fmt::format(fmt::runtime(texts::kJobMemberMissing), job_name_, name(key)));
+    }
+    return *value;
+  }
+
+  std::string text(std::string_view key) const {
+    const Json& value = require(key);
+    if (!value.is_string()) wrong(key, texts::kMustBeText);
+    return value.get<std::string>();
+  }
+
+  std::string optional_text(std::string_view key, std::string fallback) const {
+    const Json* value = find(key);
+    if (!value) return fallback;
+    if (!value->is_string()) wrong(key, texts::kMustBeText);
+    return value->get<std::string>();
+  }
+
+  // A whole number from 0, or null; missing gives `fallback`.
+  Json optional_count(std::string_view key, Json fallback) const {
+    const Json* value = find(key);
+    if (!value) return fallback;
+    if (value->is_null()) return *value;
+    if (!value->is_number_unsigned() && !(value->is_number_integer() && value->get<std::int64_t>() >= 0)) {
+      wrong(key, texts::kMustBeWholeNumber);
+    }
+    return *value;
+  }
+
+ private:
+  const Json& object_;
+  std::string job_name_;
+  std::string where_;
+};
+
+Json read_json_file(const fs::path& job_path, const std::string& job_name) {
+  std::ifstream input(job_path, std::ios::binary);
+  if (!input) {
+    throw common::DisplayError(
+        fmt::format(fmt::runtime(texts::kJobUnreadable), job_name, "文件不存在或没有读取权限"));
+  }
+  std::ostringstream text;
+  text << input.rdbuf();
+  try {
+    return Json::parse(text.str());
+  } catch (const Json::parse_error& error) {
+    // nlohmann's text names the byte position, which helps find the mistake.
+    throw common::DisplayError(fmt::format(fmt::runtime(texts::kJobNotJson), job_name,
+                                           fmt::format("第 {} 个字节附近有错误", error.byte)),
+                               error.what());
+  }
+}
+
+JobSource read_source(const Json& entry, const std::string& job_name, std::size_t index,
+                      const fs::path& base) {
+  const std::string where = fmt::format("files[{}]", index);
+  if (!entry.is_object()) {
+    throw common::DisplayError(
+        fmt::format(fmt::runtime(texts::kJobMemberWrong), job_name, where, texts::kMustBeObject));
+  }
+  const MemberReader member(entry, job_name, where);
+  JobSource source;
+  const std::string path = member.text("path");
+  if (path.empty()) member.wrong("path", texts::kMustBeText);
+  source.path = (base / from_utf8(path)).lexically_normal();
+  source.sheet_type = member.text("sheetType");
+  const auto page = page_for_sheet_type(source.sheet_type);
+  if (!page) member.wrong("sheetType", texts::kMustBeSheetType);
+  source.page = *page;
+
+  const Json& mapping = member.require("mapping");
+  if (mapping.is_string() && mapping.get<std::string>() == "saved") return source;
+  if (!mapping.is_object()) member.wrong("mapping", texts::kMustBeMapping);
+  source.mapping = complete_mapping(mapping, job_name, member.name("mapping"));
+  return source;
+}
+
+}  // namespace
+
+Json complete_mapping(const Json& mapping, std::string_view job_name, std::string_view where) {
+  const MemberReader member(mapping, std::string(job_name), std::string(where));
+  if (!mapping.is_object()) {
+    throw common::DisplayError(fmt::format(fmt::runtime(texts::kJobMemberWrong), job_name, where,
+                                           texts::kMustBeObject));
+  }
+
+  const Json& columns = member.require("columns_name");
+  if (!columns.is_array()) member.wrong("columns_name", texts::kMustBeList);
+  Json columns_name = Json::array();
+  for (std::size_t index = 0; index < columns.size(); ++index) {
+    const std::string column_where = fmt::format("{}.columns_name[{}]", where, index);
+    if (!columns[index].is_object()) {
+      throw common::DisplayError(fmt::format(fmt::runtime(texts::kJobMemberWrong), job_name,
+                                             column_where, texts::kMustBeObject));
+    }
+    const MemberReader column(columns[index], std::string(job_name), column_where);
+    columns_name.push_back(Json{{"title", column.text("title")}, {"label", column.text("label")}});
+  }
+
+  Json directions = Json::array();
+  if (const Json* given = member.find("borrow_direction")) {
+    if (!given->is_array()) member.wrong("borrow_direction", texts::kMustBeList);
+    for (const auto& direction : *given) {
+      if (!direction.is_string()) member.wrong("borrow_direction", texts::kMustBeNineDirections);
+      directions.push_back(direction);
+    }
+  } else {
+    directions = Json::array({"借", "贷", "贷", "贷", "借", "贷", "借", "贷", "借"});
+  }
+  bool checkbox = false;
+  if (const Json* given = member.find("checkbox")) {
+    if (!given->is_boolean()) member.wrong("checkbox", texts::kMustBeBoolean);
+    checkbox = given->get<bool>();
+  }
+
+  Json complete = Json::object();
+  complete["columns_name"] = std::move(columns_name);
+  complete["year"] = member.optional_count("year", 2022);
+  complete["account_num"] = member.optional_text("account_num", "1000");
+  complete["account_name"] = member.optional_text("account_name", "客商辅助");
+  complete["before_num"] = member.optional_count("before_num", 0);
+  complete["after_num"] = member.optional_count("after_num", 0);
+  complete["column_name"] = member.optional_text("column_name", "");
+  complete["keywords"] = member.optional_text("keywords", "");
+  complete["borrow_direction"] = std::move(directions);
+  complete["checkbox"] = checkbox;
+  return complete;
+}
+
+ConvertJob read_convert_job(const fs::path& job_path) {
+  ConvertJob job;
+  job.job_path = fs::absolute(job_path).lexically_normal();
+  const std::string job_name = utf8(job_path);
+  const Json root = read_json_file(job_path, job_name);
+  if (!root.is_object()) {
+    throw common::DisplayError(
+        fmt::format(fmt::runtime(texts::kJobNotJson), job_name, "最外层必须是一个对象"));
+  }
+  const MemberReader member(root, job_name, "");
+  const fs::path job_folder = job.job_path.parent_path();
+
+  job.balance_style = member.text("balanceStyle");
+  bool known_style = false;
+  for (const auto style : domain::kBalanceStyles) known_style = known_style || style == job.balance_style;
+  if (!known_style) member.wrong("balanceStyle", texts::kMustBeStyle);
+
+  fs::path base = job_folder;
+  if (member.find("folder")) {
+    const std::string folder = member.text("folder");
+    base = (job_folder / from_utf8(folder)).lexically_normal();
+  }
+
+  const std::string output = member.text("output");
+  job.output = (job_folder / from_utf8(output)).lexically_normal();
+  if (job.output.extension() != ".xlsx" || job.output.stem().empty()) {
+    member.wrong("output", texts::kMustBeXlsx);
+  }
+
+  const Json& files = member.require("files");
+  if (!files.is_array() || files.empty()) member.wrong("files", texts::kMustBeNonEmptyList);
+  std::set<fs::path> seen;
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    JobSource source = read_source(files[index], job_name, index, base);
+    if (!seen.insert(source.path).second) {
+      member.wrong(fmt::format("files[{}].path", index), texts::kFileListedTwice);
+    }
+    job.sources.push_back(std::move(source));
+  }
+  return job;
+}
+
+}  // namespace tabrivo::batch

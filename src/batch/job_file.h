@@ -1,0 +1,52 @@
+// The batch job file of `tabrivo convert`: the balance style, the source
+// workbooks with their sheet types and mappings, and the output path.
+//
+//   {"balanceStyle": "余额分借贷两列",
+//    "folder": "../exports/two-columns",        optional; file paths below are
+//                                                taken from it
+//    "output": "../output/前端数据.xlsx",
+//    "files": [{"path": "科目余额表.xlsx", "sheetType": "科目余额表",
+//               "mapping": "saved" | {mapping template members}}]}
+//
+// Relative paths are taken from the job file's folder. A mapping has the
+// members of a saved mapping template (columns_name, year, account_num,
+// account_name, before_num, after_num, column_name, keywords,
+// borrow_direction, checkbox), so one can be copied from tabrivo_temp.json;
+// only columns_name is required, the parameters default as on the pages.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/mapping_page.h"
+#include "common/json.h"
+
+namespace tabrivo::batch {
+
+struct JobSource {
+  std::filesystem::path path;  // absolute
+  std::string sheet_type;
+  MappingPage page = MappingPage::Balance;
+  std::optional<Json> mapping;  // nullopt: the template saved for the file
+};
+
+struct ConvertJob {
+  std::filesystem::path job_path;  // absolute
+  std::string balance_style;
+  std::filesystem::path output;  // absolute
+  std::vector<JobSource> sources;
+};
+
+// Reads and checks a job file. Throws DisplayError with a Chinese text that
+// names the job file and the member that is wrong.
+ConvertJob read_convert_job(const std::filesystem::path& job_path);
+
+// Checks a mapping (from a job file or a saved template) and fills the
+// parameters it leaves out with the pages' defaults. Throws DisplayError
+// naming `where` and the member that is wrong.
+Json complete_mapping(const Json& mapping, std::string_view job_name, std::string_view where);
+
+}  // namespace tabrivo::batch

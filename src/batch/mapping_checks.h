@@ -1,0 +1,28 @@
+// The checks a mapping page runs on "确定" before anything is sent: every
+// column has a field, every required field is mapped, no field but 不适用 is
+// mapped twice, and every field is one the page offers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/mapping_page.h"
+
+namespace tabrivo::batch {
+
+struct MappingCheck {
+  // What the page shows, in order; empty when the mapping passes. Only the
+  // first failing check reports.
+  std::vector<std::string> messages;
+  // Columns the page marks red (positions).
+  std::vector<std::size_t> red_columns;
+
+  bool passed() const noexcept { return messages.empty(); }
+};
+
+MappingCheck check_mapping(MappingPage page, std::string_view balance_style,
+                           const std::vector<std::string>& titles);
+
+}  // namespace tabrivo::batch

@@ -1,0 +1,90 @@
+#include "batch/run_record.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "batch/file_digest.h"
+
+namespace tabrivo::batch {
+namespace fs = std::filesystem;
+namespace {
+
+std::string utf8(const fs::path& path) {
+  const auto text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+Json hashed(const fs::path& path) {
+  Json entry{{"path", utf8(path)}};
+  try {
+    entry["sha256"] = sha256_file(path);
+  } catch (const std::exception&) {
+    entry["sha256"] = nullptr;  // the file is gone or unreadable
+  }
+  return entry;
+}
+
+}  // namespace
+
+fs::path run_record_path(const fs::path& output) {
+  auto name = output.stem();
+  name += "-manifest.json";
+  return output.parent_path() / name;
+}
+
+void write_run_record(const fs::path& file, const RunRecord& record) {
+  Json inputs = Json::array();
+  Json mappings = Json::array();
+  for (const auto& input : record.inputs) {
+    Json entry = hashed(input.path);
+    entry["sheetType"] = input.sheet_type;
+    entry["sheetName"] = input.sheet_name;
+    inputs.push_back(std::move(entry));
+    mappings.push_back(Json{{"path", utf8(input.path)},
+                            {"sheetType", input.sheet_type},
+                            {"source", input.mapping_source},
+                            {"mapping", input.mapping}});
+  }
+  Json outputs = Json::array();
+  for (const auto& output : record.outputs) outputs.push_back(hashed(output));
+  Json messages = Json::array();
+  for (const auto& message : record.messages) {
+    messages.push_back(Json{{"event", message.event}, {"text", message.text}});
+  }
+
+  const Json document{{"program", record.program},
+                      {"job", utf8(record.job_path)},
+                      {"balanceStyle", record.balance_style},
+                      {"started", record.started},
+                      {"finished", record.finished},
+                      {"outcome", record.outcome},
+                      {"exitStatus", record.exit_status},
+                      {"inputs", std::move(inputs)},
+                      {"mappings", std::move(mappings)},
+                      {"outputs", std::move(outputs)},
+                      {"messages", std::move(messages)}};
+
+  // Written beside and renamed, so a reader never sees half a record.
+  fs::path partial = file;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + partial.string());
+  }
+  fs::rename(partial, file);
+}
+
+std::string utc_timestamp() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", utc.tm_year + 1900, utc.tm_mon + 1,
+                     utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+}
+
+}  // namespace tabrivo::batch

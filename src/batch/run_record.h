@@ -1,0 +1,50 @@
+// The run record `tabrivo convert` writes beside its outputs: what went in
+// (with SHA-256), the mappings used, what came out (with SHA-256) and every
+// message of the run, so a conversion can be shown as evidence later.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/json.h"
+
+namespace tabrivo::batch {
+
+struct RecordedInput {
+  std::filesystem::path path;
+  std::string sheet_type;
+  std::string sheet_name;
+  std::string mapping_source;  // "job" or "saved"
+  Json mapping;
+};
+
+struct RecordedMessage {
+  std::string event;
+  std::string text;
+};
+
+struct RunRecord {
+  std::string program;  // name and version
+  std::filesystem::path job_path;
+  std::string balance_style;
+  std::string started;  // ISO 8601, UTC
+  std::string finished;
+  std::vector<RecordedInput> inputs;
+  std::vector<std::filesystem::path> outputs;
+  std::vector<RecordedMessage> messages;
+  std::string outcome;  // change_finish, warring_finish or error
+  int exit_status = 2;
+};
+
+// The record's file for an output path: "{stem}-manifest.json" beside it.
+std::filesystem::path run_record_path(const std::filesystem::path& output);
+
+// Hashes the inputs and outputs and writes the record (whole, or not at
+// all). Throws std::runtime_error when it cannot be written.
+void write_run_record(const std::filesystem::path& file, const RunRecord& record);
+
+// The current time as 2026-12-15T05:47:44Z.
+std::string utc_timestamp();
+
+}  // namespace tabrivo::batch

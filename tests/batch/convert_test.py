@@ -1,0 +1,242 @@
+"""End-to-end runs of `tabrivo convert`: the bundled sample jobs, and small
+jobs that show each way a run can end.
+
+Usage: convert_test.py TABRIVO REPOSITORY_ROOT  (run by CTest)
+"""
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+import openpyxl
+
+TABRIVO = None
+ROOT = None
+
+BALANCE_COLUMNS = ["科目编号", "科目名称", "期初余额借方数", "期初余额贷方数",
+                   "借方发生额", "贷方发生额", "期末余额借方数", "期末余额贷方数"]
+JOURNAL_COLUMNS = ["记账时间", "凭证编号", "业务说明", "科目编号", "科目名称", "借方发生额", "贷方发生额"]
+AUX_BALANCE_COLUMNS = ["科目编号", "科目名称", "核算项目编号", "核算项目名称", "期初借方", "期初贷方",
+                       "借方发生额", "贷方发生额", "期末借方", "期末贷方"]
+AUX_DETAIL_COLUMNS = ["记账时间", "凭证编号", "业务说明", "科目编号", "核算项目ID", "核算项目名称",
+                      "借方发生额", "贷方发生额"]
+
+
+def sha256(path):
+    return hashlib.sha256(Path(path).read_bytes()).hexdigest()
+
+
+def write_xlsx(path, rows):
+    book = openpyxl.Workbook()
+    sheet = book.active
+    for row in rows:
+        sheet.append(row)
+    book.save(path)
+
+
+def mapping(columns, **parameters):
+    labels = {"记账时间": "有则选", "借贷方向": "有则选"}
+    names = [{"title": c, "label": labels.get(c, "必选")} for c in columns]
+    return dict(columns_name=names, **parameters)
+
+
+def run_convert(job_path, output=None, env_dir=None):
+    command = [TABRIVO, "convert", str(job_path)]
+    if output:
+        command += ["--output", str(output)]
+    env = dict(os.environ, TMPDIR=str(env_dir or Path(job_path).parent))
+    return subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
+
+
+class SampleJobs(unittest.TestCase):
+    """Every job under samples/jobs converts cleanly."""
+
+    def test_every_sample_job_converts(self):
+        jobs = sorted((ROOT / "samples" / "jobs").glob("*.json"))
+        self.assertTrue(jobs, "no sample jobs")
+        for job in jobs:
+            with self.subTest(job=job.name), tempfile.TemporaryDirectory() as work:
+                output = Path(work) / "前端数据.xlsx"
+                result = run_convert(job, output, env_dir=work)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn("生成前端数据完成，文件储存在：", result.stdout)
+                self.check_outputs(json.loads(job.read_text(encoding="utf-8")), Path(work))
+
+    def check_outputs(self, job, folder):
+        record = json.loads((folder / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        self.assertEqual(record["outcome"], "change_finish")
+        self.assertEqual(record["exitStatus"], 0)
+        self.assertEqual(len(record["inputs"]), len(job["files"]))
+        for entry in record["inputs"] + record["outputs"]:
+            self.assertEqual(entry["sha256"], sha256(entry["path"]), entry["path"])
+        self.assertTrue(record["outputs"])
+
+        types = {f["sheetType"] for f in job["files"]}
+        sheets = []
+        for entry in record["outputs"]:
+            book = openpyxl.load_workbook(entry["path"])
+            sheets += book.sheetnames
+            for name in book.sheetnames:
+                sheet = book[name]
+                if name.startswith("科目余额表-") or name.startswith("凭证表-") or \
+                        name.startswith("核算项目余额表-") or name.startswith("核算项目明细表-"):
+                    # Row 4 is the header, data rows start at row 5 with an account code.
+                    self.assertIsNotNone(sheet.cell(4, 1).value, name)
+        self.assertIn("科目余额表-1", sheets)
+        self.assertIn("凭证表-1", sheets)
+        if "辅助科目余额表" in types:
+            self.assertIn("核算项目余额表-1", sheets)
+        if "辅助明细账" in types:
+            self.assertIn("核算项目明细表-1", sheets)
+
+
+class SmallJobs(unittest.TestCase):
+    """Small made-up workbooks, one way of ending each."""
+
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.folder = Path(self.work.name)
+        (self.folder / "in").mkdir()
+        (self.folder / "out").mkdir()
+        write_xlsx(self.folder / "in" / "余额.xlsx", [
+            ["科目余额表"],
+            ["科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"],
+            ["1001", "库存现金", 100, 0, 50, 0, 150, 0],
+            ["1122", "应收账款", 0, 0, 200, 0, 200, 0],
+            ["112201", "客户甲", 0, 0, 200, 0, 200, 0],
+            ["6001", "主营业务收入", 0, 0, 0, 250, 0, 250],
+            ["合计", None, 100, 0, 250, 250, 350, 250],
+        ])
+        write_xlsx(self.folder / "in" / "序时账.xlsx", [
+            ["日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"],
+            ["2023-01-05", "记-1", "收现", "1001", "库存现金", 50, 0],
+            ["2023-01-05", "记-1", "收现", "6001", "主营业务收入", 0, 50],
+            ["2023-02-06", "记-2", "赊销", "112201", "客户甲", 200, 0],
+            ["2023-02-06", "记-2", "赊销", "6001", "主营业务收入", 0, 200],
+        ])
+        self.files = [
+            {"path": "余额.xlsx", "sheetType": "科目余额表",
+             "mapping": mapping(BALANCE_COLUMNS, before_num=2, after_num=1, checkbox=True)},
+            {"path": "序时账.xlsx", "sheetType": "序时账",
+             "mapping": mapping(JOURNAL_COLUMNS, year=2023, before_num=1)},
+        ]
+
+    def tearDown(self):
+        self.work.cleanup()
+
+    def write_job(self, **changes):
+        job = {"balanceStyle": "余额分借贷两列", "folder": "in", "output": "out/前端数据.xlsx",
+               "files": self.files}
+        job.update(changes)
+        path = self.folder / "job.json"
+        path.write_text(json.dumps(job, ensure_ascii=False), encoding="utf-8")
+        return path
+
+    def add_auxiliary(self, detail_voucher="记-2"):
+        write_xlsx(self.folder / "in" / "辅助余额.xlsx", [
+            ["科目编码", "科目名称", "项目编码", "项目名称", "期初借方", "期初贷方", "本期借方", "本期贷方",
+             "期末借方", "期末贷方"],
+            ["112201", "客户甲", "C001", "甲公司", 0, 0, 200, 0, 200, 0],
+        ])
+        write_xlsx(self.folder / "in" / "辅助明细.xlsx", [
+            ["日期", "凭证号", "摘要", "科目编码", "项目编码", "项目名称", "借方", "贷方"],
+            ["2023-02-06", detail_voucher, "赊销", "112201", "C001", "甲公司", 200, 0],
+        ])
+        self.files += [
+            {"path": "辅助余额.xlsx", "sheetType": "辅助科目余额表",
+             "mapping": mapping(AUX_BALANCE_COLUMNS, before_num=1)},
+            {"path": "辅助明细.xlsx", "sheetType": "辅助明细账",
+             "mapping": mapping(AUX_DETAIL_COLUMNS, year=2023, before_num=1)},
+        ]
+
+    def test_a_clean_run_ends_with_status_0_and_a_record(self):
+        self.add_auxiliary()
+        result = run_convert(self.write_job())
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # Not a terminal: progress comes as plain lines, in order.
+        lines = result.stdout.splitlines()
+        self.assertIn("正在读取 余额.xlsx（科目余额表）……", lines)
+        self.assertIn("请稍后…………正在检查所需数据的完整性…………", lines)
+        self.assertIn("生成前端数据完成，文件储存在：前端数据-*.xlsx", lines)
+        self.assertNotIn("\r", result.stdout)
+        output = self.folder / "out" / "前端数据-1.xlsx"
+        self.assertIn("  " + str(output), lines)
+
+        book = openpyxl.load_workbook(output)
+        # Column A numbers the rows; the account code follows.
+        self.assertEqual([book["科目余额表-1"].cell(5, c).value for c in (1, 2, 3)], ["1", "1001", "库存现金"])
+        self.assertEqual(book["凭证表-1"].cell(5, 4).value, "01")  # 会计月 from the posting date
+        self.assertIn("核算项目明细表-1", book.sheetnames)
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        self.assertEqual([o["sha256"] for o in record["outputs"]], [sha256(output)])
+        self.assertEqual(record["mappings"][1]["mapping"]["year"], 2023)
+
+    def test_unmatched_detail_lines_end_with_status_1(self):
+        self.add_auxiliary(detail_voucher="记-99")
+        result = run_convert(self.write_job())
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("生成前端数据完成，但数据有错误", result.stdout)
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        self.assertEqual(record["outcome"], "warring_finish")
+
+    def test_failures_end_with_status_2_and_their_message(self):
+        cases = [
+            ("a job that is not JSON", None, "不是有效的 JSON"),
+            ("a missing file", lambda: self.files.append(
+                {"path": "无.xlsx", "sheetType": "辅助明细账", "mapping": "saved"}), "找不到文件"),
+            ("a mapping that lacks a required field", lambda: self.files[0].update(
+                mapping=mapping(BALANCE_COLUMNS[:-1] + ["不适用"], before_num=2, checkbox=True)),
+             "余额.xlsx（科目余额表）：表头必须包含：期末余额贷方数"),
+            ("a field mapped twice, named by column", lambda: self.files[1].update(
+                mapping=mapping(["科目名称"] + JOURNAL_COLUMNS[1:], before_num=1)),
+             "序时账.xlsx（序时账）：存在除‘不适用’之外的多个相同表头, 请重新选择（第1列“科目名称”、第5列“科目名称”）"),
+            ("no direction and the table off", lambda: self.files[0]["mapping"].update(checkbox=False),
+             "科目余额表中无借贷方向，请自定义科目借贷方向，并勾选"),
+            ("no saved mapping", lambda: self.files[1].update(mapping="saved"), "没有为文件"),
+            ("a balance table without a journal", lambda: self.files.pop(1),
+             "缺少序时账的数据"),
+        ]
+        for name, change, message in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                if change is None:
+                    job = self.folder / "job.json"
+                    job.write_text("{", encoding="utf-8")
+                else:
+                    change()
+                    job = self.write_job()
+                result = run_convert(job)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn(message, result.stderr)
+
+    def test_a_missing_output_folder_is_refused_before_reading(self):
+        result = run_convert(self.write_job(output="nowhere/前端数据.xlsx"))
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("保存位置", result.stderr)
+        self.assertNotIn("正在读取", result.stdout)
+
+    def test_a_saved_mapping_is_used(self):
+        template_folder = self.folder / "tmp"
+        template_folder.mkdir()
+        source = str(self.folder / "in" / "序时账.xlsx")
+        saved = dict(mapping(JOURNAL_COLUMNS, year=2023, before_num=1),
+                     account_num="1000", account_name="客商辅助", after_num=0, column_name="", keywords="",
+                     borrow_direction=["借", "贷"], checkbox=False)
+        (template_folder / "tabrivo_temp.json").write_text(
+            json.dumps({source: {"序时账": saved}}, ensure_ascii=False), encoding="utf-8")
+        self.files[1]["mapping"] = "saved"
+        result = run_convert(self.write_job(), env_dir=template_folder)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        self.assertEqual(record["mappings"][1]["source"], "saved")
+
+
+if __name__ == "__main__":
+    TABRIVO = sys.argv.pop(1)
+    ROOT = Path(sys.argv.pop(1))
+    unittest.main(verbosity=2)

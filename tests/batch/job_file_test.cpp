@@ -1,0 +1,109 @@
+#include "batch/job_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "expect_display_error.h"
+#include "temp_folder.h"
+
+namespace tabrivo::batch {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path write_job(const testing::TempFolder& folder, const std::string& text) {
+  const fs::path path = folder.path() / "job.json";
+  std::ofstream(path) << text;
+  return path;
+}
+
+constexpr const char* kMapping = R"({"columns_name":[{"title":"科目编号","label":"必选"}]})";
+
+std::string job_with_file(const std::string& file_member) {
+  return std::string(R"({"balanceStyle":"余额分借贷两列","output":"out/前端数据.xlsx","files":[)") +
+         file_member + "]}";
+}
+
+TEST(ConvertJob, ReadsPathsRelativeToTheJobAndItsFolder) {
+  const testing::TempFolder folder;
+  const auto path = write_job(folder, std::string(R"({"balanceStyle":"余额以正负反应借贷方向","folder":"exports/a",
+    "output":"../out/前端数据.xlsx","files":[
+      {"path":"科目余额表.xlsx","sheetType":"科目余额表","mapping":)") + kMapping + R"(},
+      {"path":"序时账.xls","sheetType":"序时账","mapping":"saved"}]})");
+  const auto job = read_convert_job(path);
+  EXPECT_EQ(job.balance_style, "余额以正负反应借贷方向");
+  EXPECT_EQ(job.output, folder.path().parent_path() / "out" / "前端数据.xlsx");
+  ASSERT_EQ(job.sources.size(), 2u);
+  EXPECT_EQ(job.sources[0].path, folder.path() / "exports" / "a" / "科目余额表.xlsx");
+  EXPECT_EQ(job.sources[0].page, MappingPage::Balance);
+  ASSERT_TRUE(job.sources[0].mapping.has_value());
+  // Parameters left out take the pages' defaults.
+  EXPECT_EQ(job.sources[0].mapping->at("year"), 2022);
+  EXPECT_EQ(job.sources[0].mapping->at("account_name"), "客商辅助");
+  EXPECT_EQ(job.sources[0].mapping->at("borrow_direction").size(), 9u);
+  EXPECT_EQ(job.sources[1].page, MappingPage::Journal);
+  EXPECT_FALSE(job.sources[1].mapping.has_value());
+}
+
+TEST(ConvertJob, NamesTheMemberThatIsWrong) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"not JSON", "{", "不是有效的 JSON"},
+      {"not an object", "[]", "最外层必须是一个对象"},
+      {"no style", R"({"output":"a.xlsx","files":[]})", "缺少“balanceStyle”"},
+      {"unknown style", R"({"balanceStyle":"两列","output":"a.xlsx","files":[]})",
+       "中的“balanceStyle”必须是“余额分借贷两列”"},
+      {"output not xlsx", R"({"balanceStyle":"余额分借贷两列","output":"a.xls","files":[]})",
+       "中的“output”必须是以 .xlsx 结尾的文件路径"},
+      {"no files", R"({"balanceStyle":"余额分借贷两列","output":"a.xlsx","files":[]})",
+       "中的“files”必须是至少有一项的列表"},
+      {"file not an object", job_with_file("3"), "中的“files[0]”必须是对象"},
+      {"unknown sheet type",
+       job_with_file(std::string(R"({"path":"a.xlsx","sheetType":"总账","mapping":)") + kMapping + "}"),
+       "中的“files[0].sheetType”必须是“科目余额表”"},
+      {"mapping missing", job_with_file(R"({"path":"a.xlsx","sheetType":"序时账"})"),
+       "缺少“files[0].mapping”"},
+      {"mapping a wrong text", job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"auto"})"),
+       "中的“files[0].mapping”必须是“saved”或一个对应关系对象"},
+      {"column without label",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[{"title":"凭证编号"}]}})"),
+       "缺少“files[0].mapping.columns_name[0].label”"},
+      {"negative row count",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"before_num":-1}})"),
+       "中的“files[0].mapping.before_num”必须是不小于 0 的整数"},
+      {"checkbox as text",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"checkbox":"yes"}})"),
+       "中的“files[0].mapping.checkbox”必须是 true 或 false"},
+      {"file listed twice",
+       job_with_file(std::string(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"saved"},
+                                    {"path":"./a.xlsx","sheetType":"辅助明细账","mapping":"saved"})")),
+       "中的“files[1].path”与前面的文件重复"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::TempFolder folder;
+    const auto path = write_job(folder, c.text);
+    try {
+      read_convert_job(path);
+      ADD_FAILURE() << "accepted";
+    } catch (const common::DisplayError& error) {
+      const std::string text = error.what();
+      EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+      EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    }
+  }
+}
+
+TEST(ConvertJob, AMissingJobFileSaysSo) {
+  const testing::TempFolder folder;
+  const auto path = folder.path() / "none.json";
+  EXPECT_DISPLAY_ERROR(read_convert_job(path),
+                       "无法读取任务文件“" + path.string() + "”：文件不存在或没有读取权限");
+}
+
+}  // namespace
+}  // namespace tabrivo::batch

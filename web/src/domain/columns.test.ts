@@ -1,0 +1,63 @@
+import { describe, expect, it } from 'vitest';
+import { buildColumns, buildTableRows, changeColumnField, type ColumnObject } from './columns';
+import { STYLE_TWO_COLUMNS, fieldList } from './fields';
+
+describe('buildColumns', () => {
+  it('makes one column object per first-row cell', () => {
+    expect(buildColumns([['科目编码', 1001, null, true], ['a', 'b', 'c', 'd']])).toEqual(
+      ['科目编码', '1001', '', 'true'].map((title, dataKey) => ({
+        dataKey, title, label: '', width: 160, background: '#efefef', padding: 0, repeat: false,
+      })),
+    );
+  });
+
+  it('gives no columns for an empty grid', () => {
+    expect(buildColumns([])).toEqual([]);
+  });
+});
+
+describe('buildTableRows', () => {
+  it('keeps each row index and cell', () => {
+    expect(buildTableRows([['a', null], [1, true]])).toEqual([
+      { index: 0, 0: 'a', 1: null },
+      { index: 1, 0: 1, 1: true },
+    ]);
+  });
+});
+
+describe('changeColumnField', () => {
+  const fields = fieldList('balance', STYLE_TWO_COLUMNS);
+  const columns = (...titles: [string, string, boolean][]): ColumnObject[] =>
+    buildColumns([titles.map(([t]) => t)]).map((c, i) => ({ ...c, label: titles[i][1], repeat: titles[i][2] }));
+
+  it.each<[string, ColumnObject[], number, string, ColumnObject[]]>([
+    [
+      'takes the label and loses the red mark',
+      columns(['期初数', '期初数', true], ['科目名称', '必选', false]),
+      0, '借贷方向',
+      columns(['借贷方向', '有则选', false], ['科目名称', '必选', false]),
+    ],
+    [
+      'the other column with the field falls back to 不适用',
+      columns(['科目编号', '必选', true], ['科目名称', '必选', false], ['科目编号', '必选', true]),
+      1, '科目编号',
+      columns(['不适用', '其他', false], ['科目编号', '必选', false], ['不适用', '其他', false]),
+    ],
+    [
+      'clearing leaves the column without a field',
+      columns(['科目编号', '必选', false], ['科目名称', '必选', false]),
+      0, '',
+      columns(['', '', false], ['科目名称', '必选', false]),
+    ],
+    [
+      '不适用 on several columns',
+      columns(['不适用', '其他', false], ['科目名称', '必选', false]),
+      1, '不适用',
+      columns(['不适用', '其他', false], ['不适用', '其他', false]),
+    ],
+  ])('%s', (_name, before, position, field, after) => {
+    const input = structuredClone(before);
+    expect(changeColumnField(input, position, field, fields)).toEqual(after);
+    expect(input).toEqual(before);
+  });
+});
