@@ -103,10 +103,10 @@ async function fillNumber(page, field, value) {
 
 // Sets what the job file names where the page shows something else.
 async function applyJobMapping(page, mapping, type) {
-  const shown = await shownFields(page);
-  assert.equal(shown.length, mapping.columns_name.length);
+  assert.equal((await shownFields(page)).length, mapping.columns_name.length);
   for (const [position, { title }] of mapping.columns_name.entries()) {
-    if (shown[position] !== title) await pickField(page, position, title);
+    // Read afresh: a pick resets any other column that held the field.
+    if ((await shownFields(page))[position] !== title) await pickField(page, position, title);
   }
   assert.deepEqual(await shownFields(page), mapping.columns_name.map((column) => column.title));
 
@@ -189,12 +189,12 @@ describe('conversions from the mapping pages', () => {
     await shot(page, `mapping-${name}-finished`);
     const fromPages = workbookValues(join(work, `${name}-1.xlsx`));
 
-    const batchJob = { ...job, folder, output: join(work, 'batch', `${name}.xlsx`), files };
+    // The same output path, since the formulas name the output file.
+    rmSync(join(work, `${name}-1.xlsx`));
     const jobPath = join(work, `${name}-job.json`);
-    execFileSync('mkdir', ['-p', join(work, 'batch')]);
-    writeFileSync(jobPath, JSON.stringify(batchJob));
+    writeFileSync(jobPath, JSON.stringify({ ...job, folder, output, files }));
     execFileSync(binary, ['convert', jobPath], { stdio: 'ignore' });
-    assert.deepEqual(fromPages, workbookValues(join(work, 'batch', `${name}-1.xlsx`)));
+    assert.deepEqual(fromPages, workbookValues(join(work, `${name}-1.xlsx`)));
     await page.close();
     return fromPages;
   }
