@@ -224,7 +224,8 @@ describe('mapping templates and read failures', () => {
     const temp = join(work, 'temp');
     execFileSync('mkdir', ['-p', temp, join(work, 'books')]);
     cpSync(join(samples, 'exports', 'signed', '辅助余额表2023.xlsx'), join(work, 'books', '辅助余额表2023.xlsx'));
-    writeFileSync(join(work, 'books', '坏文件.xlsx'), 'not a workbook');
+    // Readable when the folder is scanned, spoilt before its sheet is read.
+    cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(work, 'books', '坏文件.xlsx'));
     server = await startServer(binary, ['serve', '--no-browser'], { TMPDIR: temp });
     browser = await openBrowser();
     page = await newPage(browser);
@@ -281,6 +282,7 @@ describe('mapping templates and read failures', () => {
   });
 
   test('a sheet that cannot be read shows the warning box and keeps the loading mask', async () => {
+    writeFileSync(join(work, 'books', '坏文件.xlsx'), 'not a workbook');
     await chooseType(page, '坏文件', '序时账');
     await fileRow(page, '坏文件').locator('.set-mapping').click();
     await page.waitForURL(/#\/voucher\?/);
