@@ -74,9 +74,11 @@ test('a 500,000-line journal on its mapping page', { skip: large === undefined &
       await input.press('Tab');
     }
 
+    await page.screenshot({ path: join(outputDir, 'mapping-large-mapped.png') });
     await watchLongTasks(page);
     const confirmed = Date.now();
-    await page.locator('.mapping-page .confirm').click();
+    await page.locator('.mapping-page .confirm').click({ timeout: 300000 });
+    console.log(`click handled after ${(Date.now() - confirmed) / 1000} s`);
     await page.waitForURL(/#\/option\?/, { timeout: 300000 });
     const sendSeconds = (Date.now() - confirmed) / 1000;
     const sending = await longTasks(page);
@@ -87,7 +89,7 @@ test('a 500,000-line journal on its mapping page', { skip: large === undefined &
     console.log(`grid arrival: ${loadSeconds} s until the mask went; ${describe(arrival)}`);
     console.log(`scrolling: ${describe(scrolling)}`);
     console.log(`确定 → workflow page: ${sendSeconds} s; ${describe(sending)}; cleaning done after ${cleanedSeconds} s`);
-    assert.ok(sending.length >= 0);
+    assert.match(page.url(), /backOk=0&backOk=1/);
   } finally {
     await browser.close();
     server.child.kill();

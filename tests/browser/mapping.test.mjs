@@ -87,8 +87,11 @@ async function shownFields(page) {
 }
 
 async function pickField(page, position, field) {
+  // Scrolled as a user does, by the body: the header follows it.
+  await page.evaluate((left) => {
+    document.querySelector('.mapping-grid .el-table-v2__body').scrollLeft = left;
+  }, Math.max(0, position * 160 - 300));
   const select = headerSelects(page).nth(position);
-  await select.scrollIntoViewIfNeeded();
   await select.click();
   const item = option(page, field);
   await item.click();
