@@ -309,16 +309,21 @@ describe('Home and workflow pages', () => {
     calls.length = 0;
     await row('2023序时账').locator('.set-mapping').click();
     await page.waitForURL(/#\/voucher\?/);
-    await page.getByRole('heading', { name: '序时账' }).waitFor();
-    await shot(page, 'mapping-stand-in');
-    await page.locator('.cancel').click();
+    await page.locator('.mapping-page').waitFor();
+    await page.locator('.mapping-page .cancel').click();
+    await page.locator('.el-message-box', { hasText: '数据未保存' }).getByRole('button', { name: '确定' }).click();
     await page.waitForURL(/#\/option\?/);
     await rows().first().waitFor();
     assert.equal(await rows().count(), 3);
     assert.equal(await row('2023序时账').locator('.type-select').textContent(), '序时账');
     assert.equal(await row('2023科目余额表').locator('.type-select').textContent(), '科目余额表');
     assert.deepEqual(new URL(page.url()).hash.match(/backOk=[01]/g), ['backOk=0', 'backOk=0']);
-    assert.deepEqual(calls, []);
+    // The mapping page read its sheet; nothing scanned the folder again.
+    assert.deepEqual(calls[0], {
+      name: 'read_excel_file',
+      args: { path: join(books(), '2023序时账.xls'), sheet: 'Sheet1', sheetType: '序时账' },
+    });
+    assert.deepEqual(calls.filter((call) => call.name === 'get_file_info'), []);
   });
 
   test('readiness markers keep generation disabled until the cleaning has finished or failed', async () => {

@@ -64,6 +64,7 @@ describe('route query', () => {
       chosenTypes: { '/账套/余额.xlsx': '科目余额表' },
     });
     expect(workflowEntry(asRouterReturns(workflowReturnQuery(toMapping, false))).markers).toEqual(['0', '0']);
+    expect(workflowReturnQuery(toMapping, true).filePath).toBe('/账套/余额.xlsx');
   });
 
   it('treats an unreadable file table or type record as empty', () => {

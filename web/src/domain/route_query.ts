@@ -140,11 +140,12 @@ export function mappingEntry(query: RouteQuery): MappingEntry {
 
 /**
  * Mapping page → workflow page: one more marker ("1" when the cleaning was
- * sent), and the file table, chosen types, folder and style as received.
+ * sent), and the file table, chosen types, file, folder and style as received.
  */
 export function workflowReturnQuery(mappingQuery: RouteQuery, cleaningSent: boolean): NextQuery {
   return {
     selectType: queryText(mappingQuery, 'selectType'),
+    filePath: queryText(mappingQuery, 'filePath'),
     folderPath: queryText(mappingQuery, 'folderPath'),
     inits: '0',
     fileTable: queryText(mappingQuery, 'fileTable'),
