@@ -5,9 +5,12 @@
 //     window.__tabrivoBridge.deliver(message);
 //   - the browser mode (`tabrivo serve`): calls are HTTP POSTs and events
 //     arrive as Server-Sent Events.
-// In both, a large argument is POSTed as a string body to bridge/call/<name>
-// and a large event payload is fetched once from bridge/blob/<id>, so grids
-// of 100 MB never pass through script strings.
+// In both, a large argument is POSTed to bridge/call/<name> (written in
+// pieces, see argument_text.ts) and a large event payload is fetched once
+// from bridge/blob/<id>, so grids of 100 MB never pass through script
+// strings.
+
+import { argumentPieces, piecesLength } from './argument_text';
 
 /** A message from the shell: the payload inline, or the id of a blob to fetch. */
 interface BridgeMessage {
@@ -44,21 +47,40 @@ async function windowMessage(message: Record<string, unknown>): Promise<string> 
   }
 }
 
-async function post(path: string, bodyText: string): Promise<string> {
-  // A string body: the window's scheme handler cannot read Blob bodies.
-  const response = await fetch(path, { method: 'POST', body: bodyText });
+async function post(path: string, body: string | Blob): Promise<string> {
+  const response = await fetch(path, { method: 'POST', body });
   const text = await response.text();
   if (!response.ok) throw text;
   return text;
 }
 
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+// The body of a large call. The window's scheme handler cannot read Blob
+// bodies, so there it is one string. A browser encodes a 100 MB string body
+// on the page's thread and stalls for tens of seconds; a Blob of pieces
+// encoded one at a time, with pauses between them, keeps the page responsive.
+async function bodyOf(pieces: string[]): Promise<string | Blob> {
+  if (inWindow) return pieces.join('');
+  const encoder = new TextEncoder();
+  const bytes: Uint8Array[] = [];
+  for (const piece of pieces) {
+    bytes.push(encoder.encode(piece));
+    if (piece.length > LARGE_PIECE) await nextTask();
+  }
+  return new Blob(bytes, { type: 'text/plain;charset=utf-8' });
+}
+
+// Pieces longer than this are followed by a pause when encoded.
+const LARGE_PIECE = 256 * 1024;
+
 /** Calls a command by name; resolves with the parsed reply, rejects with the rejection text. */
 export async function callCommand(name: string, args: object): Promise<unknown> {
-  const json = JSON.stringify(args);
-  if (inWindow && json.length <= INLINE_ARGUMENT_LIMIT) {
-    return JSON.parse(await windowMessage({ call: name, args: json }));
+  const pieces = await argumentPieces(args);
+  if (inWindow && piecesLength(pieces) <= INLINE_ARGUMENT_LIMIT) {
+    return JSON.parse(await windowMessage({ call: name, args: pieces.join('') }));
   }
-  return JSON.parse(await post(`bridge/call/${encodeURIComponent(name)}`, json));
+  return JSON.parse(await post(`bridge/call/${encodeURIComponent(name)}`, await bodyOf(pieces)));
 }
 
 /** Calls one of the shell's own facilities (dialogs, folders, closing). */
