@@ -61,7 +61,7 @@ const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 // on the page's thread and stalls for tens of seconds; a Blob of pieces
 // encoded one at a time, with pauses between them, keeps the page responsive.
 async function bodyOf(pieces: string[]): Promise<string | Blob> {
-  if (inWindow) return pieces.join('');
+  if (inWindow || piecesLength(pieces) <= INLINE_ARGUMENT_LIMIT) return pieces.join('');
   const encoder = new TextEncoder();
   const bytes: Uint8Array[] = [];
   for (const piece of pieces) {
