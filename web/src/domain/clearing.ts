@@ -1,21 +1,10 @@
 // The parameter record every mapping page sends with its cleaning command,
 // and the first-digit direction table of the balance and auxiliary pages.
-export interface ClearingBalance {
-  year: number | null;
-  account_num: string;
-  account_name: string;
-  before_num: number | null;
-  after_num: number | null;
-  column_name: string;
-  keywords: string;
-}
+import type { Borrowing, ClearingBalance } from '../bridge/records';
+
+export type { Borrowing, ClearingBalance };
 
 export type Direction = '借' | '贷' | string;
-
-export interface Borrowing {
-  first_num: string;
-  borrowing: Direction;
-}
 
 export function defaultClearing(): ClearingBalance {
   return {
