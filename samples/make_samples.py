@@ -23,7 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from generator.books import account_figures, check_books, check_keys, item_figures, make_books  # noqa: E402
-from generator.jobs import KEY_FORMS, STYLES, folder_specs, write_job  # noqa: E402
+from generator.jobs import KEY_FORMS, STYLES, folder_sheets, write_job  # noqa: E402
 from generator.workbooks import write_sheet  # noqa: E402
 
 # Journal lines per month of the bundled samples (a few hundred in the year).
@@ -42,14 +42,14 @@ def generate(exports_dir, jobs_dir, folder_rel, output_rel, lines_per_month, lar
         check_keys(books, *KEY_FORMS[name])
         folder = os.path.join(exports_dir, name)
         os.makedirs(folder, exist_ok=True)
-        specs = folder_specs(name, books, figs, items)
-        for spec, sheet_type, m in specs:
-            width = len(spec.rows[0])
-            assert all(len(r) == width for r in spec.rows), spec.file
-            assert len(m["columns_name"]) == width, spec.file
-            path = write_sheet(spec, folder, large)
-            print(f"{path}: {sheet_type}, {len(spec.rows)} rows", file=sys.stderr)
-        write_job(os.path.join(jobs_dir, f"{name}.json"), style, folder_rel(name), output_rel(name), specs)
+        entries = folder_sheets(name, books, figs, items)
+        for layout, sheet_type, m in entries:
+            width = len(layout.rows[0])
+            assert all(len(r) == width for r in layout.rows), layout.file
+            assert len(m["columns_name"]) == width, layout.file
+            path = write_sheet(layout, folder, large)
+            print(f"{path}: {sheet_type}, {len(layout.rows)} rows", file=sys.stderr)
+        write_job(os.path.join(jobs_dir, f"{name}.json"), style, folder_rel(name), output_rel(name), entries)
         # The conversion writes into an existing folder only.
         os.makedirs(os.path.dirname(os.path.join(jobs_dir, output_rel(name))), exist_ok=True)
     lines = sum(len(v.lines) for v in books.vouchers)

@@ -29,7 +29,7 @@ STYLES = {
 }
 
 
-def folder_specs(name, books, figs, items):
+def folder_sheets(name, books, figs, items):
     """The four sheets of one folder with the mapping of each."""
     if name == "two-columns":
         return [
@@ -94,9 +94,9 @@ KEY_FORMS = {
 }
 
 
-def write_job(path, style, folder_rel, output_rel, specs):
+def write_job(path, style, folder_rel, output_rel, entries):
     job = {"balanceStyle": style, "folder": folder_rel, "output": output_rel,
-           "files": [{"path": s.file, "sheetType": t, "mapping": m} for s, t, m in specs]}
+           "files": [{"path": s.file, "sheetType": t, "mapping": m} for s, t, m in entries]}
     with open(path, "w", encoding="utf-8", newline="\n") as out:
         out.write(job_text(job))
 

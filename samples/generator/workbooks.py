@@ -1,4 +1,4 @@
-"""Sheet specifications and the .xlsx / .xls writers, with fixed document
+"""Sheet layouts and the .xlsx / .xls writers, with fixed document
 dates and zip entry times so that regenerated files are identical."""
 
 import datetime
@@ -27,33 +27,33 @@ class Sheet:
     date_cols: tuple = ()  # columns holding datetime.date values
 
 
-def write_xlsx(spec, path, write_only):
+def write_xlsx(layout, path, write_only):
     wb = openpyxl.Workbook(write_only=write_only)
-    ws = wb.create_sheet(spec.sheet) if write_only else wb.active
+    ws = wb.create_sheet(layout.sheet) if write_only else wb.active
     if not write_only:
-        ws.title = spec.sheet
-    for i, w in enumerate(spec.widths):
+        ws.title = layout.sheet
+    for i, w in enumerate(layout.widths):
         ws.column_dimensions[get_column_letter(i + 1)].width = w
     if write_only:
-        for row in spec.rows:
+        for row in layout.rows:
             ws.append(row)
     else:
         bold = Font(bold=True)
         title = Font(bold=True, size=14)
-        for r, row in enumerate(spec.rows):
+        for r, row in enumerate(layout.rows):
             ws.append(row)
             for c, value in enumerate(row):
                 if value is None:
                     continue
                 cell = ws.cell(row=r + 1, column=c + 1)
-                if r < spec.bold_rows:
+                if r < layout.bold_rows:
                     cell.font = title if r == 0 else bold
                     cell.alignment = Alignment(horizontal="center")
-                elif c in spec.amount_cols and isinstance(value, (int, float)):
+                elif c in layout.amount_cols and isinstance(value, (int, float)):
                     cell.number_format = "#,##0.00"
-                elif c in spec.date_cols and isinstance(value, datetime.date):
+                elif c in layout.date_cols and isinstance(value, datetime.date):
                     cell.number_format = "yyyy-mm-dd"
-        for r1, c1, r2, c2 in spec.merges:
+        for r1, c1, r2, c2 in layout.merges:
             ws.merge_cells(start_row=r1 + 1, start_column=c1 + 1, end_row=r2 + 1, end_column=c2 + 1)
     wb.properties.creator = "财务软件"
     wb.properties.lastModifiedBy = None
@@ -77,21 +77,21 @@ def fix_zip_times(path):
             dst.writestr(info, data)
 
 
-def write_xls(spec, path):
+def write_xls(layout, path):
     wb = xlwt.Workbook(encoding="utf-8")
-    ws = wb.add_sheet(spec.sheet)
+    ws = wb.add_sheet(layout.sheet)
     title = xlwt.easyxf("font: bold on, height 280; align: horiz center")
     bold = xlwt.easyxf("font: bold on; align: horiz center")
-    merged = {(r1, c1): (r2, c2) for r1, c1, r2, c2 in spec.merges}
-    covered = {(r, c) for r1, c1, r2, c2 in spec.merges for r in range(r1, r2 + 1)
+    merged = {(r1, c1): (r2, c2) for r1, c1, r2, c2 in layout.merges}
+    covered = {(r, c) for r1, c1, r2, c2 in layout.merges for r in range(r1, r2 + 1)
                for c in range(c1, c2 + 1) if (r, c) != (r1, c1)}
-    for i, w in enumerate(spec.widths):
+    for i, w in enumerate(layout.widths):
         ws.col(i).width = int(w * 256)
-    for r, row in enumerate(spec.rows):
+    for r, row in enumerate(layout.rows):
         for c, value in enumerate(row):
             if (r, c) in covered:
                 continue
-            style = title if r == 0 else (bold if r < spec.bold_rows else xlwt.Style.default_style)
+            style = title if r == 0 else (bold if r < layout.bold_rows else xlwt.Style.default_style)
             if (r, c) in merged:
                 r2, c2 = merged[(r, c)]
                 ws.write_merge(r, r2, c, c2, value, style)
@@ -100,10 +100,10 @@ def write_xls(spec, path):
     wb.save(path)
 
 
-def write_sheet(spec, folder, large):
-    path = os.path.join(folder, spec.file)
-    if spec.file.endswith(".xls"):
-        write_xls(spec, path)
+def write_sheet(layout, folder, large):
+    path = os.path.join(folder, layout.file)
+    if layout.file.endswith(".xls"):
+        write_xls(layout, path)
     else:
-        write_xlsx(spec, path, write_only=large)
+        write_xlsx(layout, path, write_only=large)
     return path

@@ -8,7 +8,7 @@ export type FormField = 'year' | 'account_num' | 'account_name' | 'before_num' |
 export type DataEvent = 'balance_data' | 'voucher_data' | 'auxiliary_data' | 'subsidiary_data';
 export type CleaningCommand = 'cleaning_balance' | 'cleaning_chronological' | 'cleaning_auxiliary' | 'cleaning_subsidiary';
 
-export interface FormFieldSpec {
+export interface FormFieldProfile {
   field: FormField;
   label: string;
   hint: string;
@@ -17,7 +17,7 @@ export interface FormFieldSpec {
   width?: number;
 }
 
-export interface PageSpec {
+export interface PageProfile {
   page: PageKind;
   dataEvent: DataEvent;
   cleaningCommand: CleaningCommand;
@@ -26,36 +26,36 @@ export interface PageSpec {
   // The table is as high as the window minus this many pixels.
   tableHeightOffset: number;
   rowHeight: number;
-  form: readonly FormFieldSpec[];
+  form: readonly FormFieldProfile[];
   // Height of the first-digit direction table; null when the page has none.
   directionTableHeight: number | null;
 }
 
-const YEAR: FormFieldSpec = { field: 'year', label: '会计年度', hint: '设置序时账所在的会计年度' };
-const BEFORE: FormFieldSpec = { field: 'before_num', label: '剔除前多少行', hint: '从前往后剔除前多少行' };
-const AFTER: FormFieldSpec = { field: 'after_num', label: '剔除后多少行', hint: '从后往前剔除后多少行' };
-const COLUMN: FormFieldSpec = {
+const YEAR: FormFieldProfile = { field: 'year', label: '会计年度', hint: '设置序时账所在的会计年度' };
+const BEFORE: FormFieldProfile = { field: 'before_num', label: '剔除前多少行', hint: '从前往后剔除前多少行' };
+const AFTER: FormFieldProfile = { field: 'after_num', label: '剔除后多少行', hint: '从后往前剔除后多少行' };
+const COLUMN: FormFieldProfile = {
   field: 'column_name',
   label: '剔除某数据列',
   hint: '请选择需要提出的列名,只支持单列',
   placeholder: '请选择',
   width: 120,
 };
-const KEYWORDS: FormFieldSpec = {
+const KEYWORDS: FormFieldProfile = {
   field: 'keywords',
   label: '包含关键字的行',
   hint: '多个关键字请用#分隔，注意：只要包含有关键字的行均会被剔除!',
   placeholder: '如:小计#合计',
   width: 120,
 };
-const TYPE_CODE: FormFieldSpec = {
+const TYPE_CODE: FormFieldProfile = {
   field: 'account_num',
   label: '核算项目类型编号',
   hint: '设置核算类型编号，如：1000，表示客商,多种核算设置不同的编号和名称,必须与辅助科目明细账设置一一对应',
   placeholder: '如:1000',
   width: 120,
 };
-const TYPE_NAME: FormFieldSpec = {
+const TYPE_NAME: FormFieldProfile = {
   field: 'account_name',
   label: '核算项目类型名称',
   hint: '设置核算项目名称，如:客商，必须与辅助科目明细账设置一一对应',
@@ -63,7 +63,7 @@ const TYPE_NAME: FormFieldSpec = {
   width: 120,
 };
 
-export const PAGE_SPECS: Record<PageKind, PageSpec> = {
+export const PAGE_PROFILES: Record<PageKind, PageProfile> = {
   balance: {
     page: 'balance',
     dataEvent: 'balance_data',
