@@ -49,6 +49,19 @@ inline constexpr std::string_view kFileProblem = "{0}（{1}）：{2}";
 inline constexpr std::string_view kOutputFolderMissing = "保存位置“{0}”不存在，请先创建该文件夹";
 inline constexpr std::string_view kRepeatedCodesKept = "科目编号存在重复项，已自动处理：仅保留第一个重复项";
 inline constexpr std::string_view kCommandRejected = "处理失败：{0}";
+inline constexpr std::string_view kNoGridRead = "没有读到数据";
+inline constexpr std::string_view kGridNotATable = "读到的数据不是表格";
+inline constexpr std::string_view kNoCleaningOutcome = "没有收到处理结果";
+inline constexpr std::string_view kGenerationDidNotEnd = "生成前端数据没有结束";
+// {0} the column number, {1} its field; joined with kColumnJoin and put in
+// brackets after the check's message.
+inline constexpr std::string_view kMarkedColumn = "第{0}列“{1}”";
+inline constexpr std::string_view kColumnJoin = "、";
+inline constexpr std::string_view kMarkedColumns = "（{0}）";
+// Job file details.
+inline constexpr std::string_view kJobFileMissing = "文件不存在或没有读取权限";
+inline constexpr std::string_view kJobSyntaxNear = "第 {} 个字节附近有错误";
+inline constexpr std::string_view kJobNotAnObject = "最外层必须是一个对象";
 
 // Progress lines. {0} file name, {1} sheet type.
 inline constexpr std::string_view kReading = "正在读取 {0}（{1}）……";

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "batch/batch_texts.h"
+#include "batch/derived_cells.h"
 #include "common/display_error.h"
 #include "common/domain_texts.h"
 #include "common/log.h"
@@ -78,11 +79,14 @@ class MemberReader {
   std::string where_;
 };
 
+// The parameters a mapping page starts with.
+const DerivationParameters kPageDefaults{};
+
 Json read_json_file(const fs::path& job_path, const std::string& job_name) {
   std::ifstream input(job_path, std::ios::binary);
   if (!input) {
     throw common::DisplayError(
-        fmt::format(fmt::runtime(texts::kJobUnreadable), job_name, "文件不存在或没有读取权限"));
+        fmt::format(fmt::runtime(texts::kJobUnreadable), job_name, texts::kJobFileMissing));
   }
   std::ostringstream text;
   text << input.rdbuf();
@@ -91,7 +95,7 @@ Json read_json_file(const fs::path& job_path, const std::string& job_name) {
   } catch (const Json::parse_error& error) {
     // nlohmann's text names the byte position, which helps find the mistake.
     throw common::DisplayError(fmt::format(fmt::runtime(texts::kJobNotJson), job_name,
-                                           fmt::format("第 {} 个字节附近有错误", error.byte)),
+                                           fmt::format(fmt::runtime(texts::kJobSyntaxNear), error.byte)),
                                error.what());
   }
 }
@@ -150,7 +154,7 @@ Json complete_mapping(const Json& mapping, std::string_view job_name, std::strin
       directions.push_back(direction);
     }
   } else {
-    directions = Json::array({"借", "贷", "贷", "贷", "借", "贷", "借", "贷", "借"});
+    for (const auto& direction : kPageDefaults.directions) directions.push_back(direction);
   }
   bool checkbox = false;
   if (const Json* given = member.find("checkbox")) {
@@ -160,9 +164,9 @@ Json complete_mapping(const Json& mapping, std::string_view job_name, std::strin
 
   Json complete = Json::object();
   complete["columns_name"] = std::move(columns_name);
-  complete["year"] = member.optional_count("year", 2022);
-  complete["account_num"] = member.optional_text("account_num", "1000");
-  complete["account_name"] = member.optional_text("account_name", "客商辅助");
+  complete["year"] = member.optional_count("year", *kPageDefaults.year);
+  complete["account_num"] = member.optional_text("account_num", kPageDefaults.account_num);
+  complete["account_name"] = member.optional_text("account_name", kPageDefaults.account_name);
   complete["before_num"] = member.optional_count("before_num", 0);
   complete["after_num"] = member.optional_count("after_num", 0);
   complete["column_name"] = member.optional_text("column_name", "");
@@ -179,7 +183,7 @@ ConvertJob read_convert_job(const fs::path& job_path) {
   const Json root = read_json_file(job_path, job_name);
   if (!root.is_object()) {
     throw common::DisplayError(
-        fmt::format(fmt::runtime(texts::kJobNotJson), job_name, "最外层必须是一个对象"));
+        fmt::format(fmt::runtime(texts::kJobNotJson), job_name, texts::kJobNotAnObject));
   }
   const MemberReader member(root, job_name, "");
   const fs::path job_folder = job.job_path.parent_path();

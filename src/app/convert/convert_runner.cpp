@@ -77,7 +77,8 @@ class ConvertRun {
   ConvertRun(CommandTable& table, ProgressDisplay& display, batch::RunRecord& record)
       : caller_(table), display_(display), record_(record) {}
 
-  // Fills the record's inputs with the sheets the folder scans found.
+  // Finds each source's first sheet in the scan of its folder (scans come
+  // first: each one empties the store).
   void scan_folders(const batch::ConvertJob& job) {
     std::map<fs::path, std::vector<std::size_t>> by_folder;
     for (std::size_t index = 0; index < job.sources.size(); ++index) {
@@ -124,7 +125,7 @@ class ConvertRun {
       if (event.name == data_event(source.page)) grid_text = std::move(event.payload_json);
       if (event.name == names::kReadExcelError) fail(payload_text(event));
     }
-    if (grid_text.empty()) fail("没有读到数据");
+    if (grid_text.empty()) fail(texts::kNoGridRead);
 
     batch::RecordedInput recorded{source.path, source.sheet_type, sheet_names_[index], "job", {}};
     Json mapping;
@@ -143,7 +144,7 @@ class ConvertRun {
       const auto grid_document = common::JsonDocument::parse(grid_text);
       grid_text = std::string();
       simdjson::dom::array grid;
-      if (grid_document->root().get_array().get(grid)) fail("读到的数据不是表格");
+      if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
 
       const auto applied = batch::apply_mapping(mapping, grid);
       const auto check = batch::check_mapping(source.page, job.balance_style, applied.titles);
@@ -170,7 +171,7 @@ class ConvertRun {
         return;
       }
     }
-    fail(cleaned.reply.accepted ? "没有收到处理结果" : cleaned.reply.text);
+    fail(cleaned.reply.accepted ? std::string(texts::kNoCleaningOutcome) : cleaned.reply.text);
   }
 
   // Returns the finish event's name, or throws on write_error.
@@ -191,7 +192,7 @@ class ConvertRun {
          });
     if (finish_event == names::kWriteError || finish_event.empty()) {
       // Already recorded as a message of the run.
-      throw RunFailure(finish_text.empty() ? "生成前端数据没有结束" : finish_text);
+      throw RunFailure(finish_text.empty() ? std::string(texts::kGenerationDidNotEnd) : finish_text);
     }
     display_.note(finish_text);
     return finish_event;
@@ -231,10 +232,10 @@ class ConvertRun {
     if (!check.red_columns.empty()) {
       std::string columns;
       for (const auto column : check.red_columns) {
-        if (!columns.empty()) columns += "、";
-        columns += fmt::format("第{}列“{}”", column + 1, applied.titles[column]);
+        if (!columns.empty()) columns += texts::kColumnJoin;
+        columns += fmt::format(fmt::runtime(texts::kMarkedColumn), column + 1, applied.titles[column]);
       }
-      text += fmt::format("（{}）", columns);
+      text += fmt::format(fmt::runtime(texts::kMarkedColumns), columns);
     }
     return text;
   }
