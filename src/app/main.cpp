@@ -1,7 +1,8 @@
 // Start-up: create the task runtime, register the command table, then hand
 // control to the transport the command line asks for.
 //
-//   tabrivo                             the desktop window
+//   tabrivo [--automation]              the desktop window (--automation: a
+//                                       WebDriver client may drive it)
 //   tabrivo serve [--port N] [--no-browser]
 //                                       the same pages over HTTP on 127.0.0.1
 //   tabrivo script [FILE]               JSON Lines from FILE or standard input
@@ -34,7 +35,7 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tabrivo                      open the window\n"
+    "usage: tabrivo [--automation]       open the window (driven by WebDriver)\n"
     "       tabrivo serve [--port N] [--no-browser]\n"
     "                                    serve the pages on 127.0.0.1 for a browser\n"
     "       tabrivo script [FILE]        run JSON Lines commands from FILE (or standard input)\n"
@@ -121,10 +122,12 @@ int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table) 
   return 0;
 }
 
-int run_window_command(tabrivo::app::CommandTable& table) {
+int run_window_command(tabrivo::app::CommandTable& table, bool automation) {
+  tabrivo::app::WindowOptions options;
+  options.automation = automation;
   try {
     tabrivo::app::run_window(table, tabrivo::app::PageFiles(tabrivo::app::product_page_files()),
-                             tabrivo::app::WindowOptions{});
+                             options);
   } catch (const std::exception& error) {
     std::cerr << "tabrivo: fatal: cannot create the window: " << error.what() << '\n';
     return 1;
@@ -140,7 +143,8 @@ int main(int argc, char** argv) {
     std::cout << tabrivo::app::kProductName << ' ' << tabrivo::app::kVersion << '\n';
     return 0;
   }
-  if (mode != "" && mode != "script" && mode != "serve" && mode != "convert") {
+  const bool window = mode == "" || (mode == "--automation" && argc == 2);
+  if (!window && mode != "script" && mode != "serve" && mode != "convert") {
     std::cerr << kUsage;
     return 2;
   }
@@ -165,7 +169,7 @@ int main(int argc, char** argv) {
   } else if (mode == "serve") {
     status = run_serve_command(argc, argv, table);
   } else {
-    status = run_window_command(table);
+    status = run_window_command(table, mode == "--automation");
   }
   std::cout.flush();
   // Workers still running are abandoned with the process: closing the

@@ -5,6 +5,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { locate } from './conversion_steps.mjs';
 
 export const outputDir = process.env.TABRIVO_TEST_OUTPUT ?? tmpdir();
 
@@ -54,6 +55,21 @@ export async function openBrowser() {
       await context.close();
       rmSync(profile, { recursive: true, force: true });
     },
+  };
+}
+
+/** A driver of conversion_steps.mjs for a Playwright page. */
+export function pageDriver(page) {
+  return {
+    goto: (address) => page.goto(address),
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    find: async (target) => (await page.evaluateHandle(locate, target)).asElement(),
+    click: (element) => element.click(),
+    async type(element, text) {
+      await element.fill(text);
+      await element.press('Tab');
+    },
+    screenshot: (name) => page.screenshot({ path: join(outputDir, `${name}.png`) }),
   };
 }
 

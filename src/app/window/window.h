@@ -16,6 +16,10 @@ struct WindowOptions {
   int height = 650;
   int min_width = 600;
   int min_height = 490;
+  // Lets a WebDriver client (WebKitWebDriver, which starts the program with
+  // the address of its inspector server in the environment) drive the view:
+  // the tests convert files from the pages in this very window.
+  bool automation = false;
 };
 
 // Creates the window (label main), loads index.html from `pages` and runs

@@ -106,7 +106,7 @@ class GtkWindowShell final : public ShellFacilities {
       : table_(table),
         pages_(pages),
         relay_(blobs_, [this](std::string message) { post_event(std::move(message)); }) {
-    create_web_view();
+    create_web_view(options.automation);
     create_window(options);
   }
 
@@ -176,8 +176,9 @@ class GtkWindowShell final : public ShellFacilities {
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   }
 
-  void create_web_view() {
+  void create_web_view(bool automation) {
     WebKitWebContext* context = webkit_web_context_get_default();
+    if (automation) allow_automation(context);
     webkit_web_context_register_uri_scheme(
         context, kScheme,
         [](WebKitURISchemeRequest* request, gpointer self) {
@@ -197,7 +198,9 @@ class GtkWindowShell final : public ShellFacilities {
                        return TRUE;
                      }),
                      this);
-    web_view_ = GTK_WIDGET(webkit_web_view_new_with_user_content_manager(manager));
+    web_view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager,
+                                        "is-controlled-by-automation", automation ? TRUE : FALSE,
+                                        nullptr));
     g_object_unref(manager);
 
     g_signal_connect(web_view_, "load-changed",
@@ -210,12 +213,37 @@ class GtkWindowShell final : public ShellFacilities {
                        }
                      }),
                      this);
+    // window.close() in the page, or a WebDriver client ending its session.
+    g_signal_connect(web_view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                       static_cast<GtkWindowShell*>(self)->close_window();
+                     }),
+                     this);
     g_signal_connect(web_view_, "decide-policy",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                     WebKitPolicyDecisionType type, gpointer) -> gboolean {
                        return decide_navigation(decision, type);
                      }),
                      nullptr);
+  }
+
+  // A WebDriver session drives the one view there is: asked for a browsing
+  // context, the session gets the window's own view.
+  void allow_automation(WebKitWebContext* context) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(
+        context, "automation-started",
+        G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+          WebKitApplicationInfo* info = webkit_application_info_new();
+          webkit_application_info_set_name(info, "Tabrivo");
+          webkit_automation_session_set_application_info(session, info);
+          webkit_application_info_unref(info);
+          g_signal_connect(session, "create-web-view",
+                           G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) -> WebKitWebView* {
+                             return WEBKIT_WEB_VIEW(static_cast<GtkWindowShell*>(shell)->web_view_);
+                           }),
+                           self);
+        }),
+        this);
   }
 
   // The view stays on our own pages; web addresses open in the browser.

@@ -1,0 +1,77 @@
+// A journal of about 500,000 lines on its mapping page, for any driver of
+// conversion_steps.mjs: how long the page is blocked while the grid arrives,
+// while it scrolls, and while "确定" sends it back with the cleaning command.
+// The sample set comes from
+//   samples/make_samples.py --large 500000 --out DIR --only two-columns
+// (too slow to make for every run), named by TABRIVO_LARGE_SAMPLES.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { applyJobMapping, clickOn, openMapping, waitForRoute, waitUntil } from './conversion_steps.mjs';
+
+export const largeSamples = process.env.TABRIVO_LARGE_SAMPLES;
+
+export function largeJob() {
+  const job = JSON.parse(readFileSync(join(largeSamples, 'jobs', 'two-columns.json'), 'utf8'));
+  return { job, folder: join(largeSamples, 'jobs', job.folder), journal: job.files.find((file) => file.sheetType === '序时账') };
+}
+
+// From now on, every stretch over 50 ms in which the page ran no timer: a
+// 10 ms timer chain notes its late turns. Works alike in every engine.
+const watchBlocks = (driver) =>
+  driver.evaluate(() => {
+    clearTimeout(window.__blockTimer);
+    window.__blocks = [];
+    let last = performance.now();
+    const tick = () => {
+      const now = performance.now();
+      if (now - last > 60) window.__blocks.push(Math.round(now - last - 10));
+      last = now;
+      window.__blockTimer = setTimeout(tick, 10);
+    };
+    window.__blockTimer = setTimeout(tick, 10);
+  });
+const blocks = (driver) => driver.evaluate(() => window.__blocks);
+const describeBlocks = (list) =>
+  `${list.length} blocks over 50 ms, longest ${Math.max(0, ...list)} ms, total ${list.reduce((a, b) => a + b, 0)} ms`;
+
+/** Maps the journal on its page and sends it; returns what was measured. */
+export async function measureLargeJournal(driver, journal) {
+  const name = journal.path.replace(/\.xlsx$/, '');
+  const opened = Date.now();
+  await openMapping(driver, name, '序时账', 600000);
+  const loadSeconds = (Date.now() - opened) / 1000;
+
+  // Scrolling down the body in steps to the end: each step is one frame of work.
+  await watchBlocks(driver);
+  for (let step = 1; step <= 20; step++) {
+    await driver.evaluate((top) => {
+      const body = document.querySelector('.mapping-grid .el-table-v2__body');
+      const scroller = [body, ...body.querySelectorAll('*')].find((element) => element.scrollHeight > element.clientHeight + 1);
+      scroller.scrollTop = top;
+    }, step === 20 ? 1e9 : step * 20000);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  await driver.screenshot('mapping-large-end');
+  const scrolling = await blocks(driver);
+
+  await applyJobMapping(driver, journal.mapping, '序时账');
+  await driver.screenshot('mapping-large-mapped');
+  await watchBlocks(driver);
+  const confirmed = Date.now();
+  await clickOn(driver, { css: '.mapping-page .confirm' }, 300000);
+  await waitForRoute(driver, 'option', 600000);
+  const sendSeconds = (Date.now() - confirmed) / 1000;
+  const sending = await blocks(driver);
+  await waitUntil(driver, () => document.querySelector('.generate')?.disabled === false, undefined, {
+    timeout: 600000,
+    what: 'the cleaning to end',
+  });
+  const cleanedSeconds = (Date.now() - confirmed) / 1000;
+  assert.match(await driver.evaluate(() => location.hash), /backOk=0&backOk=1/);
+  return [
+    `grid arrival: ${loadSeconds} s until the mask went`,
+    `scrolling: ${describeBlocks(scrolling)}`,
+    `确定 → workflow page: ${sendSeconds} s; ${describeBlocks(sending)}; cleaning done after ${cleanedSeconds} s`,
+  ].join('\n');
+}
