@@ -1,10 +1,11 @@
 // The window on Linux: GTK 3 + WebKitGTK 4.1. The only file that includes
 // GTK or WebKit headers.
 //
-// Pages are served under tabrivo://app/. Small calls and shell calls come as
+// Pages are served under tabrivo://app/. Calls and shell calls come as
 // script messages with reply on the handler "tabrivo"; a large argument
-// comes as a POST to tabrivo://app/bridge/call/<name>; events go to the page
-// by script evaluation, large payloads as one-shot blobs at
+// comes first as parts ({part, text} messages), then as the call naming the
+// upload, and is parsed off the main thread. Events go to the page by script
+// evaluation, large payloads as one-shot blobs at
 // tabrivo://app/bridge/blob/<id>. Everything here runs on the GTK main
 // thread; replies and events from other threads are posted to it.
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/bridge/argument_parts.h"
 #include "app/bridge/blob_store.h"
 #include "app/bridge/event_relay.h"
 #include "app/bridge/page_call.h"
@@ -30,9 +32,7 @@ namespace {
 constexpr const char* kScheme = "tabrivo";
 constexpr const char* kStartUri = "tabrivo://app/index.html";
 constexpr const char* kMessageHandler = "tabrivo";
-constexpr std::string_view kCallPrefix = "/bridge/call/";
 constexpr std::string_view kBlobPrefix = "/bridge/blob/";
-constexpr int kRejectedStatus = 422;
 
 // Runs `work` on the GTK main thread, after everything posted before it.
 void post_to_main_thread(std::function<void()> work) {
@@ -68,20 +68,6 @@ void finish_request(WebKitURISchemeRequest* request, int status, std::string con
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
-}
-
-std::string read_body(WebKitURISchemeRequest* request) {
-  std::string body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return body;
-  char buffer[64 * 1024];
-  while (true) {
-    const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (got <= 0) break;
-    body.append(buffer, static_cast<std::size_t>(got));
-  }
-  g_object_unref(stream);
-  return body;
 }
 
 std::string string_property(JSCValue* object, const char* name) {
@@ -210,6 +196,7 @@ class GtkWindowShell final : public ShellFacilities {
                          auto* shell = static_cast<GtkWindowShell*>(self);
                          shell->relay_.set_ready(false);
                          shell->blobs_.clear();
+                         shell->parts_.clear();
                        }
                      }),
                      this);
@@ -328,8 +315,16 @@ class GtkWindowShell final : public ShellFacilities {
         g_object_unref(context);
       });
     };
+    if (has_property(value, "part")) {
+      parts_.append(string_property(value, "part"), string_property(value, "text"));
+      return answer(CommandReply{true, "null"});
+    }
     const std::string arguments = string_property(value, "args");
-    if (has_property(value, "call")) {
+    if (has_property(value, "call") && has_property(value, "upload")) {
+      auto whole = parts_.take(string_property(value, "upload"));
+      if (!whole) return answer(CommandReply{false, "bridge call names no upload"});
+      dispatch_large_call(string_property(value, "call"), std::move(*whole), std::move(answer));
+    } else if (has_property(value, "call")) {
       dispatch_page_call(table_, relay_, string_property(value, "call"), arguments,
                          std::move(answer));
     } else if (has_property(value, "shell")) {
@@ -341,10 +336,6 @@ class GtkWindowShell final : public ShellFacilities {
 
   void serve_request(WebKitURISchemeRequest* request) {
     const std::string_view path = webkit_uri_scheme_request_get_path(request);
-    const char* method = webkit_uri_scheme_request_get_http_method(request);
-    if (method != nullptr && std::string_view(method) == "POST" && path.starts_with(kCallPrefix)) {
-      return serve_large_call(request, std::string(path.substr(kCallPrefix.size())));
-    }
     if (path.starts_with(kBlobPrefix)) {
       auto blob = blobs_.take(std::string(path.substr(kBlobPrefix.size())));
       if (!blob) return finish_request(request, 404, "gone", "text/plain; charset=utf-8");
@@ -358,25 +349,15 @@ class GtkWindowShell final : public ShellFacilities {
 
   // A large argument is parsed off the main thread, then dispatched on it
   // like any other call.
-  void serve_large_call(WebKitURISchemeRequest* request, std::string name) {
-    g_object_ref(request);
-    auto finish = [request](CommandReply outcome) {
-      post_to_main_thread([request, outcome = std::move(outcome)]() mutable {
-        if (outcome.accepted) {
-          finish_request(request, 200, std::move(outcome.text), "application/json");
-        } else {
-          finish_request(request, kRejectedStatus, std::move(outcome.text),
-                         "text/plain; charset=utf-8");
-        }
-        g_object_unref(request);
-      });
-    };
-    std::thread([this, name = std::move(name), body = read_body(request), finish]() mutable {
+  void dispatch_large_call(std::string name, std::string body,
+                           std::function<void(CommandReply)> answer) {
+    std::thread([this, name = std::move(name), body = std::move(body),
+                 answer = std::move(answer)]() mutable {
       std::string rejection;
       auto arguments = parse_page_arguments(name, body, rejection);
-      if (!arguments) return finish(CommandReply{false, std::move(rejection)});
-      post_to_main_thread([this, name, arguments = std::move(*arguments), finish] {
-        table_.dispatch(name, arguments, relay_, finish);
+      if (!arguments) return answer(CommandReply{false, std::move(rejection)});
+      post_to_main_thread([this, name, arguments = std::move(*arguments), answer] {
+        table_.dispatch(name, arguments, relay_, answer);
       });
     }).detach();
   }
@@ -384,6 +365,7 @@ class GtkWindowShell final : public ShellFacilities {
   CommandTable& table_;
   PageFiles pages_;
   BlobStore blobs_;
+  ArgumentParts parts_;
   EventRelay relay_;
   GtkWidget* window_ = nullptr;
   GtkWidget* web_view_ = nullptr;

@@ -5,10 +5,11 @@
 //     window.__tabrivoBridge.deliver(message);
 //   - the browser mode (`tabrivo serve`): calls are HTTP POSTs and events
 //     arrive as Server-Sent Events.
-// In both, a large argument is POSTed to bridge/call/<name> (written in
-// pieces, see argument_text.ts) and a large event payload is fetched once
-// from bridge/blob/<id>, so grids of 100 MB never pass through script
-// strings.
+// A large argument is written in pieces (see argument_text.ts). The browser
+// POSTs it to bridge/call/<name> as a Blob of the pieces; the window takes
+// the pieces as parts through the message handler, then the call naming
+// them. A large event payload is fetched once from bridge/blob/<id>. So no
+// grid of 100 MB is ever one script string built on the page's thread.
 
 import { argumentPieces, piecesLength } from './argument_text';
 
@@ -35,7 +36,8 @@ const handler: NativeHandler | undefined = window.webkit?.messageHandlers?.tabri
 /** True inside the desktop window, false in a browser. */
 export const inWindow = handler !== undefined;
 
-// Arguments longer than this go by POST even in the window.
+// Arguments longer than this go in pieces: by POST in a browser, as parts
+// in the window.
 const INLINE_ARGUMENT_LIMIT = 64 * 1024;
 
 // The window rejects with an Error; both transports reject with the text.
@@ -56,12 +58,11 @@ async function post(path: string, body: string | Blob): Promise<string> {
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
-// The body of a large call. The window's scheme handler cannot read Blob
-// bodies, so there it is one string. A browser encodes a 100 MB string body
-// on the page's thread and stalls for tens of seconds; a Blob of pieces
+// The body of a large call in a browser. A browser encodes a 100 MB string
+// body on the page's thread and stalls for tens of seconds; a Blob of pieces
 // encoded one at a time, with pauses between them, keeps the page responsive.
 async function bodyOf(pieces: string[]): Promise<string | Blob> {
-  if (inWindow || piecesLength(pieces) <= INLINE_ARGUMENT_LIMIT) return pieces.join('');
+  if (piecesLength(pieces) <= INLINE_ARGUMENT_LIMIT) return pieces.join('');
   const encoder = new TextEncoder();
   const bytes: Uint8Array[] = [];
   for (const piece of pieces) {
@@ -74,12 +75,34 @@ async function bodyOf(pieces: string[]): Promise<string | Blob> {
 // Pieces longer than this are followed by a pause when encoded.
 const LARGE_PIECE = 256 * 1024;
 
+// The window's scheme handler cannot read Blob bodies, and one 100 MB string
+// body costs the page's thread seconds to join and hand over. So the window
+// takes a large argument as parts of about this length, each its own
+// message, and the call then names the upload the parts built.
+const PART_LENGTH = 1 << 20;
+let nextUpload = 1;
+
+async function callInWindow(name: string, pieces: string[]): Promise<string> {
+  if (piecesLength(pieces) <= INLINE_ARGUMENT_LIMIT) return windowMessage({ call: name, args: pieces.join('') });
+  const upload = String(nextUpload++);
+  let part: string[] = [];
+  let partLength = 0;
+  for (const [index, piece] of pieces.entries()) {
+    part.push(piece);
+    partLength += piece.length;
+    if (partLength >= PART_LENGTH || index === pieces.length - 1) {
+      await windowMessage({ part: upload, text: part.join('') });
+      part = [];
+      partLength = 0;
+    }
+  }
+  return windowMessage({ call: name, upload });
+}
+
 /** Calls a command by name; resolves with the parsed reply, rejects with the rejection text. */
 export async function callCommand(name: string, args: object): Promise<unknown> {
   const pieces = await argumentPieces(args);
-  if (inWindow && piecesLength(pieces) <= INLINE_ARGUMENT_LIMIT) {
-    return JSON.parse(await windowMessage({ call: name, args: pieces.join('') }));
-  }
+  if (inWindow) return JSON.parse(await callInWindow(name, pieces));
   return JSON.parse(await post(`bridge/call/${encodeURIComponent(name)}`, await bodyOf(pieces)));
 }
 
