@@ -35,7 +35,7 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: tabrivo [--automation]       open the window (driven by WebDriver)\n"
+    "usage: tabrivo [--automation]       open the window (--automation: for WebDriver tests)\n"
     "       tabrivo serve [--port N] [--no-browser]\n"
     "                                    serve the pages on 127.0.0.1 for a browser\n"
     "       tabrivo script [FILE]        run JSON Lines commands from FILE (or standard input)\n"

@@ -59,7 +59,8 @@ export function windowDriver(session) {
 
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
-const visibleWindow = (title) => {
+/** The id of the visible X window of this title, or "". */
+export const visibleWindow = (title) => {
   try {
     return xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n')[0];
   } catch {
