@@ -38,9 +38,11 @@ const describeBlocks = (list) =>
 /** Maps the journal on its page and sends it; returns what was measured. */
 export async function measureLargeJournal(driver, journal) {
   const name = journal.path.replace(/\.xlsx$/, '');
+  await watchBlocks(driver);
   const opened = Date.now();
   await openMapping(driver, name, '序时账', 600000);
   const loadSeconds = (Date.now() - opened) / 1000;
+  const arrival = await blocks(driver);
 
   // Scrolling down the body in steps to the end: each step is one frame of work.
   await watchBlocks(driver);
@@ -70,7 +72,7 @@ export async function measureLargeJournal(driver, journal) {
   const cleanedSeconds = (Date.now() - confirmed) / 1000;
   assert.match(await driver.evaluate(() => location.hash), /backOk=0&backOk=1/);
   return [
-    `grid arrival: ${loadSeconds} s until the mask went`,
+    `grid arrival: ${loadSeconds} s until the mask went; ${describeBlocks(arrival)}`,
     `scrolling: ${describeBlocks(scrolling)}`,
     `确定 → workflow page: ${sendSeconds} s; ${describeBlocks(sending)}; cleaning done after ${cleanedSeconds} s`,
   ].join('\n');
