@@ -155,16 +155,28 @@ export const shownFields = (driver) =>
     }),
   );
 
+/**
+ * Scrolls the grid as a user does, by its body: the header follows it. The
+ * body's scrolling element is the one inside it that clips what overflows.
+ */
+export const scrollGrid = (driver, { left, top }) =>
+  driver.evaluate(
+    ([left, top]) => {
+      const body = document.querySelector('.mapping-grid .el-table-v2__body');
+      const scroller = [body, ...body.querySelectorAll('*')].find(
+        (element) =>
+          getComputedStyle(element).overflow !== 'visible' &&
+          (element.scrollWidth > element.clientWidth || element.scrollHeight > element.clientHeight),
+      );
+      if (scroller === undefined) return;
+      if (left !== null) scroller.scrollLeft = left;
+      if (top !== null) scroller.scrollTop = top;
+    },
+    [left ?? null, top ?? null],
+  );
+
 export async function pickField(driver, position, field) {
-  // Scrolled as a user does, by the body: the header follows it. The body's
-  // scrolling element is the one inside it that is wider than its box.
-  await driver.evaluate((left) => {
-    const body = document.querySelector('.mapping-grid .el-table-v2__body');
-    const scroller = [body, ...body.querySelectorAll('*')].find(
-      (element) => element.scrollWidth > element.clientWidth && getComputedStyle(element).overflowX !== 'visible',
-    );
-    if (scroller !== undefined) scroller.scrollLeft = left;
-  }, Math.max(0, position * 160 - 300));
+  await scrollGrid(driver, { left: Math.max(0, position * 160 - 300) });
   await waitUntil(
     driver,
     (index) => {

@@ -1,37 +1,23 @@
 // A journal of about 500,000 lines on its mapping page in Chromium (see
 // large_journal.mjs). Runs only when TABRIVO_LARGE_SAMPLES is set. Prints
 // what it measured; asserts only that the page works.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { openWorkflow } from './conversion_steps.mjs';
 import { largeJob, largeSamples, measureLargeJournal } from './large_journal.mjs';
-import { openBrowser, pageDriver, startServer } from './support.mjs';
+import { newPage, openSession, pageDriver } from './support.mjs';
 
 const skip = largeSamples === undefined && 'TABRIVO_LARGE_SAMPLES not set';
-let work;
-let server;
-let browser;
+let session;
 
 before(async () => {
-  if (skip) return;
-  work = mkdtempSync(join(tmpdir(), 'tabrivo-large-'));
-  server = await startServer(process.env.TABRIVO_BINARY, ['serve', '--no-browser'], { TMPDIR: work });
-  browser = await openBrowser();
+  if (!skip) session = await openSession('tabrivo-large-');
 });
 
-after(async () => {
-  await browser?.close();
-  server?.child.kill();
-  if (work) rmSync(work, { recursive: true, force: true });
-});
+after(() => session?.close());
 
 test('a 500,000-line journal on its mapping page in Chromium', { skip }, async () => {
   const { job, folder, journal } = largeJob();
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 800, height: 650 });
-  const driver = pageDriver(page);
-  await openWorkflow(driver, server.address, job.balanceStyle, folder);
+  const driver = pageDriver(await newPage(session.browser));
+  await openWorkflow(driver, session.server.address, job.balanceStyle, folder);
   console.log(await measureLargeJournal(driver, journal));
 });

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { applyJobMapping, clickOn, openMapping, waitForRoute, waitUntil } from './conversion_steps.mjs';
+import { applyJobMapping, clickOn, openMapping, scrollGrid, waitForRoute, waitUntil } from './conversion_steps.mjs';
 
 export const largeSamples = process.env.TABRIVO_LARGE_SAMPLES;
 
@@ -47,11 +47,7 @@ export async function measureLargeJournal(driver, journal) {
   // Scrolling down the body in steps to the end: each step is one frame of work.
   await watchBlocks(driver);
   for (let step = 1; step <= 20; step++) {
-    await driver.evaluate((top) => {
-      const body = document.querySelector('.mapping-grid .el-table-v2__body');
-      const scroller = [body, ...body.querySelectorAll('*')].find((element) => element.scrollHeight > element.clientHeight + 1);
-      scroller.scrollTop = top;
-    }, step === 20 ? 1e9 : step * 20000);
+    await scrollGrid(driver, { top: step === 20 ? 1e9 : step * 20000 });
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   await driver.screenshot('mapping-large-end');

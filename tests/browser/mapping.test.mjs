@@ -5,9 +5,7 @@
 // template saved on one visit and applied on the next; a read failure.
 // Screenshots of each page go to the test output folder.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { cpSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
@@ -24,7 +22,7 @@ import {
   samples,
   shownFields,
 } from './conversion_steps.mjs';
-import { openBrowser, outputDir, pageDriver, startServer } from './support.mjs';
+import { newPage, openSession, outputDir, pageDriver } from './support.mjs';
 
 const binary = process.env.TABRIVO_BINARY;
 
@@ -34,45 +32,24 @@ const option = (page, text) =>
   page.locator('.el-select-dropdown__item:visible').filter({ hasText: new RegExp(`^${text}(必选|有则选|其他)?$`) });
 const fileRow = (page, name) => page.locator('.file-table tr.el-table__row').filter({ hasText: name });
 
-async function newPage(browser) {
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 800, height: 650 });
-  page.calls = [];
-  page.on('request', (request) => {
-    const match = /\/bridge\/call\/(\w+)$/.exec(request.url());
-    if (match) page.calls.push({ name: match[1], args: request.postData() });
-  });
-  return page;
-}
-
 describe('conversions from the mapping pages', () => {
-  let work;
-  let server;
-  let browser;
+  let session;
 
   before(async () => {
-    work = mkdtempSync(join(tmpdir(), 'tabrivo-mapping-'));
-    // The mapping templates of this run live in a folder of their own.
-    const temp = join(work, 'temp');
-    cpSync(join(samples, 'exports'), join(work, 'exports'), { recursive: true });
-    execFileSync('mkdir', ['-p', temp]);
-    server = await startServer(binary, ['serve', '--no-browser'], { TMPDIR: temp });
-    browser = await openBrowser();
+    session = await openSession('tabrivo-mapping-');
+    cpSync(join(samples, 'exports'), join(session.work, 'exports'), { recursive: true });
   });
 
-  after(async () => {
-    await browser?.close();
-    server?.child.kill();
-    rmSync(work, { recursive: true, force: true });
-  });
+  after(() => session?.close());
 
   // Converts a sample folder from the pages and compares the output with
   // the batch conversion of the folder's job (limited to the same files).
   async function convert(name, sheetTypes) {
     const job = readJob(name);
     const files = job.files.filter((file) => sheetTypes.includes(file.sheetType));
+    const { work, server } = session;
     const folder = join(work, 'exports', name);
-    const page = await newPage(browser);
+    const page = await newPage(session.browser);
     const driver = pageDriver(page);
     await openWorkflow(driver, server.address, job.balanceStyle, folder);
     for (const file of files) await mapFile(driver, file, `mapping-${name}`);
@@ -100,30 +77,24 @@ describe('conversions from the mapping pages', () => {
 });
 
 describe('mapping templates and read failures', () => {
+  let session;
   let work;
   let server;
-  let browser;
   let page;
   let driver;
 
   before(async () => {
-    work = mkdtempSync(join(tmpdir(), 'tabrivo-mapping-'));
-    const temp = join(work, 'temp');
-    execFileSync('mkdir', ['-p', temp, join(work, 'books')]);
+    session = await openSession('tabrivo-mapping-');
+    ({ work, server } = session);
+    mkdirSync(join(work, 'books'));
     cpSync(join(samples, 'exports', 'signed', '辅助余额表2023.xlsx'), join(work, 'books', '辅助余额表2023.xlsx'));
     // Readable when the folder is scanned, spoilt before its sheet is read.
     cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(work, 'books', '坏文件.xlsx'));
-    server = await startServer(binary, ['serve', '--no-browser'], { TMPDIR: temp });
-    browser = await openBrowser();
-    page = await newPage(browser);
+    page = await newPage(session.browser);
     driver = pageDriver(page);
   });
 
-  after(async () => {
-    await browser?.close();
-    server?.child.kill();
-    rmSync(work, { recursive: true, force: true });
-  });
+  after(() => session?.close());
 
   test('a template saved on one visit is applied on the next instead of the recognition', async () => {
     await openWorkflow(driver, server.address, '余额以正负反应借贷方向', join(work, 'books'));
@@ -136,7 +107,6 @@ describe('mapping templates and read failures', () => {
     await page.locator('.direction-table .el-table__row').nth(1).locator('.direction-select').click();
     await option(page, '借').click();
     await page.locator('.direction-checkbox').click();
-    page.calls.length = 0;
     await page.locator('.save-defaults').click();
     await message(page, '保存配置成功！').waitFor();
     await page.waitForFunction(() => true);
@@ -185,6 +155,6 @@ describe('mapping templates and read failures', () => {
     await page.locator('.mapping-page .cancel').click();
     await page.locator('.el-message-box', { hasText: '数据未保存' }).getByRole('button', { name: '确定' }).click();
     await page.waitForURL(/#\/option\?/);
-    assert.equal(existsSync(join(work, 'temp', 'tabrivo_temp.json')), true);
+    assert.equal(existsSync(join(session.temp, 'tabrivo_temp.json')), true);
   });
 });

@@ -1,7 +1,7 @@
 // Starting the servers under test and a fresh headless Chromium.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -56,6 +56,37 @@ export async function openBrowser() {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/**
+ * A work folder with a temporary folder of its own (the program's TMPDIR:
+ * its temporary file and mapping templates), `tabrivo serve` and Chromium;
+ * close() ends them and deletes the folder.
+ */
+export async function openSession(prefix) {
+  const work = mkdtempSync(join(tmpdir(), prefix));
+  const temp = join(work, 'temp');
+  mkdirSync(temp);
+  const server = await startServer(process.env.TABRIVO_BINARY, ['serve', '--no-browser'], { TMPDIR: temp });
+  const browser = await openBrowser();
+  return {
+    work,
+    temp,
+    server,
+    browser,
+    async close() {
+      await browser.close();
+      server.child.kill();
+      rmSync(work, { recursive: true, force: true });
+    },
+  };
+}
+
+/** A page of the window's size. */
+export async function newPage(browser) {
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 800, height: 650 });
+  return page;
 }
 
 /** A driver of conversion_steps.mjs for a Playwright page. */

@@ -19,7 +19,6 @@ class ArgumentParts {
   std::optional<std::string> take(const std::string& upload);
   // Drops every unfinished upload (the page that sent them has gone).
   void clear() { uploads_.clear(); }
-  std::size_t size() const { return uploads_.size(); }
 
  private:
   std::map<std::string, std::string, std::less<>> uploads_;

@@ -349,8 +349,7 @@ class GtkWindowShell final : public ShellFacilities {
 
   // A large argument is parsed off the main thread, then dispatched on it
   // like any other call.
-  void dispatch_large_call(std::string name, std::string body,
-                           std::function<void(CommandReply)> answer) {
+  void dispatch_large_call(std::string name, std::string body, CommandTable::ReplyCallback answer) {
     std::thread([this, name = std::move(name), body = std::move(body),
                  answer = std::move(answer)]() mutable {
       std::string rejection;

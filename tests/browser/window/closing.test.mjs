@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
-import { openWindow, visibleWindow } from './window_support.mjs';
+import { openWindow, windowShown } from './window_support.mjs';
 
 let work;
 let window;
@@ -15,14 +15,6 @@ after(async () => {
   await window?.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });
-
-async function windowShown(title, wanted, timeout = 10000) {
-  const deadline = Date.now() + timeout;
-  while ((visibleWindow(title) !== '') !== wanted && Date.now() < deadline) {
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  return visibleWindow(title) !== '';
-}
 
 test('the driver closing the web view closes the window', async () => {
   work = mkdtempSync(join(tmpdir(), 'tabrivo-closing-'));

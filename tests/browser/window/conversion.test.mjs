@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { assertSameAsBatch, generate, mapFile, readJob, samples, startConversion, waitFor } from '../conversion_steps.mjs';
-import { answerSaveDialog, openWindow, windowDriver } from './window_support.mjs';
+import { answerSaveDialog, openWindow, windowDriver, windowShown } from './window_support.mjs';
 
 const binary = process.env.TABRIVO_BINARY;
 
@@ -53,15 +53,9 @@ async function convertInWindow(driver, job, folder) {
   const sheets = assertSameAsBatch(binary, work, { name: 'direction-column', content: job }, folder, job.files, output);
   assert.ok(Object.keys(sheets).length >= 4);
 
-  // "确定" on the finish box closes the window: the session loses it (the
-  // click itself may not hear back from a window that is gone).
+  // "确定" on the finish box closes the window (the click itself may not
+  // hear back from a window that is gone).
   const close = await waitFor(driver, { css: 'button', text: '^确定$', within: { css: '.el-message-box', text: '确定关闭程序？' } });
   await driver.click(close).catch(() => {});
-  const deadline = Date.now() + 10000;
-  let open = true;
-  while (open && Date.now() < deadline) {
-    open = await window.session.getTitle().then(() => true, () => false);
-    if (open) await new Promise((resolve) => setTimeout(resolve, 200));
-  }
-  assert.equal(open, false, 'the window is still open after "确定"');
+  assert.equal(await windowShown('Tabrivo', false), false, 'the window is still open after "确定"');
 }

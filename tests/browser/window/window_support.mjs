@@ -60,13 +60,22 @@ export function windowDriver(session) {
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
 /** The id of the visible X window of this title, or "". */
-export const visibleWindow = (title) => {
+const visibleWindow = (title) => {
   try {
     return xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n')[0];
   } catch {
     return ''; // xdotool search fails when nothing matches
   }
 };
+
+/** Waits until a window of this title is shown (or gone); returns whether it is shown. */
+export async function windowShown(title, wanted, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  while ((visibleWindow(title) !== '') !== wanted && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return visibleWindow(title) !== '';
+}
 
 /**
  * Answers the window's native save dialog ("保存文件") as a user does:
@@ -86,8 +95,7 @@ export async function answerSaveDialog(path, timeout = 20000) {
       xdotool('key', 'ctrl+a');
       xdotool('type', '--delay', '5', path);
       xdotool('key', 'Return');
-      for (let i = 0; i < 20 && visibleWindow('保存文件') !== ''; i++) await pause(100);
-      if (visibleWindow('保存文件') === '') return;
+      if (!(await windowShown('保存文件', false, 2000))) return;
     }
     if (Date.now() > deadline) throw new Error('the save dialog did not take the path');
     await pause(200);

@@ -45,15 +45,8 @@ export interface Borrowing {
 
 /** A saved mapping template as get_config hands it back: the column fields by
  * position, the seven parameters, the directions and the checkbox. */
-export interface MappingTemplate {
+export interface MappingTemplate extends ClearingBalance {
   columns_name: { title: string; label: string }[];
-  year: number | null;
-  account_num: string;
-  account_name: string;
-  before_num: number | null;
-  after_num: number | null;
-  column_name: string;
-  keywords: string;
   borrow_direction: string[];
   checkbox: boolean;
 }
