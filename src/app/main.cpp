@@ -8,7 +8,7 @@
 //   tabrivo script [FILE]               JSON Lines from FILE or standard input
 //   tabrivo convert JOB.json [--output PATH]
 //                                       a batch conversion described by a job file
-//   tabrivo --version
+//   tabrivo --version | --help
 #include <fmt/format.h>
 
 #include <charconv>
@@ -34,14 +34,27 @@
 
 namespace {
 
+// --help prints it; a wrong use prints it to standard error with status 2.
+// --automation (for WebDriver tests) is left out: users never need it.
 constexpr std::string_view kUsage =
-    "usage: tabrivo [--automation]       open the window (--automation: for WebDriver tests)\n"
-    "       tabrivo serve [--port N] [--no-browser]\n"
-    "                                    serve the pages on 127.0.0.1 for a browser\n"
-    "       tabrivo script [FILE]        run JSON Lines commands from FILE (or standard input)\n"
-    "       tabrivo convert JOB.json [--output PATH]\n"
-    "                                    convert the workbooks a job file names\n"
-    "       tabrivo --version\n";
+    "用法 usage:\n"
+    "  tabrivo                    打开程序窗口\n"
+    "                             open the window\n"
+    "  tabrivo serve [--port N] [--no-browser]\n"
+    "                             在浏览器中使用（只监听本机 127.0.0.1）\n"
+    "                             use the pages in a web browser (listens on 127.0.0.1 only)\n"
+    "      --port N               使用端口 N / listen on port N\n"
+    "      --no-browser           只显示地址，不打开浏览器 / print the address, open no browser\n"
+    "  tabrivo convert JOB.json [--output PATH]\n"
+    "                             按作业文件批量转换\n"
+    "                             convert the workbooks a job file names\n"
+    "      --output PATH          前端数据另存到 PATH / write the import workbook to PATH\n"
+    "                             退出状态：0 成功，1 已生成但有标红错误，2 失败\n"
+    "                             exit status: 0 done, 1 written with marked errors, 2 failed\n"
+    "  tabrivo script [FILE]      运行 FILE（或标准输入）中的 JSON Lines 命令\n"
+    "                             run JSON Lines commands from FILE (or standard input)\n"
+    "  tabrivo --version          显示版本 / print the version\n"
+    "  tabrivo --help             显示本说明 / print this help\n";
 
 int run_script_command(int argc, char** argv, tabrivo::app::CommandTable& table) {
   if (argc > 3) {
@@ -141,6 +154,10 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   if (mode == "--version") {
     std::cout << tabrivo::app::kProductName << ' ' << tabrivo::app::kVersion << '\n';
+    return 0;
+  }
+  if (mode == "--help" || mode == "-h") {
+    std::cout << kUsage;
     return 0;
   }
   const bool window = mode == "" || (mode == "--automation" && argc == 2);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program's command line: what each wrong use answers (usage and status
-# 2, nothing started) and what --version prints. None of these may open a
+# 2, nothing started), what --version prints and what --help lists. None of these may open a
 # window or a server, so the test runs without a display.
 # Usage: command_line_test.sh TABRIVO
 set -uo pipefail
@@ -11,15 +11,17 @@ failures=0
 # arguments | expected status | text expected on stdout or stderr
 cases=(
   "--version|0|Tabrivo "
-  "--bogus|2|usage: tabrivo"
-  "--automation extra|2|usage: tabrivo"
-  "extra|2|usage: tabrivo"
+  "--help|0|用法 usage:"
+  "-h|0|用法 usage:"
+  "--bogus|2|用法 usage:"
+  "--automation extra|2|用法 usage:"
+  "extra|2|用法 usage:"
   "serve --port 0|2|not a port number: 0"
   "serve --port 70000|2|not a port number: 70000"
-  "serve --verbose|2|usage: tabrivo"
-  "convert|2|usage: tabrivo"
-  "convert a.json b.json|2|usage: tabrivo"
-  "script a b|2|usage: tabrivo"
+  "serve --verbose|2|用法 usage:"
+  "convert|2|用法 usage:"
+  "convert a.json b.json|2|用法 usage:"
+  "script a b|2|用法 usage:"
   "script /nonexistent/commands.jsonl|2|cannot open /nonexistent/commands.jsonl"
 )
 for case in "${cases[@]}"; do
@@ -34,6 +36,17 @@ for case in "${cases[@]}"; do
     echo "ok   tabrivo $arguments"
   fi
 done
+# --help names every user-facing command and option, in Chinese and English.
+help="$("$tabrivo" --help 2>&1)"
+for expected in "tabrivo serve" "--port N" "--no-browser" "tabrivo convert JOB.json" \
+  "--output PATH" "tabrivo script [FILE]" "--version" "打开程序窗口" "open the window"; do
+  if [[ "$help" != *"$expected"* ]]; then
+    echo "FAIL tabrivo --help does not mention $expected"
+    failures=$((failures + 1))
+  fi
+done
+[[ "$help" == *"--automation"* ]] && { echo "FAIL tabrivo --help lists the test-only --automation"; failures=$((failures + 1)); }
+echo "ok   tabrivo --help lists the commands and options"
 # Without a display the window cannot open: a message, not a crash.
 output="$(timeout 10 "$tabrivo" --automation 2>&1)"
 status=$?

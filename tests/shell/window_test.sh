@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The desktop window under Xvfb:
-#   1. the product window: title, inner size, centred position, a screenshot;
+#   1. the product window: title, inner size, centred position, window class
+#      and icon, a screenshot;
 #   2. the probe window: the bridge checks of window_probe/index.html, then
 #      the page closes the window and the process must end.
 #   The product window is then driven through the start page to Home with
@@ -39,6 +40,14 @@ field() { awk -F: -v key="$1" '$1 ~ key {gsub(/ /, "", $2); print $2}' "$out/xwi
 # No window manager runs under Xvfb, so the position is GTK's own centring.
 [[ "$(field 'Absolute upper-left X')" == 240 && "$(field 'Absolute upper-left Y')" == 187 ]] ||
   fail "window is not centred on the 1280x1024 screen"
+
+# A dock matches the window to the menu entry by its class and shows its
+# icon (here the pictures the program carries: no theme has its icon).
+window_id="$(sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p' "$out/xwininfo.txt")"
+xprop -id "$window_id" WM_CLASS _NET_WM_ICON >"$out/xprop.txt"
+grep -qF 'WM_CLASS(STRING) = "tabrivo", "Tabrivo"' "$out/xprop.txt" ||
+  fail "window class is not tabrivo/Tabrivo: $(grep WM_CLASS "$out/xprop.txt")"
+grep -q '^_NET_WM_ICON(CARDINAL) = ' "$out/xprop.txt" || fail "the window has no icon"
 
 # The page has rendered once the screen shows more than the blank window.
 colours=0

@@ -1,5 +1,5 @@
-// The window on Linux: GTK 3 + WebKitGTK 4.1. The only file that includes
-// GTK or WebKit headers.
+// The window on Linux: GTK 3 + WebKitGTK 4.1. With window_icon.cpp, the
+// only files that include GTK or WebKit headers.
 //
 // Pages are served under tabrivo://app/. Calls and shell calls come as
 // script messages with reply on the handler "tabrivo"; a large argument
@@ -263,13 +263,6 @@ class GtkWindowShell final : public ShellFacilities {
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
 
-    icon_pixels_ = window_icon_pixels();
-    GdkPixbuf* icon = gdk_pixbuf_new_from_data(icon_pixels_.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                               kIconSize, kIconSize, kIconSize * 4, nullptr,
-                                               nullptr);
-    gtk_window_set_icon(GTK_WINDOW(window_), icon);
-    g_object_unref(icon);
-
     g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_container_add(GTK_CONTAINER(window_), web_view_);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view_), kStartUri);
@@ -368,15 +361,16 @@ class GtkWindowShell final : public ShellFacilities {
   EventRelay relay_;
   GtkWidget* window_ = nullptr;
   GtkWidget* web_view_ = nullptr;
-  std::vector<std::uint8_t> icon_pixels_;
 };
 
 }  // namespace
 
 void run_window(CommandTable& table, PageFiles pages, const WindowOptions& options) {
+  set_desktop_names();
   if (!gtk_init_check(nullptr, nullptr)) {
     throw std::runtime_error("cannot open the display");
   }
+  set_default_window_icon();
   // Lives until the process ends: closing the window ends the process.
   static std::unique_ptr<GtkWindowShell> shell;
   shell = std::make_unique<GtkWindowShell>(table, pages, options);

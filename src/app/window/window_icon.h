@@ -1,15 +1,26 @@
-// The 128 x 128 RGBA window icon, drawn from a few shapes at start-up
-// (no file is read).
+// How the desktop knows the window: the names its dock and menu match the
+// window by, and the window's icon.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include <span>
+
+#include "app/pages/embedded_file.h"
 
 namespace tabrivo::app {
 
-inline constexpr int kIconSize = 128;
+// Names the process and its windows after the installed menu entry
+// (instance name and Wayland application id TABRIVO_DESKTOP_NAME, class
+// TABRIVO_WINDOW_CLASS). Call before GTK opens the display.
+void set_desktop_names();
 
-// kIconSize * kIconSize pixels, 4 bytes each (R, G, B, A), rows top down.
-std::vector<std::uint8_t> window_icon_pixels();
+// Gives every window of the process the program's icon: the icon theme's
+// icon of that name once the program is installed (so the title bar, the
+// dock and the menu show one picture, and a user's theme may replace it),
+// otherwise the pictures the program carries. Call after GTK has opened
+// the display.
+void set_default_window_icon();
+
+// The icon drawn at each theme size, "/<size>.png" (generated at build time).
+std::span<const EmbeddedFile> window_icon_files();
 
 }  // namespace tabrivo::app
