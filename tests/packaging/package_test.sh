@@ -97,11 +97,11 @@ run() { (cd "$work" && env HOME="$home" TMPDIR="$tmp" "$tabrivo" "$@"); }
 [[ "$(run --version)" == "Tabrivo $version" ]] || fail "the unpacked program's --version"
 [[ "$(run --help)" == *"tabrivo convert"* ]] || fail "the unpacked program's --help"
 
-mkdir -p "$work/samples"
+mkdir -p "$work/samples/output/two-columns"
 cp -r "$source/samples/jobs" "$source/samples/exports" "$work/samples/"
 run convert "$work/samples/jobs/two-columns.json" >"$work/convert.log" 2>&1 ||
   { cat "$work/convert.log" >&2; fail "convert of the sample job failed"; }
-[[ -s "$work/samples/output/two-columns/前端数据.xlsx" ]] || fail "convert wrote no import workbook"
+[[ -s "$work/samples/output/two-columns/前端数据-1.xlsx" ]] || fail "convert wrote no import workbook"
 echo "package test: convert of samples/jobs/two-columns.json"
 
 # The help is carried inside the program: the file the viewer is shown is
