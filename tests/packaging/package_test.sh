@@ -21,6 +21,9 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
+for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
+  command -v "$tool" >/dev/null || fail "needs $tool (bash scripts/setup.sh installs it)"
+done
 export TABRIVO_LOG=warning TABRIVO_UPDATE_URL=http://127.0.0.1:9
 version="$(sed -n 's/^project(tabrivo VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")"
 [[ -n "$version" ]] || fail "no project version in CMakeLists.txt"
