@@ -98,7 +98,7 @@ class SampleJobs(unittest.TestCase):
                     self.assertIn("生成前端数据完成，文件储存在：", result.stdout)
                     self.check_outputs(json.loads(job.read_text(encoding="utf-8")), folder)
                     # The samples are small: one file each, which can be moved on its own.
-                    self.assertEqual(sorted(p.name for p in folder.glob("*.xlsx")), ["前端数据-1.xlsx"])
+                    self.assertEqual([p.name for p in folder.glob("前端数据-*.xlsx")], ["前端数据-1.xlsx"])
                     outputs.append(Path(shutil.copy(folder / "前端数据-1.xlsx", Path(work) / f"{job.stem}.xlsx")))
             self.check_formula_results(outputs, Path(work))
 

@@ -13,6 +13,8 @@ Usage as a script (the large tier): lookup_check.py FOLDER — checks the
 import workbook files of one conversion in FOLDER (check_folder).
 """
 import math
+import os
+import signal
 import shutil
 import subprocess
 import sys
@@ -46,10 +48,23 @@ def recalculate(paths, out_dir, profile_dir):
     (user / "registrymodifications.xcu").write_text(PROFILE_SETTINGS, encoding="utf-8")
     command = ["soffice", f"-env:UserInstallation={Path(profile_dir).resolve().as_uri()}", "--headless",
                "--norestore", "--convert-to", "xlsx", "--outdir", str(out_dir)] + [str(p) for p in paths]
-    result = subprocess.run(command, capture_output=True, text=True, timeout=900)
-    if result.returncode != 0:
-        raise RuntimeError(result.stdout + result.stderr)
-    return [Path(out_dir) / Path(p).name for p in paths]
+    # A loaded machine now and then leaves LibreOffice stuck while starting:
+    # end the whole process group (soffice.bin outlives its launcher) and
+    # try once more.
+    for attempt in (1, 2):
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                   start_new_session=True)
+        try:
+            output, _ = process.communicate(timeout=240)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+            if attempt == 2:
+                raise
+            continue
+        if process.returncode != 0:
+            raise RuntimeError(output)
+        return [Path(out_dir) / Path(p).name for p in paths]
 
 
 def balance_of(first_file):
