@@ -13,6 +13,8 @@ Usage as a script (the large tier): lookup_check.py FOLDER — checks the
 import workbook files of one conversion in FOLDER (check_folder).
 """
 import math
+import re
+import zipfile
 import os
 import signal
 import shutil
@@ -20,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
+from urllib.parse import unquote
 
 import openpyxl
 
@@ -126,22 +129,33 @@ def differences(stored, recalculated):
     return out
 
 
+def link_targets(path):
+    """The targets of a workbook's external links, as written."""
+    with zipfile.ZipFile(path) as package:
+        names = [n for n in package.namelist() if n.startswith("xl/externalLinks/_rels/")]
+        return [re.search(r'Target="([^"]*)"', package.read(n).decode("utf-8")).group(1) for n in names]
+
+
 def check_folder(folder):
-    """The import workbook files of `folder`: their stored lookups, then the
-    files copied to another folder, the first account's name changed in file
-    1, and all recalculated: the later files must find the new name, which
-    only file 1 itself holds."""
+    """The import workbook files of one conversion in `folder`: their stored
+    lookups; then all of them copied to another folder, where every link of
+    a later file must name file 1 relative to that folder, and recalculated
+    by LibreOffice. (Opened headless, LibreOffice computes external
+    references from the linked sheet's cells cached in the link part; it
+    does not re-read the linked file.)"""
     files = sorted(Path(folder).glob("*-[0-9]*.xlsx"), key=lambda p: int(p.stem.rsplit("-", 1)[1]))
     found = problems(files, balance_of(files[0]))
     with tempfile.TemporaryDirectory() as work:
         moved = Path(work) / "moved"
         moved.mkdir()
         copies = [Path(shutil.copy(f, moved)) for f in files]
-        first = openpyxl.load_workbook(copies[0])
-        first["科目余额表-1"]["C5"].value = "改名后的科目"
-        first.save(copies[0])
+        for later in copies[1:]:
+            targets = [unquote(t) for t in link_targets(later)]
+            if targets != [copies[0].name] or not (moved / targets[0]).is_file():
+                found.append(f"{later.name}: links to {targets}, not to {copies[0].name} beside it")
         recalculated = recalculate(copies, Path(work) / "out", Path(work) / "profile")
         found += problems(recalculated, balance_of(copies[0]))
+        found += differences(formula_values(copies), formula_values(recalculated))
     return found
 
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,24 @@ TEST_F(LinkedFiles, FileTwoReachesFileOneThroughAnExternalLink) {
             "link 前端数据-1.xlsx External\n"
             "cached [('B5', '1001'), ('C5', '科目0'), ('F5', '借')]\n"
             "凭证表-2 科目0\n");
+}
+
+// Both files copied to another folder: file 2 links to file 1 beside it, and
+// LibreOffice's recalculation gives every lookup the balance's name.
+// A LibreOffice start costs half a minute on a loaded machine, so this runs
+// with the large tier (TABRIVO_LARGE_SAMPLES set).
+TEST_F(LinkedFiles, FileTwoResolvesAgainstFileOneAfterBothAreMoved) {
+  if (std::getenv("TABRIVO_LARGE_SAMPLES") == nullptr) GTEST_SKIP() << "set TABRIVO_LARGE_SAMPLES to run";
+  if (run_command("command -v soffice").exit_code != 0)
+    GTEST_SKIP() << "soffice not found: install libreoffice-calc-nogui to run this check";
+  options_.rows_per_sheet = 2;
+  options_.voucher_sheets_per_file = 1;
+  store_.store_balance(balance_table(2));
+  store_.store_journal("j.xls", long_journal(3));
+  ASSERT_EQ(run().back().kind, RunEvent::CleanFinish);
+  const auto check = run_command("/usr/bin/python3 " + shell_quote(TABRIVO_LOOKUP_CHECK_SCRIPT) + " " +
+                                 shell_quote(dir_.path().string()));
+  EXPECT_EQ(check.exit_code, 0) << check.output;
 }
 
 }  // namespace
