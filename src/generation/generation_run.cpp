@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "generation/aux_balance_writer.h"
 #include "generation/aux_detail_writer.h"
+#include "generation/balance_lookup.h"
 #include "generation/balance_writer.h"
 #include "generation/generation_tables.h"
 #include "generation/generation_texts.h"
@@ -68,8 +69,8 @@ struct SheetSeries {
   bool last_group_saved = false;  // else the last group becomes the base workbook
 };
 
-using SheetFiller =
-    std::function<ErrorRows(ooxml::Worksheet& sheet, std::uint32_t sheet_number, const RowSlice& rows)>;
+using SheetFiller = std::function<ErrorRows(ooxml::Worksheet& sheet, std::uint32_t sheet_number,
+                                            const RowSlice& rows, const LookupTarget& target)>;
 
 class Run {
  public:
@@ -116,7 +117,10 @@ class Run {
   OutputNames names_;
   const RunReporter& report_;
   const RunOptions& options_;
-  LookupTarget target_;
+  // What the lookups find in 科目余额表-1; the files after file 1 reach it
+  // through an external link that carries the cells it reads.
+  BalanceLookup balance_lookup_;
+  std::shared_ptr<const ooxml::ExternalBook> balance_link_;
   std::optional<ooxml::Workbook> template_book_;
   ooxml::Workbook base_;
   std::size_t file_counter_ = 0;
@@ -185,6 +189,8 @@ void Run::write_balance() {
   if (!access_.balance()) throw DisplayError(std::string(texts::kNoBalanceTable));
   ooxml::Worksheet sheet = template_book_->copy_sheet(kBalanceSheetName);
   const ErrorRows errors = write_balance_sheet(sheet, style_, *access_.balance());
+  balance_lookup_ = BalanceLookup(sheet);
+  balance_link_ = balance_lookup_.external_book(names_.file_name(1));
   base_.append_sheet(std::move(sheet));
   progress(texts::kBalanceDone);
   add_error_rows(kBalanceSheetName, errors, texts::kErrorRowsEnd, texts::kErrorRowsEnd);
@@ -200,6 +206,12 @@ void Run::write_series(const SheetSeries& series, const table::Table& rows,
   for (std::size_t first = 1; first <= sheet_count; first += per_file) {
     ooxml::Workbook working = base_;
     if (first > 1) working.remove_all_sheets();
+    // File 1 holds the balance sheet; every later file links to it.
+    LookupTarget target = LookupTarget::same_workbook(&balance_lookup_);
+    if (!working.has_sheet(kBalanceSheetName)) {
+      if (working.external_book_count() == 0) working.add_external_book(balance_link_);
+      target = LookupTarget::linked(1, &balance_lookup_);
+    }
     const std::size_t last = std::min(first + per_file - 1, sheet_count);
     for (std::size_t s = first; s <= last; ++s) {
       const std::string name = fmt::format("{}{}", series.name_prefix, s);
@@ -207,7 +219,7 @@ void Run::write_series(const SheetSeries& series, const table::Table& rows,
       ooxml::Worksheet sheet = template_book_->copy_sheet(series.template_sheet);
       if (sheet.name() != name) sheet.rename(name);
       const RowSlice slice{rows, (s - 1) * options_.rows_per_sheet, options_.rows_per_sheet};
-      const ErrorRows errors = fill(sheet, static_cast<std::uint32_t>(s), slice);
+      const ErrorRows errors = fill(sheet, static_cast<std::uint32_t>(s), slice, target);
       progress(fmt::format(fmt::runtime(texts::kSheetDone), name));
       add_error_rows(name, errors, series.short_end, series.long_end);
       working.append_sheet(std::move(sheet));
@@ -236,7 +248,6 @@ void Run::execute() {
   check_completeness();
   progress(texts::kGeneratingBalance);
   load_template();
-  target_ = {names_.directory_text, names_.file_name(1)};
   write_balance();
   access_.release_balance();
 
@@ -247,8 +258,8 @@ void Run::execute() {
   write_series({kVoucherSheetName, kVoucherSheetPrefix, texts::kJournalName,
                 options_.voucher_sheets_per_file, texts::kErrorRowsEnd, texts::kErrorRowsEnd, false},
                journal.lines, sheet_count_for(journal.lines.row_count()),
-               [this](ooxml::Worksheet& sheet, std::uint32_t s, const RowSlice& rows) {
-                 return write_voucher_sheet(sheet, s, rows, target_, options_.rows_per_sheet);
+               [this](ooxml::Worksheet& sheet, std::uint32_t s, const RowSlice& rows, const LookupTarget& target) {
+                 return write_voucher_sheet(sheet, s, rows, target, options_.rows_per_sheet);
                });
   journal.lines = {};
 
@@ -260,8 +271,8 @@ void Run::execute() {
                   options_.auxiliary_sheets_per_file, texts::kErrorRowsShortEnd,
                   texts::kErrorRowsEnd, false},
                  balances, sheet_count_for(balances.row_count()),
-                 [this](ooxml::Worksheet& sheet, std::uint32_t, const RowSlice& rows) {
-                   return write_auxiliary_sheet(sheet, style_, rows, target_);
+                 [this](ooxml::Worksheet& sheet, std::uint32_t, const RowSlice& rows, const LookupTarget& target) {
+                   return write_auxiliary_sheet(sheet, style_, rows, target);
                  });
     balances = {};
     access_.release_aux_balances();
@@ -284,8 +295,8 @@ void Run::execute() {
                   options_.auxiliary_sheets_per_file, texts::kErrorRowsShortEnd,
                   texts::kErrorRowsShortEnd, true},
                  detail.lines, count,
-                 [this](ooxml::Worksheet& sheet, std::uint32_t s, const RowSlice& rows) {
-                   return write_subsidiary_sheet(sheet, s, rows, target_, options_.rows_per_sheet);
+                 [this](ooxml::Worksheet& sheet, std::uint32_t s, const RowSlice& rows, const LookupTarget& target) {
+                   return write_subsidiary_sheet(sheet, s, rows, target, options_.rows_per_sheet);
                  });
   } else {
     base_.append_sheet(template_book_->copy_sheet(kAuxBalanceSheetName));

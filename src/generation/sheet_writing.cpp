@@ -7,26 +7,17 @@
 #include "generation/import_format.h"
 
 namespace tabrivo::generation {
-namespace {
 
-void append_doubling_apostrophes(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    out.push_back(c);
-    if (c == '\'') out.push_back('\'');
-  }
+LookupTarget LookupTarget::same_workbook(const BalanceLookup* balance) {
+  return {fmt::format("'{}'", kBalanceSheetName), balance};
 }
 
-}  // namespace
+LookupTarget LookupTarget::linked(std::size_t link, const BalanceLookup* balance) {
+  return {fmt::format("'[{}]{}'", link, kBalanceSheetName), balance};
+}
 
-std::string balance_sheet_reference(const LookupTarget& target) {
-  std::string reference = "'";
-  append_doubling_apostrophes(reference, target.directory);
-  reference += "\\[";
-  append_doubling_apostrophes(reference, target.file_one_name);
-  reference += ']';
-  reference += kBalanceSheetName;
-  reference += '\'';
-  return reference;
+formula::Value LookupTarget::result(const formula::Value& key, LookupColumn column) const {
+  return balance == nullptr ? formula::Value{} : balance->lookup(key, column);
 }
 
 std::string lookup_formula(std::string_view reference, std::string_view key_column,
@@ -43,9 +34,25 @@ void mark_error(ooxml::Worksheet& sheet, std::uint32_t row, std::uint32_t column
 }
 
 void set_amount_formula(ooxml::Worksheet& sheet, std::uint32_t row, std::uint32_t column,
-                        std::string_view formula) {
-  sheet.set_formula(row, column, formula);
+                        std::string_view formula, const formula::Value& result) {
+  sheet.set_formula(row, column, formula, result);
   sheet.set_number_format(row, column, kAmountFormat);
+}
+
+WrittenCell written_cell(const table::Column& column, std::size_t row, IntegerCells integers,
+                         std::string& buffer) {
+  const WrittenCell marked{formula::text(texts::kDataErrorCell), true};
+  if (column.is_missing(row)) return marked;
+  switch (column.type()) {
+    case table::ColumnType::Text: return {formula::text(column.text_at(row)), false};
+    case table::ColumnType::Float64: return {formula::number(column.float_at(row)), false};
+    case table::ColumnType::Int32:
+      if (integers == IntegerCells::AsError) return marked;
+      buffer.clear();
+      fmt::format_to(std::back_inserter(buffer), "{}", column.int_at(row));
+      return {formula::text(buffer), false};
+  }
+  return marked;
 }
 
 ErrorRows write_data_columns(ooxml::Worksheet& sheet, std::string_view sheet_name,
@@ -60,54 +67,56 @@ ErrorRows write_data_columns(ooxml::Worksheet& sheet, std::string_view sheet_nam
   }
   const std::size_t end = rows.first + rows.size();
   ErrorRows errors;
+  std::string buffer;
   for (std::size_t k = 0; k < columns.size(); ++k) {
     const table::Column& column = columns[k];
     const std::uint32_t sheet_column = sheet_columns[k];
     std::uint32_t row = kFirstDataRow;
     for (std::size_t i = rows.first; i < end; ++i, ++row) {
-      if (column.is_missing(i)) {
+      const WrittenCell cell = written_cell(column, i, integers, buffer);
+      if (cell.marked) {
         mark_error(sheet, row, sheet_column);
         errors.push_back(row);
-        continue;
-      }
-      switch (column.type()) {
-        case table::ColumnType::Text:
-          sheet.set_text(row, sheet_column, column.text_at(i));
-          break;
-        case table::ColumnType::Float64:
-          sheet.set_number(row, sheet_column, column.float_at(i));
-          sheet.set_number_format(row, sheet_column, kAmountFormat);
-          break;
-        case table::ColumnType::Int32:
-          if (integers == IntegerCells::AsText) {
-            sheet.set_text(row, sheet_column, fmt::format("{}", column.int_at(i)));
-          } else {
-            mark_error(sheet, row, sheet_column);
-            errors.push_back(row);
-          }
-          break;
+      } else if (cell.value.kind == formula::Value::Kind::Number) {
+        sheet.set_number(row, sheet_column, cell.value.number);
+        sheet.set_number_format(row, sheet_column, kAmountFormat);
+      } else {
+        sheet.set_text(row, sheet_column, cell.value.text);
       }
     }
   }
   return errors;
 }
 
+void set_lookup(ooxml::Worksheet& sheet, const RowSlice& rows, std::size_t i, std::uint32_t r,
+                const LookupTarget& target, const LookupCells& cells) {
+  std::string buffer;
+  // A table narrower than the sheet leaves the key cell empty.
+  const auto& columns = rows.table.columns();
+  const formula::Value key =
+      cells.key_table_column < columns.size()
+          ? written_cell(columns[cells.key_table_column], rows.first + i, IntegerCells::AsText, buffer).value
+          : formula::Value{};
+  const std::string_view result_column = cells.looked_up == LookupColumn::Name ? "C" : "F";
+  sheet.set_formula(r, cells.result_column, lookup_formula(target.sheet_reference, cells.key_column, result_column, r),
+                    target.result(key, cells.looked_up));
+}
+
 ErrorRows write_line_sheet(ooxml::Worksheet& sheet, std::uint32_t sheet_number,
                            const RowSlice& rows, const LookupTarget& target,
                            std::size_t rows_per_sheet, std::span<const std::uint32_t> sheet_columns,
-                           std::uint32_t lookup_column, std::string_view key_column) {
+                           const LookupCells& lookup) {
   constexpr std::uint32_t kColumnA = 1;
   ErrorRows errors = write_data_columns(sheet, sheet.name(), rows, sheet_columns,
                                         IntegerCells::AsText);
   if (rows.table.column_count() == 0) return errors;
 
-  const std::string reference = balance_sheet_reference(target);
   std::size_t line = (static_cast<std::size_t>(sheet_number) - 1) * rows_per_sheet + 1;
   const std::size_t count = rows.size();
   for (std::size_t i = 0; i < count; ++i, ++line) {
     const auto r = static_cast<std::uint32_t>(i + kFirstDataRow);
     sheet.set_text(r, kColumnA, fmt::format("{}", line));
-    sheet.set_formula(r, lookup_column, lookup_formula(reference, key_column, "C", r));
+    set_lookup(sheet, rows, i, r, target, lookup);
   }
   return errors;
 }

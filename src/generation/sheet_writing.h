@@ -1,6 +1,6 @@
 // What the four sheet writers share: the rows they are given, the way a table
-// value becomes a cell (with the red error marking), and the external
-// reference into 科目余额表-1 of the first output file.
+// value becomes a cell (with the red error marking), and the lookups into
+// 科目余额表-1 of the first output file.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/balance_lookup.h"
+#include "generation/formula_values.h"
 #include "generation/ooxml/worksheet.h"
 #include "table/table.h"
 
@@ -37,19 +39,22 @@ struct RowSlice {
   }
 };
 
-// Where the lookup formulas point: folder and name of output file 1.
+// Where the lookup formulas point and what they find there.
 struct LookupTarget {
-  std::string directory;
-  std::string file_one_name;
+  // '科目余额表-1' in file 1, '[1]科目余额表-1' (the external link to file 1)
+  // in the files after it.
+  std::string sheet_reference;
+  // The results the lookups store; nothing is stored without it.
+  const BalanceLookup* balance = nullptr;
+
+  static LookupTarget same_workbook(const BalanceLookup* balance);
+  // Through the workbook's external link number `link`.
+  static LookupTarget linked(std::size_t link, const BalanceLookup* balance);
+  // The result to store for a lookup of `key` (nothing without `balance`).
+  formula::Value result(const formula::Value& key, LookupColumn column) const;
 };
 
-// The quoted external reference '{D}\[{F}]科目余额表-1'. Apostrophes in the
-// folder or file name are doubled, as a quoted sheet reference requires;
-// left single they would end the quote early and break every formula.
-std::string balance_sheet_reference(const LookupTarget& target);
-
 // "=IF({key}{r}="","",INDEX({ref}!{result}:{result},MATCH({key}{r},{ref}!B:B,0)))".
-// `reference` comes from balance_sheet_reference.
 std::string lookup_formula(std::string_view reference, std::string_view key_column,
                            std::string_view result_column, std::uint32_t row);
 
@@ -60,6 +65,16 @@ namespace detail {
 // them as errors.
 enum class IntegerCells { AsText, AsError };
 
+// A table value as the sheet holds it once written: text, a number, or the
+// error marking (a missing value, or an integer where integers are errors);
+// other integers as decimal text, which is kept in `buffer`.
+struct WrittenCell {
+  formula::Value value;
+  bool marked = false;
+};
+WrittenCell written_cell(const table::Column& column, std::size_t row, IntegerCells integers,
+                         std::string& buffer);
+
 // Writes the slice's columns to `sheet_columns` (1-based, by position), column
 // by column, and returns the rows of the cells it marked. Throws DisplayError
 // when the slice has more columns than the sheet takes.
@@ -67,20 +82,33 @@ ErrorRows write_data_columns(ooxml::Worksheet& sheet, std::string_view sheet_nam
                              const RowSlice& rows, std::span<const std::uint32_t> sheet_columns,
                              IntegerCells integers);
 
+// Where a lookup reads its key and writes its result.
+struct LookupCells {
+  std::size_t key_table_column = 0;  // the table column written to key_column
+  std::string_view key_column;       // e.g. "L"
+  std::uint32_t result_column = 0;   // 1-based
+  LookupColumn looked_up = LookupColumn::Name;
+};
+
+// The lookup formula of row `r` with its stored result, the key read from
+// table row `i`.
+void set_lookup(ooxml::Worksheet& sheet, const RowSlice& rows, std::size_t i, std::uint32_t r,
+                const LookupTarget& target, const LookupCells& cells);
+
 // The line sheets (vouchers, auxiliary details): the data columns, then per
 // row the running line number in A (counting on across sheets) and the lookup
-// of the account name from `key_column` into `lookup_column`.
+// of the account name.
 ErrorRows write_line_sheet(ooxml::Worksheet& sheet, std::uint32_t sheet_number,
                            const RowSlice& rows, const LookupTarget& target,
                            std::size_t rows_per_sheet, std::span<const std::uint32_t> sheet_columns,
-                           std::uint32_t lookup_column, std::string_view key_column);
+                           const LookupCells& lookup);
 
 // The error marking: "数据错误" on a solid red fill.
 void mark_error(ooxml::Worksheet& sheet, std::uint32_t row, std::uint32_t column);
 
-// A formula cell that also carries the amount format.
+// A formula cell with its stored result that also carries the amount format.
 void set_amount_formula(ooxml::Worksheet& sheet, std::uint32_t row, std::uint32_t column,
-                        std::string_view formula);
+                        std::string_view formula, const formula::Value& result);
 
 }  // namespace detail
 }  // namespace tabrivo::generation

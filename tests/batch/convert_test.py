@@ -6,6 +6,7 @@ Usage: convert_test.py TABRIVO REPOSITORY_ROOT  (run by CTest)
 import hashlib
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -13,6 +14,9 @@ import unittest
 from pathlib import Path
 
 import openpyxl
+
+sys.path.insert(0, str(Path(__file__).parent))
+import lookup_check  # noqa: E402
 
 TABRIVO = None
 ROOT = None
@@ -65,7 +69,7 @@ SHEET_CELLS = {
 class SampleJobs(unittest.TestCase):
     """Every job under samples/jobs converts cleanly."""
 
-    def check_first_row(self, name, sheet, folder, first_file):
+    def check_first_row(self, name, sheet):
         (header_cell, header), number_column, code_column, lookup_column = SHEET_CELLS[name.split("-")[0]]
         # Row 4 is the header; data start at row 5 with an account code as text.
         self.assertEqual(sheet[header_cell].value, header, name)
@@ -76,20 +80,41 @@ class SampleJobs(unittest.TestCase):
             # Running numbers are texts and go on across sheets, so only check the type.
             self.assertTrue(str(sheet[f"{number_column}5"].value).isdigit(), name)
         if lookup_column:
+            # File 1 holds 科目余额表-1 and looks it up in itself.
             formula = sheet[f"{lookup_column}5"].value
-            reference = f"'{folder}\\[{Path(first_file).name}]科目余额表-1'!"
-            self.assertIn(reference, formula, name)
+            self.assertIn("'科目余额表-1'!", formula, name)
 
     def test_every_sample_job_converts(self):
         jobs = sorted((ROOT / "samples" / "jobs").glob("*.json"))
         self.assertTrue(jobs, "no sample jobs")
-        for job in jobs:
-            with self.subTest(job=job.name), tempfile.TemporaryDirectory() as work:
-                output = Path(work) / "前端数据.xlsx"
-                result = run_convert(job, output, env_dir=work)
-                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-                self.assertIn("生成前端数据完成，文件储存在：", result.stdout)
-                self.check_outputs(json.loads(job.read_text(encoding="utf-8")), Path(work))
+        with tempfile.TemporaryDirectory() as work:
+            outputs = []
+            for job in jobs:
+                with self.subTest(job=job.name):
+                    folder = Path(work) / job.stem
+                    folder.mkdir()
+                    result = run_convert(job, folder / "前端数据.xlsx", env_dir=folder)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertIn("生成前端数据完成，文件储存在：", result.stdout)
+                    self.check_outputs(json.loads(job.read_text(encoding="utf-8")), folder)
+                    # The samples are small: one file each, which can be moved on its own.
+                    self.assertEqual([p.name for p in folder.glob("前端数据-*.xlsx")], ["前端数据-1.xlsx"])
+                    outputs.append(Path(shutil.copy(folder / "前端数据-1.xlsx", Path(work) / f"{job.stem}.xlsx")))
+            self.check_formula_results(outputs, Path(work))
+
+    def check_formula_results(self, outputs, work):
+        """Stored results as readers see them without recalculating, then the
+        same files recalculated by LibreOffice (all in one start)."""
+        stored = {}
+        for path in outputs:
+            self.assertEqual(lookup_check.problems([path], lookup_check.balance_of(path)), [], path.name)
+            stored.update(lookup_check.formula_values([path]))
+        if shutil.which("soffice") is None:
+            self.skipTest("soffice not found: install libreoffice-calc-nogui to recalculate the outputs")
+        recalculated = lookup_check.recalculate(outputs, work / "recalculated", work / "profile")
+        for path in recalculated:
+            self.assertEqual(lookup_check.problems([path], lookup_check.balance_of(path)), [], path.name)
+        self.assertEqual(lookup_check.differences(stored, lookup_check.formula_values(recalculated)), [])
 
     def check_outputs(self, job, folder):
         record = json.loads((folder / "前端数据-manifest.json").read_text(encoding="utf-8"))
@@ -107,7 +132,7 @@ class SampleJobs(unittest.TestCase):
             sheets += book.sheetnames
             for name in book.sheetnames:
                 if name.split("-")[0] in SHEET_CELLS:
-                    self.check_first_row(name, book[name], Path(entry["path"]).parent, record["outputs"][0]["path"])
+                    self.check_first_row(name, book[name])
         self.assertIn("科目余额表-1", sheets)
         self.assertIn("凭证表-1", sheets)
         if "辅助科目余额表" in types:

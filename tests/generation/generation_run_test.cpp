@@ -101,8 +101,8 @@ TEST_F(GenerationRun, BalanceAndJournalGiveOneFileWithFourSheets) {
   EXPECT_EQ(book.sheet("核算项目余额表-1").last_row(), 4U);
   const auto formula = book.sheet("凭证表-1").cell(5, 13);
   ASSERT_TRUE(formula.has_value());
-  EXPECT_NE(std::string(formula->formula).find(dir_.path().string() + "\\[前端数据-1.xlsx]科目余额表-1'"),
-            std::string::npos);
+  // One file: the lookups stay inside it.
+  EXPECT_NE(std::string(formula->formula).find("INDEX('科目余额表-1'!C:C"), std::string::npos);
 }
 
 // Sheet names per output file and the first and last running numbers, with a

@@ -1,5 +1,6 @@
 // The four sheet writers on small tables: cells by position, running numbers,
-// formulas without cached results, and the red error marking with its rows.
+// formula texts, and the red error marking with its rows. The results the
+// formulas store are in formula_results_test.cpp.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -26,8 +27,9 @@ using Texts = std::vector<std::optional<std::string>>;
 using Floats = std::vector<std::optional<double>>;
 using Ints = std::vector<std::optional<std::int32_t>>;
 
-const LookupTarget kTarget{"D:\\账套\\2023", "前端数据-1.xlsx"};
-const std::string kRef = "'D:\\账套\\2023\\[前端数据-1.xlsx]科目余额表-1'";
+// The formulas as written in files 2, 3, …; without a balance no results are stored.
+const LookupTarget kTarget = LookupTarget::linked(1, nullptr);
+const std::string kRef = "'[1]科目余额表-1'";
 
 // What a cell shows: text, number as %g, "=formula", or "" when blank.
 std::string shown(const ooxml::Worksheet& sheet, std::string_view address) {
@@ -222,10 +224,11 @@ TEST(VoucherWriter, EmptySliceWritesNothing) {
   EXPECT_EQ(sheet.last_row(), 4U);
 }
 
-TEST(LookupReference, DoublesApostrophesAndKeepsDriveRootBackslash) {
-  EXPECT_EQ(balance_sheet_reference({"D:\\", "前端数据-1.xlsx"}), "'D:\\\\[前端数据-1.xlsx]科目余额表-1'");
-  EXPECT_EQ(balance_sheet_reference({"C:\\O'Brien", "a'b-1.xlsx"}),
-            "'C:\\O''Brien\\[a''b-1.xlsx]科目余额表-1'");
+TEST(LookupReference, NamesTheSheetInFileOneAndTheLinkInTheOthers) {
+  EXPECT_EQ(LookupTarget::same_workbook(nullptr).sheet_reference, "'科目余额表-1'");
+  EXPECT_EQ(LookupTarget::linked(1, nullptr).sheet_reference, "'[1]科目余额表-1'");
+  EXPECT_EQ(lookup_formula("'科目余额表-1'", "L", "C", 5),
+            R"(=IF(L5="","",INDEX('科目余额表-1'!C:C,MATCH(L5,'科目余额表-1'!B:B,0))))");
 }
 
 Table aux_balance_table(std::string_view style, std::size_t rows) {
@@ -345,8 +348,8 @@ TEST(AuxDetailWriter, WritesLinesRunningNumbersAndLookup) {
   EXPECT_EQ(shown(sheet, "J6"), "=IF(I6=\"\",\"\",INDEX(" + kRef + "!C:C,MATCH(I6," + kRef + "!B:B,0)))");
 }
 
-// The saved package as another reader sees it: formulas without cached
-// values, red solid fill on the marked cells, texts as shared strings.
+// The saved package as another reader sees it: formulas, red solid fill on
+// the marked cells, texts as shared strings.
 TEST(SheetWriters, SavedCellsReadBackWithOpenpyxl) {
   testing::TempDir dir;
   auto book = testing::template_book(domain::kStyleSigned);

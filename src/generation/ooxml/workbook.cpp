@@ -270,6 +270,11 @@ void Workbook::remove_sheet(std::string_view name) {
 
 void Workbook::remove_all_sheets() { sheets_.clear(); }
 
+std::size_t Workbook::add_external_book(std::shared_ptr<const ExternalBook> book) {
+  external_books_.push_back(std::move(book));
+  return external_books_.size();
+}
+
 void Workbook::append_sheet(Worksheet sheet) {
   for (const auto& existing : sheets_)
     if (same_sheet_name(existing->name(), sheet.name()))

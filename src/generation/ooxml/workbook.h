@@ -6,7 +6,7 @@
 // their formats, row heights and row formats, comments, auto-filter, data
 // validations, sheet protection, views, page setup, sheet-local defined names
 // (the hidden "_xlnm._FilterDatabase" among them), workbook-level defined
-// names and the theme. Not kept: charts, images and other drawings, tables,
+// names and the theme (links to other workbooks are not read). Not kept: charts, images and other drawings, tables,
 // pivot tables, macros, named cell styles, rich text inside cells (cells keep
 // their plain text) and document properties.
 //
@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generation/ooxml/external_link.h"
 #include "generation/ooxml/worksheet.h"
 
 namespace tabrivo::generation::ooxml {
@@ -77,6 +78,11 @@ class Workbook {
   // (compared as Excel does, ignoring ASCII case).
   void append_sheet(Worksheet sheet);
 
+  // Links another workbook; formulas name it as [n], n being the returned
+  // number (1 for the first link). Links stay when sheets are removed.
+  std::size_t add_external_book(std::shared_ptr<const ExternalBook> book);
+  std::size_t external_book_count() const { return external_books_.size(); }
+
   // Writes the package to `path`. The first sheet is saved as the selected
   // and active one. The file is written under a temporary name beside `path`
   // and renamed over it only when complete, so `path` either keeps its old
@@ -96,6 +102,7 @@ class Workbook {
   std::vector<std::shared_ptr<Worksheet>> sheets_;
   std::vector<LocalName> global_names_;  // defined names without a sheet
   std::shared_ptr<const std::string> theme_;
+  std::vector<std::shared_ptr<const ExternalBook>> external_books_;
 };
 
 }  // namespace tabrivo::generation::ooxml

@@ -5,7 +5,7 @@
 //   [Content_Types].xml, _rels/.rels, xl/workbook.xml (+ _rels), xl/styles.xml,
 //   xl/sharedStrings.xml, xl/theme/theme1.xml (when the sheets brought one),
 //   xl/worksheets/sheetN.xml (+ _rels), xl/commentsN.xml,
-//   xl/drawings/vmlDrawingN.vml.
+//   xl/drawings/vmlDrawingN.vml, xl/externalLinks/externalLinkN.xml (+ _rels).
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +15,7 @@
 #include "common/display_error.h"
 #include "common/log.h"
 #include "generation/ooxml/comments.h"
+#include "generation/ooxml/external_link.h"
 #include "generation/ooxml/ooxml_texts.h"
 #include "generation/ooxml/parallel_deflate.h"
 #include "generation/ooxml/text_index.h"
@@ -108,14 +109,29 @@ class PackageWriter {
     workbook_rels += relationship("rId" + std::to_string(count + 1), "styles", "styles.xml");
     workbook_rels += relationship("rId" + std::to_string(count + 2), "sharedStrings", "sharedStrings.xml");
     if (theme) workbook_rels += relationship("rId" + std::to_string(count + 3), "theme", "theme/theme1.xml");
+    std::string external_references;
+    for (std::size_t idx = 0; idx < workbook_.external_books_.size(); ++idx) {
+      const ExternalBook& book = *workbook_.external_books_[idx];
+      const std::string number = std::to_string(idx + 1);
+      const std::string id = "rId" + std::to_string(count + 4 + idx);
+      workbook_rels += relationship(id, "externalLink", "externalLinks/externalLink" + number + ".xml");
+      external_references += "<externalReference r:id=\"" + id + "\"/>";
+      add_fixed("xl/externalLinks/externalLink" + number + ".xml", external_link_xml(book));
+      add_fixed("xl/externalLinks/_rels/externalLink" + number + ".xml.rels", external_link_relationships(book));
+      overrides += "<Override PartName=\"/xl/externalLinks/externalLink" + number +
+                   ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml\"/>";
+    }
 
     std::string workbook_xml = std::string(kXmlDeclaration) + "<workbook xmlns=\"" + std::string(kMainNs) +
                                "\" xmlns:r=\"" + std::string(kRelNs) +
                                "\"><bookViews><workbookView xWindow=\"0\" yWindow=\"0\" windowWidth=\"19200\" "
                                "windowHeight=\"11000\" activeTab=\"0\"/></bookViews><sheets>" +
                                sheet_entries + "</sheets>";
+    if (!external_references.empty())
+      workbook_xml += "<externalReferences>" + external_references + "</externalReferences>";
     if (!defined_names.empty()) workbook_xml += "<definedNames>" + defined_names + "</definedNames>";
-    // No cell carries a cached result, so ask for a full calculation on load.
+    // Not every formula carries a stored result (those read from a template
+    // do not), so spreadsheet programs are asked to calculate on opening.
     workbook_xml += "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/></workbook>";
 
     std::string types =

@@ -50,7 +50,7 @@ Worksheet::Worksheet(const Worksheet& other)
       rows_(other.rows_),
       texts_(other.texts_),
       formula_text_(other.formula_text_),
-      formula_spans_(other.formula_spans_),
+      formula_slots_(other.formula_slots_),
       formats_(other.formats_),
       derived_formats_(other.derived_formats_),
       last_derived_(other.last_derived_),
@@ -136,8 +136,15 @@ detail::Cell& Worksheet::cell_slot(std::uint32_t row, std::uint32_t column) {
 }
 
 std::string_view Worksheet::formula(std::uint32_t index) const {
-  const auto [offset, length] = formula_spans_[index];
-  return std::string_view(formula_text_).substr(offset, length);
+  const FormulaSlot& slot = formula_slots_[index];
+  return std::string_view(formula_text_).substr(slot.offset, slot.formula_length);
+}
+
+FormulaResult Worksheet::formula_result(std::uint32_t index) const {
+  const FormulaSlot& slot = formula_slots_[index];
+  const std::string_view text =
+      std::string_view(formula_text_).substr(slot.offset + slot.formula_length, slot.result_length);
+  return {slot.result, slot.number, text};
 }
 
 const detail::Cell* Worksheet::find(std::uint32_t row, std::uint32_t column) const {
@@ -161,19 +168,23 @@ void Worksheet::set_number(std::uint32_t row, std::uint32_t column, double value
   cell.number = value;
 }
 
-void Worksheet::set_formula(std::uint32_t row, std::uint32_t column, std::string_view formula) {
+void Worksheet::set_formula(std::uint32_t row, std::uint32_t column, std::string_view formula,
+                            const FormulaResult& result) {
   if (!formula.empty() && formula.front() == '=') formula.remove_prefix(1);
   detail::Cell& cell = cell_slot(row, column);
+  const bool has_text = result.kind == FormulaResult::Kind::Text || result.kind == FormulaResult::Kind::Error;
   // A replaced formula's text stays in the arena; writers set each cell once.
-  const std::pair<std::size_t, std::uint32_t> span{formula_text_.size(), static_cast<std::uint32_t>(formula.size())};
+  const FormulaSlot slot{formula_text_.size(), static_cast<std::uint32_t>(formula.size()),
+                         has_text ? static_cast<std::uint32_t>(result.text.size()) : 0, result.number, result.kind};
   formula_text_.append(formula);
+  if (has_text) formula_text_.append(result.text);
   if (cell.kind == CellKind::Formula) {
-    formula_spans_[cell.index] = span;
+    formula_slots_[cell.index] = slot;
     return;
   }
   cell.kind = CellKind::Formula;
-  cell.index = static_cast<std::uint32_t>(formula_spans_.size());
-  formula_spans_.push_back(span);
+  cell.index = static_cast<std::uint32_t>(formula_slots_.size());
+  formula_slots_.push_back(slot);
 }
 
 std::uint32_t Worksheet::derive_format(std::uint32_t base, int what, std::string_view value) {
@@ -222,7 +233,10 @@ std::optional<CellView> Worksheet::cell(std::uint32_t row, std::uint32_t column)
   switch (found->kind) {
     case CellKind::Text: view.text = texts_[found->index]; break;
     case CellKind::Number: view.number = found->number; break;
-    case CellKind::Formula: view.formula = formula(found->index); break;
+    case CellKind::Formula:
+      view.formula = formula(found->index);
+      view.result = formula_result(found->index);
+      break;
     case CellKind::Blank: break;
   }
   return view;

@@ -28,12 +28,27 @@ namespace tabrivo::generation::ooxml {
 
 enum class CellKind : std::uint8_t { Blank, Text, Number, Formula };
 
+// The result a formula cell stores beside its formula, so that readers which
+// do not recalculate (most importers) see the value. None stores nothing.
+struct FormulaResult {
+  enum class Kind : std::uint8_t { None, Number, Text, Error };
+  Kind kind = Kind::None;
+  double number = 0;      // Number
+  std::string_view text;  // Text, or the error value of Error ("#N/A")
+
+  static FormulaResult of_number(double value) { return {Kind::Number, value, {}}; }
+  static FormulaResult of_text(std::string_view value) { return {Kind::Text, 0, value}; }
+  static FormulaResult of_error(std::string_view value) { return {Kind::Error, 0, value}; }
+  bool operator==(const FormulaResult&) const = default;
+};
+
 // What a cell holds, for reading back. Views stay valid until the sheet changes.
 struct CellView {
   CellKind kind = CellKind::Blank;
   std::string_view text;     // Text
   double number = 0;         // Number
   std::string_view formula;  // Formula, without the leading "="
+  FormulaResult result;      // Formula: its stored result
 };
 
 // A cell comment (note) as the sheet's comments part holds it.
@@ -105,9 +120,10 @@ class Worksheet {
   // columns are 1-based; out-of-range addresses throw std::out_of_range.
   void set_text(std::uint32_t row, std::uint32_t column, std::string_view text);
   void set_number(std::uint32_t row, std::uint32_t column, double value);
-  // The formula as typed, with or without its leading "="; saved without a
-  // cached result, so the spreadsheet computes it on opening.
-  void set_formula(std::uint32_t row, std::uint32_t column, std::string_view formula);
+  // The formula as typed, with or without its leading "=", and the result
+  // saved with it (none by default: the spreadsheet computes it on opening).
+  void set_formula(std::uint32_t row, std::uint32_t column, std::string_view formula,
+                   const FormulaResult& result = {});
   // Changes only the cell's number format (creating a blank cell if needed).
   void set_number_format(std::uint32_t row, std::uint32_t column, std::string_view format_code);
   // Gives the cell a solid pattern fill in an ARGB colour, e.g. 0xFFFF0000.
@@ -134,6 +150,7 @@ class Worksheet {
   std::uint32_t default_format(const detail::Row& row, std::uint32_t column) const;
   std::uint32_t intern_text(std::string_view text);
   std::string_view formula(std::uint32_t index) const;
+  FormulaResult formula_result(std::uint32_t index) const;
   std::uint32_t derive_format(std::uint32_t base, int what, std::string_view value);
   void rebuild_text_index();
 
@@ -141,9 +158,17 @@ class Worksheet {
   std::vector<detail::Row> rows_;  // index row - 1
   std::deque<std::string> texts_;  // deque: views into it stay valid as it grows
   detail::TextIndex text_index_;
-  // Formula texts, one after another; a cell holds its slot in formula_spans_.
+  // Formula texts, each followed by its result's text, one after another; a
+  // cell holds its slot in formula_slots_.
+  struct FormulaSlot {
+    std::size_t offset = 0;
+    std::uint32_t formula_length = 0;
+    std::uint32_t result_length = 0;
+    double number = 0;
+    FormulaResult::Kind result = FormulaResult::Kind::None;
+  };
   std::string formula_text_;
-  std::vector<std::pair<std::size_t, std::uint32_t>> formula_spans_;
+  std::vector<FormulaSlot> formula_slots_;
   std::vector<CellFormat> formats_;
   std::unordered_map<std::string, std::uint32_t> derived_formats_;
   struct LastDerived {

@@ -67,6 +67,12 @@ bool looks_escaped(std::string_view text) {
 
 }  // namespace
 
+void append_number(std::string& out, double value) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out.append(buffer, end);
+}
+
 void append_cell_text(std::string& out, std::string_view text) {
   for (std::size_t idx = 0; idx < text.size(); ++idx) {
     const char ch = text[idx];
@@ -343,25 +349,52 @@ void SheetWriter::render_rows(std::uint32_t first_row, std::uint32_t end_row, st
           break;
         case CellKind::Number:
           if (std::isfinite(cell.number)) {
-            char buffer[32];
-            const auto end = std::to_chars(buffer, buffer + sizeof buffer, cell.number).ptr;
             out += "><v>";
-            out.append(buffer, end);
+            append_number(out, cell.number);
             out += "</v></c>";
           } else {
-            // A spreadsheet cannot hold NaN or infinity; show the error value.
             out += " t=\"e\"><v>#NUM!</v></c>";
           }
           break;
-        case CellKind::Formula:
-          out += "><f>";
-          append_escaped_text(out, sheet_.formula(cell.index));
-          out += "</f></c>";
-          break;
+        case CellKind::Formula: render_formula(cell.index, out); break;
       }
     }
     out += "</row>";
   }
+}
+
+void SheetWriter::render_formula(std::uint32_t index, std::string& out) const {
+  using Kind = FormulaResult::Kind;
+  const FormulaResult result = sheet_.formula_result(index);
+  // A spreadsheet cannot hold NaN or infinity; those store the error value.
+  const bool finite = result.kind != Kind::Number || std::isfinite(result.number);
+  if (result.kind == Kind::Text) out += " t=\"str\"";
+  if (result.kind == Kind::Error || !finite) out += " t=\"e\"";
+  out += "><f>";
+  append_escaped_text(out, sheet_.formula(index));
+  out += "</f>";
+  switch (result.kind) {
+    case Kind::None: break;
+    case Kind::Number:
+      out += "<v>";
+      if (finite)
+        append_number(out, result.number);
+      else
+        out += "#NUM!";
+      out += "</v>";
+      break;
+    case Kind::Text:
+      out += "<v>";
+      append_cell_text(out, result.text);
+      out += "</v>";
+      break;
+    case Kind::Error:
+      out += "<v>";
+      append_escaped_text(out, result.text);
+      out += "</v>";
+      break;
+  }
+  out += "</c>";
 }
 
 void SheetWriter::render_tail(std::string& out) const {

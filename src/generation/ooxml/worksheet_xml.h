@@ -41,6 +41,8 @@ class SheetWriter {
   void render_head(std::string& out) const;
   void render_rows(std::uint32_t first_row, std::uint32_t end_row, std::string& out) const;
   void render_tail(std::string& out) const;
+  // From the cell's " s=..." on: the type of the stored result, formula, result.
+  void render_formula(std::uint32_t index, std::string& out) const;
 
   const Worksheet& sheet_;
   const std::vector<std::uint32_t>& text_ids_;
@@ -54,6 +56,9 @@ class SheetWriter {
 // the _xHHHH_ escape spreadsheet programs read back; "_x" itself is escaped so
 // that a literal "_x0041_" survives.
 void append_cell_text(std::string& out, std::string_view text);
+
+// A finite number in the shortest text that reads back as the same double.
+void append_number(std::string& out, double value);
 
 // Sheet names of the local names' formulas, for the defined names of workbook.xml.
 const std::vector<LocalName>& local_names_of(const Worksheet& sheet);
