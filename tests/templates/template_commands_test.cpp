@@ -15,17 +15,21 @@
 namespace tabrivo::app {
 namespace {
 
-using templates::testing_support::PrivateFolder;
-using templates::testing_support::read_bytes;
-using templates::testing_support::write_bytes;
+using testing_support::PrivateFolder;
+using testing_support::read_bytes;
+using testing_support::write_bytes;
 
-// Points TMPDIR at a private folder for the whole test, where the commands
-// look for the template file.
+// Points XDG_DATA_HOME at a private folder for the whole test, where the
+// commands keep the template file, and TMPDIR at an empty one beside it, so
+// nothing is carried over from the real temporary folder.
 class TemplateCommands : public ::testing::Test {
  protected:
   TemplateCommands() {
     if (const char* previous = std::getenv("TMPDIR")) previous_tmpdir_ = previous;
-    ::setenv("TMPDIR", folder_.path().c_str(), 1);
+    if (const char* previous = std::getenv("XDG_DATA_HOME")) previous_data_home_ = previous;
+    std::filesystem::create_directory(folder_.path() / "tmp");
+    ::setenv("TMPDIR", (folder_.path() / "tmp").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
     register_all_commands(table_);
   }
   ~TemplateCommands() override {
@@ -33,6 +37,11 @@ class TemplateCommands : public ::testing::Test {
       ::setenv("TMPDIR", previous_tmpdir_->c_str(), 1);
     } else {
       ::unsetenv("TMPDIR");
+    }
+    if (previous_data_home_) {
+      ::setenv("XDG_DATA_HOME", previous_data_home_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
     }
   }
 
@@ -44,10 +53,12 @@ class TemplateCommands : public ::testing::Test {
     return output.str();
   }
 
-  std::filesystem::path template_file() const { return folder_.path() / "tabrivo_temp.json"; }
+  std::filesystem::path template_file() const { return folder_.path() / "tabrivo" / "tabrivo_temp.json";
+  }
 
   PrivateFolder folder_;
   std::optional<std::string> previous_tmpdir_;
+  std::optional<std::string> previous_data_home_;
   TaskRuntime tasks_{2};
   store::ConversionStore store_;
   CommandTable table_{tasks_, store_};
