@@ -31,6 +31,7 @@
 #include "app/version.h"
 #include "app/window/window.h"
 #include "store/conversion_store.h"
+#include "user_files/user_folders.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table) 
   tabrivo::app::serve::ServeOptions options;
   // Closing ends the program at once, as closing the window does.
   options.on_close = [] {
+    tabrivo::user_files::remove_working_folder();
     std::cout.flush();
     std::_Exit(0);
   };
@@ -116,8 +118,16 @@ int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table) 
     std::cerr << "tabrivo serve: " << error.what() << '\n';
     return 1;
   }
+  // Standard output is the user's own; the browser gets a private page that
+  // leads to the address, so the token never shows in the process list.
   std::cout << "Tabrivo: " << server.start_address() << std::endl;
-  if (open_browser) tabrivo::app::open_in_browser(server.start_address());
+  if (open_browser) {
+    try {
+      tabrivo::app::open_page_file_in_browser(server.write_start_page());
+    } catch (const std::exception& error) {
+      std::cerr << "tabrivo serve: " << error.what() << '\n';
+    }
+  }
   server.run();
   return 0;
 }
@@ -171,6 +181,7 @@ int main(int argc, char** argv) {
   } else {
     status = run_window_command(table, mode == "--automation");
   }
+  tabrivo::user_files::remove_working_folder();
   std::cout.flush();
   // Workers still running are abandoned with the process: closing the
   // window ends the program at once.
