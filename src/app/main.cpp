@@ -24,6 +24,7 @@
 #include "app/convert/convert_runner.h"
 #include "app/commands/commands.h"
 #include "app/pages/page_files.h"
+#include "app/platform/termination.h"
 #include "app/platform/web_address.h"
 #include "app/script_runner.h"
 #include "app/serve/serve_transport.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  tabrivo::app::end_cleanly_on_termination_signals();
   std::unique_ptr<tabrivo::app::TaskRuntime> tasks;
   try {
     tasks = std::make_unique<tabrivo::app::TaskRuntime>(
