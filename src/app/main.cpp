@@ -85,6 +85,7 @@ int run_convert_command(int argc, char** argv, tabrivo::app::CommandTable& table
 
 int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table) {
   tabrivo::app::serve::ServeOptions options;
+  options.manual = tabrivo::app::PageFiles(tabrivo::app::manual_page_files());
   // Closing ends the program at once, as closing the window does.
   options.on_close = [] {
     tabrivo::user_files::remove_working_folder();

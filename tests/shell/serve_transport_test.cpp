@@ -75,9 +75,10 @@ class ServeTransportTest : public ::testing::Test {
   void SetUp() override { start({}); }
   void TearDown() override { stop(); }
 
-  void start(ConnectionLimits limits) {
+  void start(ConnectionLimits limits, bool with_manual = false) {
     ServeOptions options;
     options.limits = limits;
+    if (with_manual) options.manual = PageFiles(shell_fixture_page_files());
     server_ = std::make_unique<ServeTransport>(table_, PageFiles(shell_fixture_page_files()),
                                                options);
     server_->bind();
@@ -285,6 +286,38 @@ TEST_F(ServeTransportTest, AppDataFolderAndUnknownShellCalls) {
   ASSERT_TRUE(folder);
   EXPECT_TRUE(Json::parse(folder->body).get<std::string>().ends_with("/com.tabrivo.desktop"));
   EXPECT_EQ(post("/bridge/shell/choose_folders", "{}")->status, 422);
+}
+
+TEST_F(ServeTransportTest, WithoutADisplayTheHelpIsTheManualsPagesInTheBrowser) {
+  struct Case {
+    bool with_manual;
+    const char* display;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {true, nullptr, R"("manual/功能说明.htm")"},
+      {true, ":0", "null"},
+      {false, nullptr, "null"},
+  };
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved_display = display != nullptr ? display : "";
+  ::unsetenv("WAYLAND_DISPLAY");
+  for (const Case& c : cases) {
+    stop();
+    start({}, c.with_manual);
+    if (c.display != nullptr) {
+      ::setenv("DISPLAY", c.display, 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+    auto reply = post("/bridge/shell/manual_address", "{}");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, c.reply);
+    auto page = get("/manual/index.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, c.with_manual ? 200 : 404);
+  }
+  if (display != nullptr) ::setenv("DISPLAY", saved_display.c_str(), 1);
 }
 
 TEST_F(ServeTransportTest, APortInUseIsRefusedWithItsNumber) {

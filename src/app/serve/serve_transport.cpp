@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -81,6 +82,17 @@ void send(httplib::Response& response, std::string body, std::string_view conten
       [content](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
         return sink.write(content->data() + offset, length);
       });
+}
+
+// The manual's first page, relative to the pages' address.
+constexpr std::string_view kManualStart = "manual/功能说明.htm";
+
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
 }
 
 constexpr std::string_view kJson = "application/json";
@@ -271,6 +283,12 @@ void ServeTransport::add_routes() {
                     send(response, 
                         Json(application_data_folder(kApplicationId).string()).dump(),
                         kJson);
+                  } else if (name == shell_calls::kManualAddress) {
+                    // Without a display the help viewer cannot open; the
+                    // browser can show the manual's pages instead.
+                    const bool display = has_display();
+                    send(response,
+                         options_.manual && !display ? Json(kManualStart).dump() : "null", kJson);
                   } else if (name == shell_calls::kClose) {
                     send(response, "null", kJson);
                     // Let this reply go out before the server stops.
@@ -358,7 +376,16 @@ void ServeTransport::add_routes() {
         });
   });
 
-  // Last: everything else under the token is a page file.
+  server_->Get(R"(/manual(/.*))", [this](const Request& request, Response& response) {
+    auto file = options_.manual ? options_.manual->find(request.matches[1].str()) : std::nullopt;
+    if (!file) {
+      refuse(response, 404, "not found");
+      return;
+    }
+    send(response, std::move(file->content), file->mime_type);
+  });
+
+  // Last: everything else is a page file.
   server_->Get(R"((/.*))", [this](const Request& request, Response& response) {
     auto file = pages_.find(request.matches[1].str());
     if (!file) {

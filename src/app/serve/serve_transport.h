@@ -9,7 +9,8 @@
 //   GET  /bridge/events                Server-Sent Events, one bridge message
 //                                      each (see bridge/event_relay.h)
 //   GET  /bridge/blob/<id>             a large event payload, once
-//   POST /bridge/shell/<name>          app_data_folder, close
+//   POST /bridge/shell/<name>          app_data_folder, close, manual_address
+//   GET  /manual/...                   the manual's pages (when given)
 // Every request passes the checks of serve/request_guard.h first, and the
 // connections are bounded by serve/connection_guard.h. Limits:
 //   - a request body of at most kMaxBodyBytes, never compressed,
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,9 @@ struct ServeOptions {
   int port = 0;       // 0: any free port
   std::string token;  // the start address's token; empty: a new random one
   ConnectionLimits limits;
+  // The manual's pages, served under /manual/ and offered by the help button
+  // when no display is there for the help viewer; none: not offered.
+  std::optional<PageFiles> manual;
   // Called when the page closes the program; by default the server stops
   // and run() returns once its connections have ended.
   std::function<void()> on_close;

@@ -82,6 +82,15 @@ export async function closeWindow(): Promise<void> {
   document.body.replaceChildren(text);
 }
 
+/**
+ * In the browser mode without a display (no help viewer can open), the
+ * address of the manual's pages; null otherwise.
+ */
+export async function manualAddress(): Promise<string | null> {
+  if (inWindow) return null;
+  return (await callShell('manual_address')) as string | null;
+}
+
 /** Opens a web address (http or https) in the user's browser. */
 export async function openUrl(url: string): Promise<void> {
   if (!inWindow) {
