@@ -130,6 +130,13 @@ void ConnectionGuard::wait_for_all() {
   changed_.wait(lock, [this] { return threads_ == 0; });
 }
 
+void ConnectionGuard::close_all() {
+  const std::lock_guard lock(mutex_);
+  for (auto& entry : by_peer_port_) {
+    if (entry.second.duplicate >= 0) ::shutdown(entry.second.duplicate, SHUT_RDWR);
+  }
+}
+
 void ConnectionGuard::set_deadline(int peer_port, Clock::time_point deadline) {
   const std::lock_guard lock(mutex_);
   const auto found = by_peer_port_.find(peer_port);

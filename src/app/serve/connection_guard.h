@@ -49,6 +49,8 @@ class ConnectionGuard {
   void start(std::function<void()> serve);
   // Waits until every connection's thread has ended.
   void wait_for_all();
+  // Ends every open connection's reads and writes (the server is stopping).
+  void close_all();
 
   // Phases of the connection whose peer has this port (Request::remote_port):
   void request_read(int peer_port);   // head read: the body is due next

@@ -190,6 +190,7 @@ void ServeTransport::stop() {
   }
   changed_.notify_all();
   server_->stop();
+  connections_.close_all();
 }
 
 void ServeTransport::deliver(std::string message) {
