@@ -25,8 +25,8 @@ class HelpViewer {
   // `help_file` out (write_help_files) and starts settings.viewer on
   // instructions.chm. Blocks until that viewer exits. Throws DisplayError as
   // write_help_files does, "Failed to execute <viewer>" when the viewer
-  // cannot start, or texts::kViewerFailed when it exits with an error or is
-  // killed by a signal (unless a later call ended it). Thread-safe.
+  // cannot start, or texts::kViewerFailed when it exits with a status other
+  // than 0 (unless a later call ended it). Thread-safe.
   void show(const HelpSettings& settings, std::string_view help_file);
 
  private:

@@ -76,7 +76,9 @@ int wait_for_exit(pid_t viewer) {
   while (::waitid(P_PID, static_cast<id_t>(viewer), &info, WEXITED | WNOWAIT) != 0) {
     if (errno != EINTR) return 0;  // not our child: nothing to report
   }
-  return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+  // A signal is how viewers are ended (by us, the desktop or the user), not
+  // a failure to show the file.
+  return info.si_code == CLD_EXITED ? info.si_status : 0;
 }
 
 void reap_viewer(pid_t viewer) {

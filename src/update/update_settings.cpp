@@ -12,7 +12,7 @@ std::string setting(const char* variable, std::string_view built_in) {
 
 }  // namespace
 
-std::string_view built_in_base_address() noexcept { return TABRIVO_UPDATE_BASE_ADDRESS; }
+std::string_view built_in_base_address() noexcept { return TABRIVO_UPDATE_SERVER; }
 
 UpdateSettings UpdateSettings::from_environment() {
   UpdateSettings settings;

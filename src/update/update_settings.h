@@ -35,7 +35,7 @@ struct UpdateSettings {
   static UpdateSettings from_environment();
 };
 
-// The build's base address (TABRIVO_UPDATE_BASE_ADDRESS at configure time).
+// The build's base address (TABRIVO_UPDATE_SERVER at configure time).
 std::string_view built_in_base_address() noexcept;
 
 // The web pages the program may send the user to; an empty address means the

@@ -2,6 +2,8 @@
 // runner, the command table and the template file in the temporary folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -96,7 +98,18 @@ TEST_F(TemplateCommands, SaveThenGetRoundTripsThroughTheScriptRunner) {
                         kBalanceTemplate + "}}"));
 }
 
+TEST_F(TemplateCommands, TemplatesOfTheTemporaryFolderAreCarriedOverIntoTheDataFolder) {
+  write_bytes(folder_.path() / "tmp" / "tabrivo_temp.json",
+              std::string(R"({"C:\\账套\\余额表.xlsx":{"科目余额表":)") + kBalanceTemplate + "}}");
+  const std::string output = run(
+      R"({"command":"get_config","args":{"filePath":"C:\\账套\\余额表.xlsx","sheetType":"科目余额表"}})" "\n");
+  EXPECT_EQ(output, std::string(R"({"command":"get_config","reply":[200,)") + kBalanceTemplate + "]}\n");
+  EXPECT_TRUE(std::filesystem::exists(template_file()));
+}
+
 TEST_F(TemplateCommands, RejectsBadSavesAndKeepsTheFile) {
+  std::filesystem::create_directory(template_file().parent_path());
+  ::chmod(template_file().parent_path().c_str(), 0700);
   write_bytes(template_file(), "[]");
   const std::string bad_records =
       R"({"command":"save_config","args":{"fileName":"a.xlsx","sheetName":"序时账",)"

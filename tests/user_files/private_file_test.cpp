@@ -141,7 +141,7 @@ TEST(PrivateFile, WritesReplaceALinkInsteadOfWritingThroughIt) {
 
   const auto dangling = folder.path() / "dangling";
   std::filesystem::create_symlink(folder.path() / "would-be-made", dangling);
-  EXPECT_THROW(create_file_if_missing(dangling, "{}"), std::system_error);
+  EXPECT_FALSE(create_file_if_missing(dangling, "{}")) << "a link counts as something there";
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "would-be-made"));
 }
 
@@ -149,20 +149,29 @@ TEST(FileLock, HoldsOffAnotherProcessUntilReleased) {
   const PrivateFolder folder;
   const auto lock_path = folder.path() / "f.lock";
   const auto record = folder.path() / "record";
-  std::optional<FileLock> held(std::in_place, lock_path);
+  // Forked before the lock is taken: a child would otherwise share the
+  // parent's lock through the inherited descriptor.
+  int locked[2];
+  ASSERT_EQ(::pipe(locked), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    char byte = 0;
+    if (::read(locked[0], &byte, 1) != 1) std::_Exit(2);
     const FileLock lock(lock_path);
     write_bytes(record, "child had it");
     std::_Exit(0);
   }
+  std::optional<FileLock> held(std::in_place, lock_path);
+  ASSERT_EQ(::write(locked[1], "x", 1), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(std::filesystem::exists(record)) << "the child took a held lock";
   held.reset();
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_EQ(read_bytes(record), "child had it");
+  ::close(locked[0]);
+  ::close(locked[1]);
 
   std::filesystem::remove(lock_path);
   std::filesystem::create_symlink(folder.path() / "elsewhere", lock_path);

@@ -177,7 +177,8 @@ std::filesystem::path ServeTransport::write_start_page() const {
 }
 
 bool ServeTransport::has_session(const httplib::Request& request) const {
-  const auto value = cookie_value(request.get_header_value("Cookie"), cookie_name());
+  const std::string cookies = request.get_header_value("Cookie");
+  const auto value = cookie_value(cookies, cookie_name());
   return value && secrets_equal(*value, session_);
 }
 
