@@ -399,20 +399,39 @@ TEST_F(ServeTransportTest, IdleTricklingAndStreamingConnectionsDoNotStallAnswers
   }
   EXPECT_LE(server_->open_connections(), kMaxEventStreams + 2);
 
-  // Beyond the bound a connection is refused at once, not queued.
-  std::vector<std::unique_ptr<RawConnection>> flood;
-  for (std::size_t index = 0; index < limits.max_connections + 4; ++index) {
-    flood.push_back(std::make_unique<RawConnection>(server_->port()));
-  }
-  std::size_t refused = 0;
-  for (auto& connection : flood) {
-    if (connection->receive(50ms).starts_with("HTTP/1.1 503")) ++refused;
-  }
-  EXPECT_GE(refused, 4U);
-  EXPECT_LE(server_->open_connections(), limits.max_connections);
-
   stop();
   for (auto& stream : streams) stream.join();
+}
+
+TEST_F(ServeTransportTest, ConnectionsBeyondTheBoundAreRefusedAtOnce) {
+  stop();
+  ConnectionLimits limits;
+  limits.max_connections = 4;
+  limits.request_deadline = 5000ms;
+  start(limits);
+  // The start request's connection may still be open: it counts too.
+  client_->stop();
+  std::this_thread::sleep_for(100ms);
+
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (std::size_t index = 0; index < limits.max_connections; ++index) {
+    held.push_back(std::make_unique<RawConnection>(server_->port()));
+    EXPECT_EQ(held.back()->receive(50ms), "");
+  }
+  for (int index = 0; index < 3; ++index) {
+    RawConnection extra(server_->port());
+    const std::string answer = extra.receive(2000ms);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 503")) << answer;
+    EXPECT_TRUE(extra.closed_by_server());
+  }
+  EXPECT_EQ(server_->open_connections(), limits.max_connections);
+
+  // Once they go, the server answers again.
+  held.clear();
+  std::this_thread::sleep_for(300ms);
+  auto response = post("/bridge/call/probe_echo", R"({"value":1})");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
 }
 
 }  // namespace

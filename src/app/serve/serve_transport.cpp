@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -229,6 +230,18 @@ void ServeTransport::add_routes() {
     const std::string encoding = request.get_header_value("Content-Encoding");
     if (!encoding.empty() && encoding != "identity") {
       refuse(response, 415, "compressed request bodies are not accepted");
+      return Server::HandlerResponse::Handled;
+    }
+    // The library would read (and drop) a body over its limit before
+    // answering; refuse by the announced length instead.
+    const std::string length = request.get_header_value("Content-Length");
+    std::size_t announced = 0;
+    const auto parsed = std::from_chars(length.data(), length.data() + length.size(), announced);
+    if (!length.empty() &&
+        (parsed.ec != std::errc() || parsed.ptr != length.data() + length.size() ||
+         announced > kMaxBodyBytes)) {
+      response.set_header("Connection", "close");
+      refuse(response, 413, "request body too large");
       return Server::HandlerResponse::Handled;
     }
     const bool session = has_session(request);
