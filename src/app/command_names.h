@@ -20,6 +20,7 @@ inline constexpr std::string_view kClearData = "clear_data";
 inline constexpr std::string_view kClearReadedExcelFile = "clear_readed_excel_file";
 inline constexpr std::string_view kOpenFile = "open_file";
 inline constexpr std::string_view kRequestVersion = "request_version";
+inline constexpr std::string_view kGetWebAddresses = "get_web_addresses";
 
 // Events
 inline constexpr std::string_view kBalanceData = "balance_data";

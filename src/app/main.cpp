@@ -24,6 +24,7 @@
 #include "app/convert/convert_runner.h"
 #include "app/commands/commands.h"
 #include "app/pages/page_files.h"
+#include "app/platform/termination.h"
 #include "app/platform/web_address.h"
 #include "app/script_runner.h"
 #include "app/serve/serve_transport.h"
@@ -31,6 +32,7 @@
 #include "app/version.h"
 #include "app/window/window.h"
 #include "store/conversion_store.h"
+#include "user_files/user_folders.h"
 
 namespace {
 
@@ -96,8 +98,10 @@ int run_convert_command(int argc, char** argv, tabrivo::app::CommandTable& table
 
 int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table) {
   tabrivo::app::serve::ServeOptions options;
+  options.manual = tabrivo::app::PageFiles(tabrivo::app::manual_page_files());
   // Closing ends the program at once, as closing the window does.
   options.on_close = [] {
+    tabrivo::user_files::remove_working_folder();
     std::cout.flush();
     std::_Exit(0);
   };
@@ -129,8 +133,16 @@ int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table) 
     std::cerr << "tabrivo serve: " << error.what() << '\n';
     return 1;
   }
+  // Standard output is the user's own; the browser gets a private page that
+  // leads to the address, so the token never shows in the process list.
   std::cout << "Tabrivo: " << server.start_address() << std::endl;
-  if (open_browser) tabrivo::app::open_in_browser(server.start_address());
+  if (open_browser) {
+    try {
+      tabrivo::app::open_page_file_in_browser(server.write_start_page());
+    } catch (const std::exception& error) {
+      std::cerr << "tabrivo serve: " << error.what() << '\n';
+    }
+  }
   server.run();
   return 0;
 }
@@ -166,6 +178,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  tabrivo::app::end_cleanly_on_termination_signals();
   std::unique_ptr<tabrivo::app::TaskRuntime> tasks;
   try {
     tasks = std::make_unique<tabrivo::app::TaskRuntime>(
@@ -188,6 +201,7 @@ int main(int argc, char** argv) {
   } else {
     status = run_window_command(table, mode == "--automation");
   }
+  tabrivo::user_files::remove_working_folder();
   std::cout.flush();
   // Workers still running are abandoned with the process: closing the
   // window ends the program at once.

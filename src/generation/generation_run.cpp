@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <future>
 #include <optional>
 #include <string>
@@ -22,6 +21,8 @@
 #include "generation/ooxml/ooxml_texts.h"
 #include "generation/output_naming.h"
 #include "common/path_text.h"
+#include "user_files/private_file.h"
+#include "user_files/user_folders.h"
 
 namespace tabrivo::generation {
 namespace {
@@ -162,18 +163,15 @@ void Run::load_template() {
   const auto bytes = template_for_style(style_);
   if (!bytes) throw DisplayError(std::string(texts::kNoTemplate), "no template for " + style_);
 
-  std::filesystem::path directory = options_.temp_directory;
-  std::error_code error;
-  if (directory.empty()) directory = std::filesystem::temp_directory_path(error);
-  if (error) throw DisplayError(std::string(texts::kTemplateCreateFailed), error.message());
+  const std::filesystem::path directory =
+      options_.temp_directory.empty() ? user_files::working_folder() : options_.temp_directory;
   const std::filesystem::path path = directory / kTemplateFileName;
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw DisplayError(std::string(texts::kTemplateCreateFailed), path.string());
-    out.write(reinterpret_cast<const char*>(bytes->data()),
-              static_cast<std::streamsize>(bytes->size()));
-    out.close();
-    if (!out) throw DisplayError(std::string(texts::kTemplateWriteFailed), path.string());
+  try {
+    // Written to a new file and renamed into place: a link planted under
+    // this name is replaced, never written through.
+    user_files::replace_file(path, {reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+  } catch (const std::system_error& error) {
+    throw DisplayError(std::string(texts::kTemplateCreateFailed), error.what());
   }
   template_book_ = ooxml::Workbook::read_file(path);
 }

@@ -35,7 +35,8 @@ struct RunOptions {
   std::size_t auxiliary_sheets_per_file = kAuxiliarySheetsPerFile;
   // Pause before the finish event, so the page can show the last progress line.
   std::chrono::milliseconds final_pause{1000};
-  // Where "template.xlsx" goes; empty means the system's temporary folder.
+  // Where "template.xlsx" goes; empty means the process's private working
+  // folder (user_files/user_folders.h).
   std::filesystem::path temp_directory;
   ooxml::SaveOptions save;
 };

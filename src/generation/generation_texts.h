@@ -51,7 +51,6 @@ inline constexpr std::string_view kMissingLastJoin = "和";
 // Failures (write_error).
 inline constexpr std::string_view kNoTemplate = "释放模板文件错误了，请确认保存位置是否正确。";
 inline constexpr std::string_view kTemplateCreateFailed = "创建模板文件失败！";
-inline constexpr std::string_view kTemplateWriteFailed = "写入模板文件失败！";
 inline constexpr std::string_view kNoBalanceTable = "获取科目余额表的数据失败，请确认是否正确设置完成对应关系。";
 // {0} the table, {1} the sheets it needs, {2} the limit.
 inline constexpr std::string_view kTooManySheets =

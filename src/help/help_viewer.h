@@ -23,9 +23,10 @@ class HelpViewer {
 
   // Ends the viewer an earlier call opened (that call then returns), writes
   // `help_file` out (write_help_files) and starts settings.viewer on
-  // instructions.chm. Blocks until that viewer exits, whatever its exit
-  // status. Throws DisplayError as write_help_files does, or "Failed to
-  // execute <viewer>" when the viewer cannot start. Thread-safe.
+  // instructions.chm. Blocks until that viewer exits. Throws DisplayError as
+  // write_help_files does, "Failed to execute <viewer>" when the viewer
+  // cannot start, or texts::kViewerFailed when it exits with a status other
+  // than 0 (unless a later call ended it). Thread-safe.
   void show(const HelpSettings& settings, std::string_view help_file);
 
  private:
@@ -36,6 +37,7 @@ class HelpViewer {
   std::mutex mutex_;
   std::condition_variable viewer_exited_;
   std::optional<pid_t> running_;  // started and not yet seen to exit
+  std::optional<pid_t> ended_;    // the last viewer a later call ended
 };
 
 // The program's one viewer slot, shared by every open_file call.

@@ -71,11 +71,14 @@ pid_t start_viewer(const std::string& program, const std::filesystem::path& file
   return viewer;
 }
 
-void wait_for_exit(pid_t viewer) {
+int wait_for_exit(pid_t viewer) {
   siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(viewer), &info, WEXITED | WNOWAIT) != 0 &&
-         errno == EINTR) {
+  while (::waitid(P_PID, static_cast<id_t>(viewer), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return 0;  // not our child: nothing to report
   }
+  // A signal is how viewers are ended (by us, the desktop or the user), not
+  // a failure to show the file.
+  return info.si_code == CLD_EXITED ? info.si_status : 0;
 }
 
 void reap_viewer(pid_t viewer) {

@@ -18,8 +18,9 @@ namespace tabrivo::help::detail {
 pid_t start_viewer(const std::string& program, const std::filesystem::path& file);
 
 // Blocks until the viewer has exited, but leaves it unreaped, so its
-// process id and group cannot be reused before reap_viewer().
-void wait_for_exit(pid_t viewer);
+// process id and group cannot be reused before reap_viewer(). Returns its
+// exit status, or 0 when a signal ended it.
+int wait_for_exit(pid_t viewer);
 
 void reap_viewer(pid_t viewer);
 

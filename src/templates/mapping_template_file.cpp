@@ -2,24 +2,16 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
 #include <system_error>
 
 #include "common/display_error.h"
 #include "common/log.h"
-#include "templates/file_replace.h"
 #include "templates/template_texts.h"
+#include "user_files/private_file.h"
+#include "user_files/user_folders.h"
 
 namespace tabrivo::templates {
 namespace {
-
-// One lock for every template file of the process: saves are rare and short,
-// and a lookup-created {} must not overwrite a save that lands between its
-// check and its write.
-std::mutex& file_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 
 std::optional<Json> parse_json(const std::string& text) {
   Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -40,31 +32,65 @@ bool is_blank(std::string_view text) {
 }  // namespace
 
 MappingTemplateFile::MappingTemplateFile(const std::filesystem::path& folder)
-    : path_(folder / kTemplateFileName), backup_path_(folder / kBackupFileName) {}
+    : path_(folder / kTemplateFileName),
+      backup_path_(folder / kBackupFileName),
+      lock_path_(folder / kLockFileName) {}
 
-MappingTemplateFile MappingTemplateFile::in_temp_folder() {
+MappingTemplateFile MappingTemplateFile::in_data_folder() {
+  MappingTemplateFile file(user_files::data_folder());
+  file.carry_over_from(user_files::shared_temp_folder());
+  return file;
+}
+
+bool MappingTemplateFile::carry_over_from(const std::filesystem::path& legacy_folder) const {
   std::error_code error;
-  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  if (error) {
-    throw common::DisplayError(std::string(texts::kNoTempFolder),
-                               "temporary folder: " + error.message());
+  if (std::filesystem::symlink_status(path_, error).type() !=
+      std::filesystem::file_type::not_found) {
+    return false;
   }
-  return MappingTemplateFile(folder);
+  const std::filesystem::path legacy = legacy_folder / kTemplateFileName;
+  // Read refuses links and files of other users, so nobody can slip their
+  // own templates (or a link to a file of ours) in through the shared folder.
+  const user_files::FileRead read = user_files::read_whole_file(legacy);
+  if (read.status == user_files::ReadStatus::Missing) return false;
+  if (read.status != user_files::ReadStatus::Read) {
+    common::log_warning(fmt::format("earlier template file {} not carried over: {}",
+                                    legacy.string(), read.error));
+    return false;
+  }
+  const std::optional<Json> content = parse_json(read.text);
+  if (!content || !content->is_object()) {
+    common::log_warning(
+        fmt::format("earlier template file {} not carried over: not a JSON object", legacy.string()));
+    return false;
+  }
+  try {
+    const user_files::FileLock lock(lock_path_);
+    if (!user_files::create_file_if_missing(path_, read.text)) return false;
+  } catch (const std::exception& failure) {
+    common::log_warning(fmt::format("earlier template file {} not carried over: {}",
+                                    legacy.string(), failure.what()));
+    return false;
+  }
+  common::log_info(fmt::format("carried over the templates of {} into {}", legacy.string(),
+                               path_.string()));
+  return true;
 }
 
 std::optional<Json> MappingTemplateFile::find(std::string_view file_path,
                                               std::string_view sheet_type) const {
-  detail::FileRead read = detail::read_whole_file(path_);
-  if (read.status == detail::ReadStatus::Missing) {
+  user_files::FileRead read = user_files::read_whole_file(path_);
+  if (read.status == user_files::ReadStatus::Missing) {
     try {
-      const std::lock_guard lock(file_mutex());
-      detail::create_file_if_missing(path_, "{}");
+      const user_files::FileLock lock(lock_path_);
+      user_files::create_file_if_missing(path_, "{}");
     } catch (const std::exception& error) {
       common::log_warning(fmt::format("template file {}: {}", path_.string(), error.what()));
     }
     return std::nullopt;
   }
-  if (read.status == detail::ReadStatus::Failed) {
+  if (read.status == user_files::ReadStatus::Failed ||
+      read.status == user_files::ReadStatus::Refused) {
     common::log_warning(fmt::format("template file {}: {}", path_.string(), read.error));
     return std::nullopt;
   }
@@ -80,15 +106,24 @@ std::optional<Json> MappingTemplateFile::find(std::string_view file_path,
 
 void MappingTemplateFile::save(const std::string& file_path, const std::string& sheet_type,
                                Json mapping_template) const {
-  const std::lock_guard lock(file_mutex());
+  std::optional<user_files::FileLock> lock;
+  try {
+    lock.emplace(lock_path_);
+  } catch (const std::exception& error) {
+    fail(texts::kFileUnwritable, path_, error.what());
+  }
 
-  const detail::FileRead read = detail::read_whole_file(path_);
-  if (read.status == detail::ReadStatus::Failed) {
+  const user_files::FileRead read = user_files::read_whole_file(path_);
+  if (read.status == user_files::ReadStatus::Failed) {
     fail(texts::kFileUnreadable, path_, read.error);
+  }
+  if (read.status == user_files::ReadStatus::Refused) {
+    throw common::DisplayError(fmt::format(fmt::runtime(texts::kFileRefused), read.error),
+                               read.error);
   }
 
   Json content = Json::object();
-  if (read.status == detail::ReadStatus::Read && !is_blank(read.text)) {
+  if (read.status == user_files::ReadStatus::Read && !is_blank(read.text)) {
     if (std::optional<Json> parsed = parse_json(read.text)) {
       if (parsed->is_object()) {
         content = std::move(*parsed);
@@ -99,7 +134,7 @@ void MappingTemplateFile::save(const std::string& file_path, const std::string& 
       // Not JSON: the save replaces it, but the user's earlier templates may
       // still be recoverable by hand, so keep the old bytes first.
       try {
-        detail::replace_file(backup_path_, read.text);
+        user_files::replace_file(backup_path_, read.text);
       } catch (const std::exception& error) {
         fail(texts::kBackupFailed, path_, error.what());
       }
@@ -119,7 +154,7 @@ void MappingTemplateFile::save(const std::string& file_path, const std::string& 
     fail(texts::kFileUnwritable, path_, error.what());
   }
   try {
-    detail::replace_file(path_, text);
+    user_files::replace_file(path_, text);
   } catch (const std::exception& error) {
     fail(texts::kFileUnwritable, path_, error.what());
   }

@@ -2,10 +2,13 @@
 // by the exact source workbook path, then by the one sheet type last saved
 // for it. The program never deletes it.
 //
-// Saves in this process are serialised (read, change, write as one step) so
-// two pages saving at once both keep their entry, and every write replaces
-// the file whole, so a lookup never reads a half-written file. Content that
-// is not JSON is kept as "tabrivo_temp.json.bak" before a save replaces it.
+// Saves are serialised across threads and processes (read, change, write as
+// one step under a flock on "tabrivo_temp.json.lock" beside it) so two pages
+// or two programs saving at once both keep their entry, and every write
+// replaces the file whole, so a lookup never reads a half-written file.
+// Content that is not JSON is kept as "tabrivo_temp.json.bak" before a save
+// replaces it. A symbolic link or another user's file in its place is
+// refused, never followed.
 #pragma once
 
 #include <filesystem>
@@ -19,15 +22,23 @@ namespace tabrivo::templates {
 
 inline constexpr std::string_view kTemplateFileName = "tabrivo_temp.json";
 inline constexpr std::string_view kBackupFileName = "tabrivo_temp.json.bak";
+inline constexpr std::string_view kLockFileName = "tabrivo_temp.json.lock";
 
 class MappingTemplateFile {
  public:
   // The template file inside `folder`. Nothing is touched until used.
   explicit MappingTemplateFile(const std::filesystem::path& folder);
 
-  // The template file in the user's temporary folder (TMPDIR on Linux).
-  // Throws DisplayError (texts::kNoTempFolder) when there is none.
-  static MappingTemplateFile in_temp_folder();
+  // The template file in the user's data folder (user_files/user_folders.h).
+  // When it has none yet, the file an earlier version kept in the shared
+  // temporary folder is carried over once, if it is the user's own. Throws
+  // DisplayError when the data folder cannot be made or is not the user's.
+  static MappingTemplateFile in_data_folder();
+
+  // Copies the template file of `legacy_folder` into a missing template
+  // file here, if that one is a regular file of the user holding a JSON
+  // object. Returns whether it did; failures are only logged.
+  bool carry_over_from(const std::filesystem::path& legacy_folder) const;
 
   const std::filesystem::path& path() const noexcept { return path_; }
   const std::filesystem::path& backup_path() const noexcept { return backup_path_; }
@@ -49,6 +60,7 @@ class MappingTemplateFile {
  private:
   std::filesystem::path path_;
   std::filesystem::path backup_path_;
+  std::filesystem::path lock_path_;
 };
 
 // The file's text: two-space indentation, one member or element per line,

@@ -9,12 +9,13 @@ namespace tabrivo::templates::texts {
 
 inline constexpr std::string_view kRecordsUnreadable =
     "保存默认设置失败：列设置或参数设置的格式不正确";
-inline constexpr std::string_view kNoTempFolder = "保存默认设置失败：找不到系统临时文件夹";
 // {} is the template file's path.
 inline constexpr std::string_view kFileNotObject =
     "保存默认设置失败：模板文件内容不是有效的设置，请修复或删除文件 {}";
 inline constexpr std::string_view kFileUnreadable = "保存默认设置失败：无法读取模板文件 {}";
 inline constexpr std::string_view kFileUnwritable = "保存默认设置失败：无法写入模板文件 {}";
+// {} is why the file was refused, naming it.
+inline constexpr std::string_view kFileRefused = "保存默认设置失败：{}";
 inline constexpr std::string_view kBackupFailed =
     "保存默认设置失败：模板文件已损坏且无法备份，未做修改 {}";
 

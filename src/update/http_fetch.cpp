@@ -25,6 +25,7 @@ struct Exchange {
   bool head_arrived = false;
   bool finished = false;
   bool too_large = false;
+  int status = 0;
   httplib::Error error = httplib::Error::Success;
   std::string content_type;
   std::string body;  // written by the request thread only until `finished`
@@ -44,6 +45,7 @@ void run_request(const std::shared_ptr<Exchange>& exchange, const std::string& p
       [&state](const httplib::Response& response) {
         const std::lock_guard lock(state.mutex);
         state.head_arrived = true;
+        state.status = response.status;
         state.content_type = response.get_header_value("Content-Type");
         state.changed.notify_all();
         return true;
@@ -60,6 +62,7 @@ void run_request(const std::shared_ptr<Exchange>& exchange, const std::string& p
   // cpp-httplib skips the response handler for a 204, which has no body.
   if (result && !state.head_arrived) {
     state.head_arrived = true;
+    state.status = result->status;
     state.content_type = result->get_header_value("Content-Type");
   }
   state.finished = true;
@@ -140,7 +143,7 @@ FetchOutcome fetch(std::string_view base_address, std::string_view path, const F
             fmt::format("body could not be read: {}", httplib::to_string(exchange->error))};
   }
   return {FetchOutcome::Kind::Answered, std::move(exchange->content_type),
-          std::move(exchange->body), {}};
+          std::move(exchange->body), {}, exchange->status};
 }
 
 }  // namespace tabrivo::update::detail

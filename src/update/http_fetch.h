@@ -24,6 +24,7 @@ struct FetchOutcome {
   std::string content_type;  // the Content-Type header, empty when absent
   std::string body;          // the raw bytes, after any content coding is undone
   std::string failure;       // what went wrong, for the log
+  int status = 0;            // the HTTP status when Answered
 };
 
 // Splits "scheme://host:port/prefix/" into the address the client connects

@@ -15,7 +15,8 @@ namespace tabrivo::update {
 inline constexpr std::string_view kLatestVersionPath = "/version/update/latest";
 
 struct UpdateSettings {
-  // scheme://host:port, optionally followed by a path prefix.
+  // scheme://host:port, optionally followed by a path prefix; empty: no
+  // update server, so no check.
   std::string base_address;
   // The response head must arrive within this time after the request starts.
   std::chrono::milliseconds head_time_limit{3000};
@@ -34,7 +35,19 @@ struct UpdateSettings {
   static UpdateSettings from_environment();
 };
 
-// The build's base address (TABRIVO_UPDATE_BASE_ADDRESS at configure time).
+// The build's base address (TABRIVO_UPDATE_SERVER at configure time).
 std::string_view built_in_base_address() noexcept;
+
+// The web pages the program may send the user to; an empty address means the
+// build names none, and the pages then show no link to it.
+struct ProductPages {
+  std::string download;        // where a new version is downloaded
+  std::string video_tutorial;  // the video tutorial
+
+  // The build's addresses (TABRIVO_DOWNLOAD_PAGE_URL and
+  // TABRIVO_VIDEO_TUTORIAL_URL at configure time), each replaced by the
+  // environment variable of the same name when that is set and not empty.
+  static ProductPages from_environment();
+};
 
 }  // namespace tabrivo::update

@@ -27,6 +27,8 @@ VersionReply after_pause(const UpdateSettings& settings, VersionReply reply, std
 }  // namespace
 
 VersionReply request_version(const UpdateSettings& settings, std::string_view own_version) {
+  // No address: this build checks for nothing, and says so at once.
+  if (settings.base_address.empty()) return VersionReply::SameOrNoAnswer;
   detail::FetchOutcome outcome = detail::fetch(
       settings.base_address, kLatestVersionPath,
       {settings.head_time_limit, settings.body_time_limit, settings.body_size_limit});
@@ -37,6 +39,12 @@ VersionReply request_version(const UpdateSettings& settings, std::string_view ow
       return after_pause(settings, VersionReply::Unreadable, outcome.failure);
     case detail::FetchOutcome::Kind::Answered:
       break;
+  }
+  // A redirect, a missing page or a server error may carry a well-formed
+  // body (a proxy's, a stale one); only a plain success is the server's answer.
+  if (outcome.status != 200) {
+    return after_pause(settings, VersionReply::SameOrNoAnswer,
+                       fmt::format("answered with status {}", outcome.status));
   }
 
   const std::optional<std::string> text = decode_body(outcome.body, outcome.content_type);

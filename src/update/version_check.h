@@ -1,6 +1,7 @@
 // The update check: asks the update server which version is the latest and
 // compares it with ours. Blocks for up to about six seconds when the server
-// does not answer; the command runs it on the task pool.
+// does not answer; the command runs it on the task pool and the start page
+// does not wait for it. Without an address nothing is asked.
 #pragma once
 
 #include <string_view>
@@ -12,7 +13,8 @@ namespace tabrivo::update {
 // The reply of request_version, as the start page reads it.
 enum class VersionReply : int {
   Different = 200,       // the server names another version than ours
-  SameOrNoAnswer = 201,  // the server names ours, or did not answer in time
+  SameOrNoAnswer = 201,  // the server names ours, did not answer in time or
+                         // with status 200, or no address is configured
   Unreadable = 500,      // the server answered something that is no ResponseData
 };
 

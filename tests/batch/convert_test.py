@@ -52,7 +52,9 @@ def run_convert(job_path, output=None, env_dir=None):
     command = [TABRIVO, "convert", str(job_path)]
     if output:
         command += ["--output", str(output)]
-    env = dict(os.environ, TMPDIR=str(env_dir or Path(job_path).parent))
+    # Working files and saved mappings stay in the test's own folder.
+    folder = str(env_dir or Path(job_path).parent)
+    env = dict(os.environ, TMPDIR=folder, XDG_DATA_HOME=folder, XDG_RUNTIME_DIR="")
     return subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
 
 

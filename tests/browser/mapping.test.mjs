@@ -155,6 +155,6 @@ describe('mapping templates and read failures', () => {
     await page.locator('.mapping-page .cancel').click();
     await page.locator('.el-message-box', { hasText: '数据未保存' }).getByRole('button', { name: '确定' }).click();
     await page.waitForURL(/#\/option\?/);
-    assert.equal(existsSync(join(session.temp, 'tabrivo_temp.json')), true);
+    assert.equal(existsSync(join(session.temp, 'tabrivo', 'tabrivo_temp.json')), true);
   });
 });

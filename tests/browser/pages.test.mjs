@@ -35,7 +35,10 @@ describe('start page', () => {
 
   before(async () => {
     updates = await startUpdateServer('down');
-    server = await startServer(binary, ['serve', '--no-browser'], { TABRIVO_UPDATE_URL: updates.address_ });
+    server = await startServer(binary, ['serve', '--no-browser'], {
+      TABRIVO_UPDATE_URL: updates.address_,
+      TABRIVO_DOWNLOAD_PAGE_URL: 'https://www.tabrivo.invalid/download',
+    });
     browser = await openBrowser();
     // The download page is not ours to visit: record the address, send nothing.
     browser.opened = [];
@@ -51,19 +54,22 @@ describe('start page', () => {
     updates?.close();
   });
 
-  test('without an answer the box stays disabled until the check ends, then "确定" follows the box', async () => {
+  test('the box can be ticked while the update check runs; without an answer nothing is shown, and "确定" follows the box', async () => {
     const page = await newPage(browser);
     await page.goto(server.address);
     const agree = page.locator('.agree');
     const confirm = page.locator('.confirm');
     await page.getByText('正在检查更新...').waitFor();
-    assert.match(await agree.getAttribute('class'), /is-disabled/);
+    assert.doesNotMatch(await agree.getAttribute('class'), /is-disabled/);
     assert.equal(await confirm.isDisabled(), true);
     await shot(page, 'start-checking');
+    await agree.click();
+    assert.equal(await confirm.isDisabled(), false);
+    assert.equal(await page.locator('.check-state').textContent(), '正在检查更新...', 'the check is still running');
+    await agree.click();
 
     // The failed check pauses three seconds, then shows nothing.
-    await page.locator('.agree:not(.is-disabled)').waitFor({ timeout: 15000 });
-    assert.equal(await page.locator('.check-state').textContent(), '');
+    await page.locator('.check-state:text-is("")').waitFor({ timeout: 15000 });
     assert.equal(await page.locator('.update-notice').count(), 0);
     await agree.click();
     assert.equal(await confirm.isDisabled(), false);
@@ -90,7 +96,33 @@ describe('start page', () => {
 
     await notice.click();
     assert.equal(await exitWithin(server, 10000), 0);
+    await page.getByText('Tabrivo 已退出，可以关闭此页面').waitFor();
     assert.deepEqual(browser.opened, ['https://www.tabrivo.invalid/download']);
+  });
+});
+
+describe('a build that names no web pages', () => {
+  test('makes no update check and shows no link to the video tutorial', async () => {
+    const updates = await startUpdateServer('new');
+    const server = await startServer(binary, ['serve', '--no-browser'], { TABRIVO_UPDATE_URL: updates.address_ });
+    const browser = await openBrowser();
+    try {
+      const page = await newPage(browser);
+      await page.goto(server.address);
+      const agree = page.locator('.agree');
+      assert.doesNotMatch(await agree.getAttribute('class'), /is-disabled/);
+      await agree.click();
+      await page.locator('.confirm').click();
+      await page.waitForURL(/#\/home$/);
+      await page.getByText('《使用说明》').waitFor();
+      assert.equal(await page.locator('.video-tutorial').count(), 0);
+      assert.equal(await page.getByText('有新版本更新').count(), 0);
+      assert.equal(updates.requests, 0, 'the update server was asked');
+    } finally {
+      await browser.close();
+      server.child.kill();
+      updates.close();
+    }
   });
 });
 

@@ -13,12 +13,24 @@ export const outputDir = process.env.TABRIVO_TEST_OUTPUT ?? tmpdir();
 // this machine (port 9 refuses at once) unless a test names its own server.
 const kNoUpdateServer = 'http://127.0.0.1:9';
 
+/**
+ * The environment that keeps a program under test out of the user's own
+ * folders: saved mappings go to `data`, working files to `temp`.
+ */
+export function isolatedEnvironment(data, temp) {
+  return { XDG_DATA_HOME: data, TMPDIR: temp, XDG_RUNTIME_DIR: '' };
+}
+
+// For servers whose test names no folders of its own; removed at exit.
+const sharedFolder = mkdtempSync(join(tmpdir(), 'tabrivo-browser-tests-'));
+process.on('exit', () => rmSync(sharedFolder, { recursive: true, force: true }));
+
 /** Starts a server program; resolves once it prints its start address. */
 export function startServer(program, args = [], env = {}) {
   return new Promise((resolve, reject) => {
     const child = spawn(program, args, {
       stdio: ['ignore', 'pipe', 'inherit'],
-      env: { ...process.env, TABRIVO_UPDATE_URL: kNoUpdateServer, ...env },
+      env: { ...process.env, TABRIVO_UPDATE_URL: kNoUpdateServer, ...isolatedEnvironment(sharedFolder, sharedFolder), ...env },
     });
     let output = '';
     const exited = new Promise((done) => child.on('exit', (code) => done(code)));
@@ -59,15 +71,16 @@ export async function openBrowser() {
 }
 
 /**
- * A work folder with a temporary folder of its own (the program's TMPDIR:
- * its temporary file and mapping templates), `tabrivo serve` and Chromium;
+ * A work folder with a temporary folder of its own (the program's TMPDIR,
+ * for its working files, and XDG_DATA_HOME, for its mapping templates),
+ * `tabrivo serve` and Chromium;
  * close() ends them and deletes the folder.
  */
 export async function openSession(prefix) {
   const work = mkdtempSync(join(tmpdir(), prefix));
   const temp = join(work, 'temp');
   mkdirSync(temp);
-  const server = await startServer(process.env.TABRIVO_BINARY, ['serve', '--no-browser'], { TMPDIR: temp });
+  const server = await startServer(process.env.TABRIVO_BINARY, ['serve', '--no-browser'], isolatedEnvironment(temp, temp));
   const browser = await openBrowser();
   return {
     work,
@@ -110,6 +123,7 @@ export function pageDriver(page) {
  */
 export async function startUpdateServer(mode) {
   const server = createServer((request, response) => {
+    server.requests += 1;
     if (server.mode === 'down' || request.url !== '/version/update/latest') {
       request.socket.destroy();
       return;
@@ -119,6 +133,7 @@ export async function startUpdateServer(mode) {
     response.end(JSON.stringify({ code: 0, data, message: '' }));
   });
   server.mode = mode;
+  server.requests = 0;
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   server.address_ = `http://127.0.0.1:${server.address().port}`;
   return server;

@@ -46,7 +46,8 @@ class Script:
     def __init__(self, temp):
         self.process = subprocess.Popen([TABRIVO, "script"], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True, encoding="utf-8",
-                                        env=dict(os.environ, TMPDIR=temp))
+                                        env=dict(os.environ, TMPDIR=temp, XDG_DATA_HOME=temp,
+                                                 XDG_RUNTIME_DIR=""))
 
     def call(self, command, args, until):
         """Sends one command; returns (reply, events) once `until` has been seen

@@ -3,6 +3,8 @@
 // summary, the auxiliary detail match and failed saves.
 #include "generation_run_fixtures.h"
 
+#include <fstream>
+
 namespace tabrivo::generation {
 namespace {
 
@@ -69,6 +71,21 @@ TEST_F(GenerationRun, UnwritableTemplateFolderIsReported) {
   const auto events = run();
   ASSERT_EQ(events.size(), 3U);
   EXPECT_EQ(events[2], (Event{RunEvent::Error, "创建模板文件失败！"}));
+}
+
+TEST_F(GenerationRun, ALinkPlantedAsTheTemplateFileIsReplacedNotWrittenThrough) {
+  store_.store_balance(balance_table());
+  store_.store_journal("j.xls", journal_table({{"1", 1}}));
+  const std::filesystem::path victim = dir_.path() / "victim.txt";
+  std::ofstream(victim) << "kept";
+  std::filesystem::create_directory(dir_.path() / "work");
+  std::filesystem::create_symlink(victim, dir_.path() / "work" / "template.xlsx");
+  options_.temp_directory = dir_.path() / "work";
+  const auto events = run();
+  EXPECT_EQ(events.back().kind, RunEvent::CleanFinish) << events.back().text;
+  std::ifstream input(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(input), {}), "kept");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_.path() / "work" / "template.xlsx"));
 }
 
 TEST_F(GenerationRun, BalanceAndJournalGiveOneFileWithFourSheets) {

@@ -55,6 +55,7 @@ struct ViewerStart {
 
 enum class ViewerBehaviour {
   ExitAtOnce,
+  ExitWithError,         // status 3, as a viewer that cannot open the file
   StayOpen,              // until ended
   StayOpenIgnoringTerm,  // until killed
 };
@@ -66,7 +67,9 @@ class StandInViewer {
     std::string body = "#!/bin/sh\n";
     if (behaviour == ViewerBehaviour::StayOpenIgnoringTerm) body += "trap '' TERM\n";
     body += "echo \"$$ $# $1\" >> '" + record_.string() + "'\n";
-    body += behaviour == ViewerBehaviour::ExitAtOnce ? "exit 0\n" : "exec sleep 120\n";
+    body += behaviour == ViewerBehaviour::ExitAtOnce      ? "exit 0\n"
+            : behaviour == ViewerBehaviour::ExitWithError ? "exit 3\n"
+                                                          : "exec sleep 120\n";
     write_file(script_, body);
     std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
   }

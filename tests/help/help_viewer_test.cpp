@@ -118,5 +118,12 @@ TEST_F(HelpViewerTest, ViewerThatCannotStartRejects) {
   EXPECT_EQ(testing::read_file(scratch_.path() / "instructions.chm"), kHelpFile);
 }
 
+TEST_F(HelpViewerTest, ViewerThatExitsWithAnErrorRejects) {
+  const StandInViewer stand_in(scratch_.path(), ViewerBehaviour::ExitWithError);
+  EXPECT_DISPLAY_ERROR(viewer_.show(settings_for(stand_in), kHelpFile),
+                       "帮助查看器 " + stand_in.program() +
+                           " 未能显示帮助文件（退出状态 3），请确认已安装该程序");
+}
+
 }  // namespace
 }  // namespace tabrivo::help

@@ -13,11 +13,12 @@
 #include "help/help_settings.h"
 #include "help_test_support.h"
 #include "store/conversion_store.h"
+#include "user_files/user_folders.h"
 
 namespace tabrivo::help {
 namespace {
 
-TEST(OpenFileCommand, ShowsTheEmbeddedHelpFromTheTemporaryFolderAndRepliesNull) {
+TEST(OpenFileCommand, ShowsTheEmbeddedHelpFromTheWorkingFolderAndRepliesNull) {
   const testing::ScratchFolder scratch;
   const testing::StandInViewer stand_in(scratch.path(), testing::ViewerBehaviour::ExitAtOnce);
   ::setenv("TMPDIR", scratch.path().c_str(), 1);
@@ -38,21 +39,21 @@ TEST(OpenFileCommand, ShowsTheEmbeddedHelpFromTheTemporaryFolderAndRepliesNull) 
   EXPECT_EQ(output.str(), "{\"command\":\"open_file\",\"reply\":null}\n");
   const auto starts = stand_in.starts();
   ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(starts[0].argument, (scratch.path() / "instructions.chm").string());
-  EXPECT_EQ(testing::read_file(scratch.path() / "instructions.chm"), embedded_help_file());
+  const std::filesystem::path shown = user_files::working_folder() / "instructions.chm";
+  EXPECT_EQ(starts[0].argument, shown.string());
+  EXPECT_EQ(testing::read_file(shown), embedded_help_file());
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "instructions.chm"))
+      << "written into the shared temporary folder";
 }
 
 TEST(HelpSettings, ComeFromTheEnvironment) {
-  ::setenv("TMPDIR", "/some/where", 1);
   ::unsetenv("TABRIVO_HELP_VIEWER");
   HelpSettings settings = HelpSettings::from_environment();
-  EXPECT_EQ(settings.temp_folder, "/some/where");
+  EXPECT_EQ(settings.working_folder, user_files::working_folder());
   EXPECT_EQ(settings.viewer, "xchm");
 
   ::setenv("TABRIVO_HELP_VIEWER", "/opt/viewer", 1);
-  ::unsetenv("TMPDIR");
   settings = HelpSettings::from_environment();
-  EXPECT_EQ(settings.temp_folder, std::filesystem::temp_directory_path());
   EXPECT_EQ(settings.viewer, "/opt/viewer");
   ::unsetenv("TABRIVO_HELP_VIEWER");
 }

@@ -94,5 +94,15 @@ TEST(BlobStore, ClearDropsEveryBlob) {
   EXPECT_EQ(blobs.size(), 0u);
 }
 
+TEST(BlobStore, BlobsNobodyFetchesAreDroppedAfterTheirLifetime) {
+  BlobStore blobs;
+  const std::string id = blobs.put(std::string(1000, 'x'));
+  EXPECT_EQ(blobs.drop_older_than(std::chrono::hours(1)), 0u);
+  EXPECT_EQ(blobs.size(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(blobs.drop_older_than(std::chrono::milliseconds(1)), 1u);
+  EXPECT_EQ(blobs.take(id), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tabrivo::app

@@ -13,6 +13,27 @@ TEST(RequestGuard, TokensAreRandomHex) {
   EXPECT_NE(first, second);
 }
 
+TEST(RequestGuard, CookieValuesAreFoundByExactName) {
+  struct Case {
+    std::string_view header;
+    std::optional<std::string_view> value;
+  };
+  const Case cases[] = {
+      {"tabrivo_8123=abc", "abc"},
+      {"other=1; tabrivo_8123=abc; last=2", "abc"},
+      {"tabrivo_81234=abc", std::nullopt},
+      {"xtabrivo_8123=abc", std::nullopt},
+      {"tabrivo_8123", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cookie_value(c.header, "tabrivo_8123"), c.value) << c.header;
+  }
+  EXPECT_TRUE(secrets_equal("abc", "abc"));
+  EXPECT_FALSE(secrets_equal("abc", "abd"));
+  EXPECT_FALSE(secrets_equal("abc", "ab"));
+}
+
 TEST(RequestGuard, HostMustNameTheLoopbackAddressAndPort) {
   struct Case {
     std::string_view host;

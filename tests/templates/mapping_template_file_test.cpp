@@ -3,20 +3,25 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "expect_display_error.h"
+#include "other_user.h"
 #include "private_folder.h"
 #include "templates/template_texts.h"
 
 namespace tabrivo::templates {
 namespace {
 
-using testing_support::PrivateFolder;
-using testing_support::read_bytes;
-using testing_support::write_bytes;
+using ::tabrivo::testing_support::PrivateFolder;
+using ::tabrivo::testing_support::read_bytes;
+using ::tabrivo::testing_support::write_bytes;
 
 constexpr const char* kBalance = "科目余额表";
 constexpr const char* kJournal = "序时账";
@@ -48,7 +53,7 @@ TEST(MappingTemplateFile, FirstLookupFindsNothingAndLeavesAnEmptyObject) {
   const MappingTemplateFile file(folder.path());
   EXPECT_EQ(file.find("D:\\账套\\余额表.xlsx", kBalance), std::nullopt);
   EXPECT_EQ(read_bytes(file.path()), "{}");
-  EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"tabrivo_temp.json"});
+  EXPECT_EQ(folder_entries(folder.path()), (std::vector<std::string>{"tabrivo_temp.json", "tabrivo_temp.json.lock"}));
 }
 
 TEST(MappingTemplateFile, WritesTheTwoSpaceLayoutByteForByte) {
@@ -222,7 +227,8 @@ TEST(MappingTemplateFile, KeepsAFileThatIsNotJsonAsBackupBeforeReplacingIt) {
   const Json content = Json::parse(read_bytes(file.path()));
   EXPECT_EQ(content, Json::parse(R"({"b.xlsx": {"科目余额表": )" + balance_template().dump() + "}}"));
   EXPECT_EQ(folder_entries(folder.path()),
-            (std::vector<std::string>{"tabrivo_temp.json", "tabrivo_temp.json.bak"}));
+            (std::vector<std::string>{"tabrivo_temp.json", "tabrivo_temp.json.bak",
+                                      "tabrivo_temp.json.lock"}));
 }
 
 TEST(MappingTemplateFile, SaveFailsWithoutHarmWhenTheFileCannotBeUsed) {
@@ -234,15 +240,16 @@ TEST(MappingTemplateFile, SaveFailsWithoutHarmWhenTheFileCannotBeUsed) {
       in_missing_folder.save("a.xlsx", kJournal, journal_template()),
       "保存默认设置失败：无法写入模板文件 " + in_missing_folder.path().string());
 
-  // A folder where the file should be cannot be read as a template file.
+  // A folder where the file should be is refused.
   const MappingTemplateFile blocked(folder.path());
   std::filesystem::create_directory(blocked.path());
   write_bytes(blocked.path() / "keep", "x");
   EXPECT_EQ(blocked.find("a.xlsx", kJournal), std::nullopt);
   EXPECT_DISPLAY_ERROR(blocked.save("a.xlsx", kJournal, journal_template()),
-                       "保存默认设置失败：无法读取模板文件 " + blocked.path().string());
+                       "保存默认设置失败：已拒绝使用 " + blocked.path().string() +
+                           "：它不是普通文件");
   EXPECT_EQ(read_bytes(blocked.path() / "keep"), "x");
-  EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"tabrivo_temp.json"});
+  EXPECT_EQ(folder_entries(folder.path()), (std::vector<std::string>{"tabrivo_temp.json", "tabrivo_temp.json.lock"}));
 }
 
 TEST(MappingTemplateFile, ConcurrentSavesKeepEveryEntry) {
@@ -269,7 +276,113 @@ TEST(MappingTemplateFile, ConcurrentSavesKeepEveryEntry) {
       EXPECT_TRUE(content.contains(fmt::format("线程{}\\文件{}.xlsx", thread_index, save_index)));
     }
   }
-  EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"tabrivo_temp.json"});
+  EXPECT_EQ(folder_entries(folder.path()), (std::vector<std::string>{"tabrivo_temp.json", "tabrivo_temp.json.lock"}));
+}
+
+TEST(MappingTemplateFile, TwoProcessesSavingAtOnceKeepEveryEntry) {
+  const PrivateFolder folder;
+  constexpr int kProcesses = 2;
+  constexpr int kSavesPerProcess = 60;
+  std::vector<pid_t> children;
+  for (int process = 0; process < kProcesses; ++process) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const MappingTemplateFile file(folder.path());
+      int failures = 0;
+      for (int save_index = 0; save_index < kSavesPerProcess; ++save_index) {
+        try {
+          file.save(fmt::format("进程{}\\文件{}.xlsx", process, save_index), kJournal,
+                    journal_template());
+        } catch (...) {
+          ++failures;
+        }
+      }
+      std::_Exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+  }
+  const Json content = Json::parse(read_bytes(MappingTemplateFile(folder.path()).path()));
+  EXPECT_EQ(content.size(), static_cast<std::size_t>(kProcesses * kSavesPerProcess));
+}
+
+TEST(MappingTemplateFile, ALinkInPlaceOfTheFileIsNeitherReadNorCopied) {
+  const PrivateFolder folder;
+  const auto victim = folder.path() / "someone_elses_private_file";
+  write_bytes(victim, "not json, but private");
+  const MappingTemplateFile file(folder.path());
+  std::filesystem::create_symlink(victim, file.path());
+
+  EXPECT_EQ(file.find("a.xlsx", kJournal), std::nullopt);
+  EXPECT_DISPLAY_ERROR(file.save("a.xlsx", kJournal, journal_template()),
+                       "保存默认设置失败：已拒绝使用 " + file.path().string() + "：它是符号链接");
+  EXPECT_FALSE(std::filesystem::exists(file.backup_path())) << "the link's target was copied";
+  EXPECT_EQ(read_bytes(victim), "not json, but private");
+
+  // A link where the backup goes is replaced, not written through.
+  std::filesystem::remove(file.path());
+  write_bytes(file.path(), "not json");
+  std::filesystem::create_symlink(victim, file.backup_path());
+  file.save("a.xlsx", kJournal, journal_template());
+  EXPECT_FALSE(std::filesystem::is_symlink(file.backup_path()));
+  EXPECT_EQ(read_bytes(file.backup_path()), "not json");
+  EXPECT_EQ(read_bytes(victim), "not json, but private");
+}
+
+TEST(MappingTemplateFile, AnotherUsersFileIsRefused) {
+  TABRIVO_SKIP_UNLESS_ROOT();
+  const PrivateFolder folder;
+  const MappingTemplateFile file(folder.path());
+  write_bytes(file.path(), "{}");
+  testing_support::give_to_another_user(file.path());
+  EXPECT_DISPLAY_ERROR(file.save("a.xlsx", kJournal, journal_template()),
+                       "保存默认设置失败：已拒绝使用 " + file.path().string() + "：它属于其他用户");
+}
+
+TEST(MappingTemplateFile, TemplatesOfTheSharedTemporaryFolderAreCarriedOverOnce) {
+  const PrivateFolder legacy;
+  const PrivateFolder data;
+  const MappingTemplateFile old_file(legacy.path());
+  old_file.save("old.xlsx", kJournal, journal_template());
+
+  const MappingTemplateFile file(data.path());
+  EXPECT_TRUE(file.carry_over_from(legacy.path()));
+  EXPECT_EQ(file.find("old.xlsx", kJournal), journal_template());
+
+  file.save("new.xlsx", kBalance, balance_template());
+  old_file.save("later.xlsx", kJournal, journal_template());
+  EXPECT_FALSE(file.carry_over_from(legacy.path())) << "carried over twice";
+  EXPECT_EQ(file.find("later.xlsx", kJournal), std::nullopt);
+  EXPECT_EQ(file.find("new.xlsx", kBalance), balance_template());
+}
+
+TEST(MappingTemplateFile, NothingUnsafeOrBrokenIsCarriedOver) {
+  const PrivateFolder legacy;
+  const auto victim = legacy.path() / "victim.json";
+  write_bytes(victim, R"({"planted.xlsx":{}})");
+  struct Case {
+    std::string name;
+    std::function<void(const std::filesystem::path&)> plant;
+  };
+  const Case cases[] = {
+      {"link", [&](const auto& path) { std::filesystem::create_symlink(victim, path); }},
+      {"not json", [](const auto& path) { write_bytes(path, "{oops"); }},
+      {"an array", [](const auto& path) { write_bytes(path, "[1]"); }},
+  };
+  for (const Case& c : cases) {
+    const auto old_path = legacy.path() / "tabrivo_temp.json";
+    std::filesystem::remove(old_path);
+    c.plant(old_path);
+    const PrivateFolder data;
+    const MappingTemplateFile file(data.path());
+    EXPECT_FALSE(file.carry_over_from(legacy.path())) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(file.path())) << c.name;
+  }
 }
 
 TEST(MappingTemplateFile, LookupsDuringSavesNeverSeeAPartialFile) {

@@ -2,6 +2,8 @@
 // runner, the command table and the template file in the temporary folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -15,17 +17,21 @@
 namespace tabrivo::app {
 namespace {
 
-using templates::testing_support::PrivateFolder;
-using templates::testing_support::read_bytes;
-using templates::testing_support::write_bytes;
+using testing_support::PrivateFolder;
+using testing_support::read_bytes;
+using testing_support::write_bytes;
 
-// Points TMPDIR at a private folder for the whole test, where the commands
-// look for the template file.
+// Points XDG_DATA_HOME at a private folder for the whole test, where the
+// commands keep the template file, and TMPDIR at an empty one beside it, so
+// nothing is carried over from the real temporary folder.
 class TemplateCommands : public ::testing::Test {
  protected:
   TemplateCommands() {
     if (const char* previous = std::getenv("TMPDIR")) previous_tmpdir_ = previous;
-    ::setenv("TMPDIR", folder_.path().c_str(), 1);
+    if (const char* previous = std::getenv("XDG_DATA_HOME")) previous_data_home_ = previous;
+    std::filesystem::create_directory(folder_.path() / "tmp");
+    ::setenv("TMPDIR", (folder_.path() / "tmp").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
     register_all_commands(table_);
   }
   ~TemplateCommands() override {
@@ -33,6 +39,11 @@ class TemplateCommands : public ::testing::Test {
       ::setenv("TMPDIR", previous_tmpdir_->c_str(), 1);
     } else {
       ::unsetenv("TMPDIR");
+    }
+    if (previous_data_home_) {
+      ::setenv("XDG_DATA_HOME", previous_data_home_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
     }
   }
 
@@ -44,10 +55,12 @@ class TemplateCommands : public ::testing::Test {
     return output.str();
   }
 
-  std::filesystem::path template_file() const { return folder_.path() / "tabrivo_temp.json"; }
+  std::filesystem::path template_file() const { return folder_.path() / "tabrivo" / "tabrivo_temp.json";
+  }
 
   PrivateFolder folder_;
   std::optional<std::string> previous_tmpdir_;
+  std::optional<std::string> previous_data_home_;
   TaskRuntime tasks_{2};
   store::ConversionStore store_;
   CommandTable table_{tasks_, store_};
@@ -85,7 +98,18 @@ TEST_F(TemplateCommands, SaveThenGetRoundTripsThroughTheScriptRunner) {
                         kBalanceTemplate + "}}"));
 }
 
+TEST_F(TemplateCommands, TemplatesOfTheTemporaryFolderAreCarriedOverIntoTheDataFolder) {
+  write_bytes(folder_.path() / "tmp" / "tabrivo_temp.json",
+              std::string(R"({"C:\\账套\\余额表.xlsx":{"科目余额表":)") + kBalanceTemplate + "}}");
+  const std::string output = run(
+      R"({"command":"get_config","args":{"filePath":"C:\\账套\\余额表.xlsx","sheetType":"科目余额表"}})" "\n");
+  EXPECT_EQ(output, std::string(R"({"command":"get_config","reply":[200,)") + kBalanceTemplate + "]}\n");
+  EXPECT_TRUE(std::filesystem::exists(template_file()));
+}
+
 TEST_F(TemplateCommands, RejectsBadSavesAndKeepsTheFile) {
+  std::filesystem::create_directory(template_file().parent_path());
+  ::chmod(template_file().parent_path().c_str(), 0700);
   write_bytes(template_file(), "[]");
   const std::string bad_records =
       R"({"command":"save_config","args":{"fileName":"a.xlsx","sheetName":"序时账",)"

@@ -47,5 +47,20 @@ TEST(RequestVersionCommand, RepliesWithABareInteger) {
   ::unsetenv("TABRIVO_UPDATE_URL");
 }
 
+TEST(GetWebAddressesCommand, NamesOnlyConfiguredPages) {
+  ::unsetenv("TABRIVO_DOWNLOAD_PAGE_URL");
+  ::unsetenv("TABRIVO_VIDEO_TUTORIAL_URL");
+  const std::string call = "{\"command\":\"get_web_addresses\",\"args\":{}}\n";
+  EXPECT_EQ(run_lines(call),
+            R"({"command":"get_web_addresses","reply":{"download":"","videoTutorial":""}})"
+            "\n")
+      << "a build without addresses names no page";
+  ::setenv("TABRIVO_DOWNLOAD_PAGE_URL", "https://download.example/new", 1);
+  EXPECT_EQ(run_lines(call),
+            R"({"command":"get_web_addresses","reply":{"download":"https://download.example/new","videoTutorial":""}})"
+            "\n");
+  ::unsetenv("TABRIVO_DOWNLOAD_PAGE_URL");
+}
+
 }  // namespace
 }  // namespace tabrivo::update

@@ -53,8 +53,6 @@ TEST_F(VersionCheck, RepliesByTheAnsweredVersion) {
        VersionReply::Different, "an older version counts too"},
       {R"({"code":0,"data":"0.1.9 ","message":""})", "application/json", 200,
        VersionReply::Different, "compared exactly"},
-      {R"({"code":7,"data":"0.2.0","message":"维护中"})", "application/json", 404,
-       VersionReply::Different, "HTTP status is not examined"},
       {"\xEF\xBB\xBF{\"code\":0,\"data\":\"0.1.9\",\"message\":\"\"}", "application/json", 200,
        VersionReply::SameOrNoAnswer, "UTF-8 byte-order mark"},
       {"{\"code\":0,\"data\":\"0.1.9\",\"message\":\"\xD7\xEE\xD0\xC2\"}",
@@ -70,17 +68,40 @@ TEST_F(VersionCheck, RepliesByTheAnsweredVersion) {
   }
 }
 
+TEST_F(VersionCheck, OnlyStatus200IsAnAnswer) {
+  const std::string well_formed = R"({"code":0,"data":"0.2.0","message":""})";
+  const AnswerCase kCases[] = {
+      {well_formed, "application/json", 302, VersionReply::SameOrNoAnswer, "a redirect"},
+      {well_formed, "application/json", 404, VersionReply::SameOrNoAnswer, "not found"},
+      {well_formed, "application/json", 500, VersionReply::SameOrNoAnswer, "a server error"},
+      {well_formed, "application/json", 201, VersionReply::SameOrNoAnswer, "another success"},
+      {"<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html", 502,
+       VersionReply::SameOrNoAnswer, "an HTML error page"},
+      {"", "application/json", 204, VersionReply::SameOrNoAnswer, "no content"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    pauses_.clear();
+    const LocalUpdateServer server(answer(c.body, c.content_type, c.status));
+    EXPECT_EQ(request_version(settings_for(server.base_address()), kOwnVersion), c.expected);
+    EXPECT_EQ(pauses_, std::vector{3000ms});
+  }
+}
+
+TEST_F(VersionCheck, WithoutAnAddressNothingIsAskedAndNothingWaited) {
+  EXPECT_EQ(request_version(settings_for(""), kOwnVersion), VersionReply::SameOrNoAnswer);
+  EXPECT_TRUE(pauses_.empty());
+}
+
 TEST_F(VersionCheck, UnreadableAnswersReply500AfterOnePause) {
   const AnswerCase kCases[] = {
-      {"<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html", 502,
-       VersionReply::Unreadable, "an HTML error page"},
       {R"({"code":0,"data":"0.1.9"})", "application/json", 200, VersionReply::Unreadable,
        "message missing"},
       {R"({"code":300,"data":"0.1.9","message":""})", "application/json", 200,
        VersionReply::Unreadable, "code out of range"},
       {"{\"code\":0,\"data\":\"0.1.9\",\"message\":\"\xD7\xEE\xD0\xC2\"}", "application/json",
        200, VersionReply::Unreadable, "GBK bytes without a charset"},
-      {"", "application/json", 204, VersionReply::Unreadable, "empty body"},
+      {"", "application/json", 200, VersionReply::Unreadable, "empty body"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
@@ -153,7 +174,7 @@ TEST_F(VersionCheck, PathIsAppendedToTheBaseAddress) {
 TEST(UpdateSettings, EnvironmentReplacesTheBuiltInAddress) {
   ::unsetenv("TABRIVO_UPDATE_URL");
   EXPECT_EQ(UpdateSettings::from_environment().base_address, built_in_base_address());
-  EXPECT_TRUE(built_in_base_address().ends_with(":5001"));
+  EXPECT_EQ(built_in_base_address(), "") << "no update server is configured by default";
   ::setenv("TABRIVO_UPDATE_URL", "", 1);
   EXPECT_EQ(UpdateSettings::from_environment().base_address, built_in_base_address());
   ::setenv("TABRIVO_UPDATE_URL", "http://127.0.0.1:8123", 1);

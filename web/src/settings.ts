@@ -1,5 +1,17 @@
-// The addresses of the two web pages the program opens in the browser.
-// Placeholders until the real pages are decided (the update server's host is
-// likewise a build setting of the back end).
-export const DOWNLOAD_PAGE_URL = 'https://www.tabrivo.invalid/download';
-export const VIDEO_TUTORIAL_URL = 'https://www.tabrivo.invalid/tutorial';
+// The addresses of the web pages the program links to (download page, video
+// tutorial). The build names them, not the pages: "" where it names none,
+// and then no link is shown.
+import { invoke } from '@/bridge';
+
+export interface WebAddresses {
+  download: string;
+  videoTutorial: string;
+}
+
+let asked: Promise<WebAddresses> | undefined;
+
+/** The build's addresses, asked once per page load. */
+export function webAddresses(): Promise<WebAddresses> {
+  asked ??= invoke('get_web_addresses', {}).catch(() => ({ download: '', videoTutorial: '' }));
+  return asked;
+}

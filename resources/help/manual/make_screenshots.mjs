@@ -48,7 +48,7 @@ function startServer(temp) {
     const child = spawn(binary, ['serve', '--no-browser'], {
       stdio: ['ignore', 'pipe', 'inherit'],
       // Port 9 refuses at once: the update check never leaves the machine.
-      env: { ...process.env, TMPDIR: temp, TABRIVO_UPDATE_URL: 'http://127.0.0.1:9', TABRIVO_LOG: 'warning' },
+      env: { ...process.env, TMPDIR: temp, XDG_DATA_HOME: temp, XDG_RUNTIME_DIR: '', TABRIVO_UPDATE_URL: 'http://127.0.0.1:9', TABRIVO_LOG: 'warning' },
     });
     let output = '';
     child.stdout.on('data', (chunk) => {

@@ -17,7 +17,7 @@ constexpr int kNotFound = 201;
 // every failure to find a template alike.
 Json get_config(const std::string& file_path, const std::string& sheet_type) {
   try {
-    const auto file = templates::MappingTemplateFile::in_temp_folder();
+    const auto file = templates::MappingTemplateFile::in_data_folder();
     if (std::optional<Json> found = file.find(file_path, sheet_type)) {
       return Json::array({kFound, std::move(*found)});
     }
@@ -52,7 +52,7 @@ void register_template_commands(CommandTable& table) {
                                    checkbox = arguments.boolean("checkbox")] {
                 Json mapping_template =
                     templates::build_mapping_template(columns, clearing, borrowing, checkbox);
-                templates::MappingTemplateFile::in_temp_folder().save(
+                templates::MappingTemplateFile::in_data_folder().save(
                     file_path, sheet_type, std::move(mapping_template));
                 return Json();
               }};

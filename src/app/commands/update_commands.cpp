@@ -15,6 +15,18 @@ void register_update_commands(CommandTable& table) {
                 return static_cast<int>(reply);
               }};
             });
+
+  // {"download": ..., "videoTutorial": ...}; "" where the build names no page.
+  table.add(std::string(names::kGetWebAddresses), Runs::EventLoop,
+            [](const Arguments&, const CommandContext&) {
+              return BoundCommand{[]() -> Json {
+                const update::ProductPages pages = update::ProductPages::from_environment();
+                Json reply = Json::object();
+                reply["download"] = pages.download;
+                reply["videoTutorial"] = pages.video_tutorial;
+                return reply;
+              }};
+            });
 }
 
 }  // namespace tabrivo::app

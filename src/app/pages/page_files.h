@@ -38,4 +38,8 @@ std::string_view mime_type_for(std::string_view path);
 // The product's own pages (generated from web/ at build time).
 std::span<const EmbeddedFile> product_page_files();
 
+// The manual's pages, images and style sheet (resources/help/manual), which
+// the browser mode shows where no help viewer can open: no display.
+std::span<const EmbeddedFile> manual_page_files();
+
 }  // namespace tabrivo::app

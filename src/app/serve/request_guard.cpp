@@ -6,9 +6,7 @@
 #include <random>
 
 namespace tabrivo::app::serve {
-namespace {
-
-bool equals_in_constant_time(std::string_view left, std::string_view right) {
+bool secrets_equal(std::string_view left, std::string_view right) {
   if (left.size() != right.size()) return false;
   unsigned char difference = 0;
   for (std::size_t index = 0; index < left.size(); ++index) {
@@ -17,7 +15,19 @@ bool equals_in_constant_time(std::string_view left, std::string_view right) {
   return difference == 0;
 }
 
-}  // namespace
+std::optional<std::string_view> cookie_value(std::string_view cookie_header, std::string_view name) {
+  while (!cookie_header.empty()) {
+    const std::size_t end = cookie_header.find(';');
+    std::string_view pair = cookie_header.substr(0, end);
+    cookie_header = end == std::string_view::npos ? std::string_view() : cookie_header.substr(end + 1);
+    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+    const std::size_t equals = pair.find('=');
+    if (equals != std::string_view::npos && pair.substr(0, equals) == name) {
+      return pair.substr(equals + 1);
+    }
+  }
+  return std::nullopt;
+}
 
 std::string make_token() {
   // libstdc++'s random_device reads the kernel's random source.
@@ -42,7 +52,7 @@ bool fetch_site_allowed(std::string_view fetch_site) {
 
 std::optional<std::string_view> path_below_token(std::string_view path, std::string_view token) {
   if (token.empty() || path.size() < token.size() + 1 || path.front() != '/') return std::nullopt;
-  if (!equals_in_constant_time(path.substr(1, token.size()), token)) return std::nullopt;
+  if (!secrets_equal(path.substr(1, token.size()), token)) return std::nullopt;
   std::string_view rest = path.substr(token.size() + 1);
   if (!rest.empty() && rest.front() != '/') return std::nullopt;
   return rest;

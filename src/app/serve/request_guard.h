@@ -1,10 +1,15 @@
-// The checks every request to the browser mode passes before it is routed:
-// the server listens on 127.0.0.1 only, but any web page the user visits can
-// make the browser send requests there, so
-//   - every path starts with the random token of the start address,
-//   - the Host header must name the loopback address we serve on (a
+// The checks every request to the browser mode passes before it is routed
+// (and before its body is read): the server listens on 127.0.0.1 only, but
+// any web page the user visits can make the browser send requests there, and
+// any local user can connect, so
+//   - the start address carries a random token that works once: it sets an
+//     HttpOnly, SameSite=Strict session cookie, which every later request
+//     must carry (the token never has to stay secret after that),
+//   - exactly one Host header, naming the loopback address we serve on (a
 //     rebinding DNS name resolving to 127.0.0.1 fails here),
-//   - a request from another origin is refused.
+//   - a request from another origin is refused,
+//   - a compressed body is refused (nothing of ours sends one, and it could
+//     inflate past the body limit).
 #pragma once
 
 #include <optional>
@@ -23,6 +28,12 @@ bool origin_allowed(std::string_view origin, int port);
 
 // `fetch_site`: the Sec-Fetch-Site header, empty when absent.
 bool fetch_site_allowed(std::string_view fetch_site);
+
+// Compares two secrets in constant time.
+bool secrets_equal(std::string_view left, std::string_view right);
+
+// The value of cookie `name` in a Cookie header, if present.
+std::optional<std::string_view> cookie_value(std::string_view cookie_header, std::string_view name);
 
 // The path below "/<token>", starting with "/", when `path` carries the
 // token; nothing otherwise. The token is compared in constant time.

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 #include <httplib.h>
+#include <sys/socket.h>
 
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -12,6 +15,8 @@
 #include "app/bridge/shell_calls.h"
 #include "app/platform/app_folders.h"
 #include "app/serve/request_guard.h"
+#include "user_files/private_file.h"
+#include "user_files/user_folders.h"
 #include "app/version.h"
 #include "common/json.h"
 #include "common/log.h"
@@ -21,8 +26,35 @@ namespace {
 
 constexpr int kRejected = 422;
 constexpr auto kKeepAliveComment = std::chrono::seconds(15);
-// An event stream holds one server thread for as long as the page is open.
-constexpr std::size_t kServerThreads = 16;
+// Between requests on one connection; the connection guard's deadlines bound
+// a request that is slow to arrive.
+constexpr time_t kKeepAliveSeconds = 5;
+constexpr time_t kReadWriteSeconds = 10;
+
+// Served at the start address after the cookie is set: replace() leaves the
+// address out of the tab's history, and a navigation started by our own page
+// carries the SameSite=Strict cookie, which a redirect from the browser's
+// start would not.
+constexpr std::string_view kStartPage =
+    "<!doctype html><meta charset=\"utf-8\"><title>Tabrivo</title>"
+    "<script>location.replace('/' + location.hash)</script>";
+constexpr std::string_view kStartAddressUsed =
+    "<!doctype html><meta charset=\"utf-8\"><title>Tabrivo</title>"
+    "<p>此启动地址已使用过，不能再次打开。请回到已打开的 Tabrivo 页面，或重新启动 tabrivo serve。</p>";
+constexpr std::string_view kNoSession =
+    "<!doctype html><meta charset=\"utf-8\"><title>Tabrivo</title>"
+    "<p>请通过 Tabrivo 启动时打开的页面使用本程序（此页面没有有效的会话）。</p>";
+
+// The listener's task queue: every connection goes through the guard.
+class GuardedQueue : public httplib::TaskQueue {
+ public:
+  explicit GuardedQueue(ConnectionGuard& guard) : guard_(guard) {}
+  void enqueue(std::function<void()> serve) override { guard_.start(std::move(serve)); }
+  void shutdown() override { guard_.wait_for_all(); }
+
+ private:
+  ConnectionGuard& guard_;
+};
 
 // One message as an SSE record; a line break inside would end the data line.
 std::string sse_record(std::string_view message) {
@@ -53,8 +85,26 @@ void send(httplib::Response& response, std::string body, std::string_view conten
       });
 }
 
+// The manual's first page, relative to the pages' address.
+constexpr std::string_view kManualStart = "manual/功能说明.htm";
+
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 constexpr std::string_view kJson = "application/json";
 constexpr std::string_view kText = "text/plain; charset=utf-8";
+constexpr std::string_view kHtml = "text/html; charset=utf-8";
+
+void refuse(httplib::Response& response, int status, std::string_view body,
+            std::string_view content_type = kText) {
+  response.status = status;
+  send(response, std::string(body), content_type);
+}
 
 }  // namespace
 
@@ -63,15 +113,28 @@ ServeTransport::ServeTransport(CommandTable& table, PageFiles pages, ServeOption
       pages_(pages),
       options_(std::move(options)),
       server_(std::make_unique<httplib::Server>()),
-      relay_(blobs_, [this](std::string message) { deliver(std::move(message)); }) {
+      relay_(blobs_, [this](std::string message) { deliver(std::move(message)); }),
+      connections_(options_.limits) {
   if (options_.token.empty()) options_.token = make_token();
+  session_ = make_token();
   // The relay never holds messages back here: deliver() keeps them for the
   // next page that connects.
   relay_.set_ready(true);
-  server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  server_->new_task_queue = [this] { return new GuardedQueue(connections_); };
+  connections_.set_on_sweep([this] { blobs_.drop_older_than(kBlobLifetime); });
   // Without it every small reply waits ~40 ms for the delayed ACK.
   server_->set_tcp_nodelay(true);
   server_->set_keep_alive_max_count(10000);
+  server_->set_keep_alive_timeout(kKeepAliveSeconds);
+  server_->set_read_timeout(kReadWriteSeconds);
+  server_->set_write_timeout(kReadWriteSeconds);
+  server_->set_payload_max_length(kMaxBodyBytes);
+  // The library's default also sets SO_REUSEPORT, with which a second
+  // program binding a port in use silently shares it.
+  server_->set_socket_options([](int socket) {
+    const int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server_->set_default_headers({
       {"Cache-Control", "no-store"},
       {"X-Content-Type-Options", "nosniff"},
@@ -91,13 +154,33 @@ void ServeTransport::bind() {
                                               ? options_.port
                                               : -1);
   if (bound <= 0) {
-    throw std::runtime_error(fmt::format("cannot listen on 127.0.0.1:{}", options_.port));
+    throw std::runtime_error(
+        fmt::format("端口 {} 已被占用或不可用，无法在 127.0.0.1:{} 上提供服务；请用 --port 指定其他端口",
+                    options_.port, options_.port));
   }
   port_ = bound;
+  connections_.set_port(port_);
 }
 
 std::string ServeTransport::start_address() const {
   return fmt::format("http://127.0.0.1:{}/{}/", port_, options_.token);
+}
+
+std::string ServeTransport::cookie_name() const { return fmt::format("tabrivo_{}", port_); }
+
+std::filesystem::path ServeTransport::write_start_page() const {
+  const std::filesystem::path page = user_files::working_folder() / "start.html";
+  user_files::replace_file(
+      page, fmt::format("<!doctype html><meta charset=\"utf-8\"><title>Tabrivo</title>"
+                        "<meta http-equiv=\"refresh\" content=\"0;url={}\">",
+                        start_address()));
+  return page;
+}
+
+bool ServeTransport::has_session(const httplib::Request& request) const {
+  const std::string cookies = request.get_header_value("Cookie");
+  const auto value = cookie_value(cookies, cookie_name());
+  return value && secrets_equal(*value, session_);
 }
 
 void ServeTransport::run() { server_->listen_after_bind(); }
@@ -109,6 +192,7 @@ void ServeTransport::stop() {
   }
   changed_.notify_all();
   server_->stop();
+  connections_.close_all();
 }
 
 void ServeTransport::deliver(std::string message) {
@@ -131,30 +215,67 @@ void ServeTransport::add_routes() {
   using httplib::Response;
 
   server_->set_pre_routing_handler([this](const Request& request, Response& response) {
+    using httplib::Server;
+    if (request.get_header_value_count("Host") != 1) {
+      refuse(response, 400, "exactly one Host header");
+      return Server::HandlerResponse::Handled;
+    }
     const bool allowed = host_allowed(request.get_header_value("Host"), port_) &&
                          origin_allowed(request.get_header_value("Origin"), port_) &&
                          fetch_site_allowed(request.get_header_value("Sec-Fetch-Site"));
     if (!allowed) {
-      response.status = 403;
-      send(response, "forbidden", kText);
-      return httplib::Server::HandlerResponse::Handled;
+      refuse(response, 403, "forbidden");
+      return Server::HandlerResponse::Handled;
     }
-    const auto below = path_below_token(request.path, options_.token);
-    if (!below) {
-      response.status = 404;
-      send(response, "not found", kText);
-      return httplib::Server::HandlerResponse::Handled;
+    const std::string encoding = request.get_header_value("Content-Encoding");
+    if (!encoding.empty() && encoding != "identity") {
+      refuse(response, 415, "compressed request bodies are not accepted");
+      return Server::HandlerResponse::Handled;
     }
-    if (below->empty()) {
-      // Relative asset addresses need the trailing slash.
-      response.set_redirect(fmt::format("/{}/", options_.token));
-      return httplib::Server::HandlerResponse::Handled;
+    // The library would read (and drop) a body over its limit before
+    // answering; refuse by the announced length instead.
+    const std::string length = request.get_header_value("Content-Length");
+    std::size_t announced = 0;
+    const auto parsed = std::from_chars(length.data(), length.data() + length.size(), announced);
+    if (!length.empty() &&
+        (parsed.ec != std::errc() || parsed.ptr != length.data() + length.size() ||
+         announced > kMaxBodyBytes)) {
+      response.set_header("Connection", "close");
+      refuse(response, 413, "request body too large");
+      return Server::HandlerResponse::Handled;
     }
-    return httplib::Server::HandlerResponse::Unhandled;
+    const bool session = has_session(request);
+    if (path_below_token(request.path, options_.token)) {
+      if (!session && start_address_used_.exchange(true)) {
+        refuse(response, 403, kStartAddressUsed, kHtml);
+        return Server::HandlerResponse::Handled;
+      }
+      if (!session) {
+        response.set_header("Set-Cookie",
+                            fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", cookie_name(),
+                                        session_));
+      }
+      send(response, std::string(kStartPage), kHtml);
+      return Server::HandlerResponse::Handled;
+    }
+    if (!session) {
+      refuse(response, 403, kNoSession, kHtml);
+      return Server::HandlerResponse::Handled;
+    }
+    if (request.method == "GET") {
+      connections_.handling(request.remote_port);
+    } else {
+      connections_.request_read(request.remote_port);
+    }
+    return Server::HandlerResponse::Unhandled;
+  });
+  server_->set_logger([this](const Request& request, const Response&) {
+    connections_.answered(request.remote_port);
   });
 
-  server_->Post(R"(/[0-9a-f]+/bridge/call/([A-Za-z0-9_]+))",
+  server_->Post(R"(/bridge/call/([A-Za-z0-9_]+))",
                 [this](const Request& request, Response& response) {
+                  connections_.handling(request.remote_port);
                   std::promise<CommandReply> settled;
                   auto reply = settled.get_future();
                   dispatch_page_call(table_, relay_, request.matches[1].str(), request.body,
@@ -170,13 +291,19 @@ void ServeTransport::add_routes() {
                   }
                 });
 
-  server_->Post(R"(/[0-9a-f]+/bridge/shell/([a-z_]+))",
+  server_->Post(R"(/bridge/shell/([a-z_]+))",
                 [this](const Request& request, Response& response) {
                   const std::string name = request.matches[1].str();
                   if (name == shell_calls::kAppDataFolder) {
                     send(response, 
                         Json(application_data_folder(kApplicationId).string()).dump(),
                         kJson);
+                  } else if (name == shell_calls::kManualAddress) {
+                    // Without a display the help viewer cannot open; the
+                    // browser can show the manual's pages instead.
+                    const bool display = has_display();
+                    send(response,
+                         options_.manual && !display ? Json(kManualStart).dump() : "null", kJson);
                   } else if (name == shell_calls::kClose) {
                     send(response, "null", kJson);
                     // Let this reply go out before the server stops.
@@ -195,7 +322,7 @@ void ServeTransport::add_routes() {
                   }
                 });
 
-  server_->Get(R"(/[0-9a-f]+/bridge/blob/([0-9]+))",
+  server_->Get(R"(/bridge/blob/([0-9]+))",
                [this](const Request& request, Response& response) {
                  auto blob = blobs_.take(request.matches[1].str());
                  if (!blob) {
@@ -205,22 +332,35 @@ void ServeTransport::add_routes() {
                  send(response, std::move(*blob), kJson);
                });
 
-  server_->Get(R"(/[0-9a-f]+/bridge/events)", [this](const Request&, Response& response) {
+  server_->Get(R"(/bridge/events)", [this](const Request& request, Response& response) {
+    connections_.streaming(request.remote_port);
     auto subscriber = std::make_shared<Subscriber>();
     {
       const std::lock_guard lock(mutex_);
       subscriber->messages.swap(undelivered_);
       subscribers_.push_back(subscriber);
+      // Each stream holds a connection; a page that reconnects replaces its
+      // old stream, so the oldest one goes.
+      if (subscribers_.size() > kMaxEventStreams) {
+        subscribers_.front()->ended = true;
+        subscriber->messages.insert(subscriber->messages.begin(),
+                                    std::make_move_iterator(subscribers_.front()->messages.begin()),
+                                    std::make_move_iterator(subscribers_.front()->messages.end()));
+        subscribers_.front()->messages.clear();
+        subscribers_.erase(subscribers_.begin());
+      }
     }
+    changed_.notify_all();
     response.set_chunked_content_provider(
         "text/event-stream",
         [this, subscriber](std::size_t, httplib::DataSink& sink) {
           std::deque<std::string> batch;
           {
             std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, kKeepAliveComment,
-                              [&] { return stopping_ || !subscriber->messages.empty(); });
-            if (stopping_) return false;
+            changed_.wait_for(lock, kKeepAliveComment, [&] {
+              return stopping_ || subscriber->ended || !subscriber->messages.empty();
+            });
+            if (stopping_ || subscriber->ended) return false;
             batch.swap(subscriber->messages);
           }
           if (batch.empty()) {
@@ -251,8 +391,17 @@ void ServeTransport::add_routes() {
         });
   });
 
-  // Last: everything else under the token is a page file.
-  server_->Get(R"(/[0-9a-f]+(/.*))", [this](const Request& request, Response& response) {
+  server_->Get(R"(/manual(/.*))", [this](const Request& request, Response& response) {
+    auto file = options_.manual ? options_.manual->find(request.matches[1].str()) : std::nullopt;
+    if (!file) {
+      refuse(response, 404, "not found");
+      return;
+    }
+    send(response, std::move(file->content), file->mime_type);
+  });
+
+  // Last: everything else is a page file.
+  server_->Get(R"((/.*))", [this](const Request& request, Response& response) {
     auto file = pages_.find(request.matches[1].str());
     if (!file) {
       response.status = 404;

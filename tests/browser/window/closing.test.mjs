@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
+import { isolatedEnvironment } from '../support.mjs';
 import { openWindow, windowShown } from './window_support.mjs';
 
 let work;
@@ -18,7 +19,7 @@ after(async () => {
 
 test('the driver closing the web view closes the window', async () => {
   work = mkdtempSync(join(tmpdir(), 'tabrivo-closing-'));
-  window = await openWindow(process.env.TABRIVO_BINARY, { TMPDIR: work });
+  window = await openWindow(process.env.TABRIVO_BINARY, isolatedEnvironment(work, work));
   assert.equal(await windowShown('Tabrivo', true), true, 'no window titled Tabrivo');
   await window.session.close();
   assert.equal(await windowShown('Tabrivo', false), false, 'the window stayed open');

@@ -10,6 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { assertSameAsBatch, generate, mapFile, readJob, samples, startConversion, waitFor } from '../conversion_steps.mjs';
+import { isolatedEnvironment } from '../support.mjs';
 import { answerSaveDialog, openWindow, windowDriver, windowShown } from './window_support.mjs';
 
 const binary = process.env.TABRIVO_BINARY;
@@ -32,7 +33,7 @@ after(async () => {
 test('direction column: all four sheet types converted in the window', async () => {
   const job = readJob('direction-column');
   const folder = join(work, 'direction-column');
-  window = await openWindow(binary, { TMPDIR: join(work, 'temp') });
+  window = await openWindow(binary, isolatedEnvironment(join(work, 'temp'), join(work, 'temp')));
   const driver = windowDriver(window.session);
   // What the window showed when a step failed.
   const failed = async (error) => {

@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { startConversion } from '../conversion_steps.mjs';
 import { largeJob, largeSamples, measureLargeJournal } from '../large_journal.mjs';
+import { isolatedEnvironment } from '../support.mjs';
 import { openWindow, windowDriver } from './window_support.mjs';
 
 const skip = largeSamples === undefined && 'TABRIVO_LARGE_SAMPLES not set';
@@ -21,7 +22,7 @@ after(async () => {
 test('a 500,000-line journal on its mapping page in the window', { skip }, async () => {
   work = mkdtempSync(join(tmpdir(), 'tabrivo-large-'));
   const { job, folder, journal } = largeJob();
-  window = await openWindow(process.env.TABRIVO_BINARY, { TMPDIR: work });
+  window = await openWindow(process.env.TABRIVO_BINARY, isolatedEnvironment(work, work));
   const driver = windowDriver(window.session);
   await startConversion(driver, job.balanceStyle, folder);
   console.log(await measureLargeJournal(driver, journal));

@@ -15,7 +15,7 @@ export async function openWindow(binary, env = {}) {
     .addArguments('--host=127.0.0.1')
     .setHostname('127.0.0.1')
     // The start page's update check stays on this machine (port 9 refuses at once).
-    .setEnvironment({ ...process.env, TABRIVO_UPDATE_URL: 'http://127.0.0.1:9', ...env })
+    .setEnvironment({ ...process.env, TABRIVO_UPDATE_URL: 'http://127.0.0.1:9', XDG_RUNTIME_DIR: '', ...env })
     .build();
   const address = await service.start();
   try {

@@ -39,6 +39,8 @@ export interface Commands {
   open_file: { args: NoArgs; reply: null };
   /** 200: a different version is published; 201: same or no answer; 500: unreadable answer. */
   request_version: { args: NoArgs; reply: number };
+  /** The pages the program links to; "" where the build names none (no link is shown). */
+  get_web_addresses: { args: NoArgs; reply: { download: string; videoTutorial: string } };
 }
 
 export type CommandName = keyof Commands;

@@ -3,7 +3,7 @@
 // address. Built as a module of its own (assets/bridge.js).
 import type { CommandName, Commands } from './commands';
 import type { EventEnvelope, EventName, EventPayloads } from './events';
-import { addListener, callCommand, callShell, inWindow } from './transport';
+import { addListener, callCommand, callShell, inWindow, stopEvents } from './transport';
 
 export type { CommandName, Commands } from './commands';
 export type { EventEnvelope, EventName, EventPayloads } from './events';
@@ -64,9 +64,31 @@ export async function appDataFolder(): Promise<string> {
   return (await callShell('app_data_folder')) as string;
 }
 
-/** Closes the window, which ends the program. */
+/** The text a browser tab shows once the program behind it has ended. */
+export const kClosedText = 'Tabrivo 已退出，可以关闭此页面';
+
+/**
+ * Closes the window, which ends the program. A browser tab cannot close
+ * itself, so in the browser mode it shows that the program has ended.
+ */
 export async function closeWindow(): Promise<void> {
   await callShell('close');
+  if (inWindow) return;
+  stopEvents();
+  const text = document.createElement('p');
+  text.textContent = kClosedText;
+  text.style.cssText = 'font: 16px sans-serif; margin: 40px; text-align: center';
+  document.title = kClosedText;
+  document.body.replaceChildren(text);
+}
+
+/**
+ * In the browser mode without a display (no help viewer can open), the
+ * address of the manual's pages; null otherwise.
+ */
+export async function manualAddress(): Promise<string | null> {
+  if (inWindow) return null;
+  return (await callShell('manual_address')) as string | null;
 }
 
 /** Opens a web address (http or https) in the user's browser. */

@@ -162,9 +162,15 @@ function deliver(message: BridgeMessage): void {
 window.__tabrivoBridge = Object.freeze({ deliver });
 
 // Events are held back by the shell until the page says it listens.
+let eventSource: EventSource | undefined;
 if (handler !== undefined) {
   void handler.postMessage({ ready: true });
 } else {
-  const source = new EventSource('bridge/events');
-  source.onmessage = (event: MessageEvent<string>) => deliver(JSON.parse(event.data) as BridgeMessage);
+  eventSource = new EventSource('bridge/events');
+  eventSource.onmessage = (event: MessageEvent<string>) => deliver(JSON.parse(event.data) as BridgeMessage);
+}
+
+/** Stops listening for events (the browser mode's server has ended). */
+export function stopEvents(): void {
+  eventSource?.close();
 }

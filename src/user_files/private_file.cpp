@@ -1,6 +1,8 @@
-#include "templates/file_replace.h"
+#include "user_files/private_file.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,9 @@
 #include <cerrno>
 #include <system_error>
 
-namespace tabrivo::templates::detail {
+#include "user_files/user_files_texts.h"
+
+namespace tabrivo::user_files {
 namespace {
 
 [[noreturn]] void throw_errno(const std::string& what) {
@@ -58,7 +62,7 @@ void fill_new_file(FileDescriptor& file, std::string_view bytes, const std::stri
 }
 
 int create_exclusive(const std::filesystem::path& path) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 // Makes the rename itself survive a power cut; failure here loses nothing
@@ -69,19 +73,26 @@ void sync_folder(const std::filesystem::path& folder) {
   if (directory.valid()) ::fsync(directory.get());
 }
 
+FileRead refused(std::string_view text, const std::filesystem::path& path) {
+  return {ReadStatus::Refused, {}, fmt::format(fmt::runtime(text), path.string())};
+}
+
 }  // namespace
 
 FileRead read_whole_file(const std::filesystem::path& path) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: a planted FIFO must not hang the open; it is refused below.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.valid()) {
     if (errno == ENOENT) return {ReadStatus::Missing, {}, {}};
+    if (errno == ELOOP) return refused(texts::kSymbolicLink, path);
     return {ReadStatus::Failed, {}, std::generic_category().message(errno)};
   }
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) {
     return {ReadStatus::Failed, {}, std::generic_category().message(errno)};
   }
-  if (!S_ISREG(info.st_mode)) return {ReadStatus::Failed, {}, "not a regular file"};
+  if (!S_ISREG(info.st_mode)) return refused(texts::kNotAFile, path);
+  if (info.st_uid != ::geteuid()) return refused(texts::kNotOwned, path);
 
   std::string text;
   char buffer[64 * 1024];
@@ -132,4 +143,20 @@ bool create_file_if_missing(const std::filesystem::path& path, std::string_view 
   return true;
 }
 
-}  // namespace tabrivo::templates::detail
+FileLock::FileLock(const std::filesystem::path& lock_path)
+    : fd_(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
+  if (fd_ < 0) throw_errno("open " + lock_path.string());
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd_);
+    throw std::system_error(error, std::generic_category(), "lock " + lock_path.string());
+  }
+}
+
+FileLock::~FileLock() {
+  // Closing the descriptor releases the lock.
+  ::close(fd_);
+}
+
+}  // namespace tabrivo::user_files

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-namespace tabrivo::templates::testing_support {
+namespace tabrivo::testing_support {
 
 class PrivateFolder {
  public:
@@ -47,4 +47,4 @@ inline void write_bytes(const std::filesystem::path& path, std::string_view byte
   output.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace tabrivo::templates::testing_support
+}  // namespace tabrivo::testing_support

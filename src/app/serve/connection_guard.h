@@ -1,0 +1,93 @@
+// Keeps a few slow, idle or greedy connections from stalling the browser
+// mode. cpp-httplib serves each connection on a thread of its task queue and
+// only bounds the wait for each single read, so a client that sends a header
+// line every few seconds, or holds an event stream open, would keep a thread
+// for ever; with a fixed pool a handful of them stops every answer. This task
+// queue instead
+//   - gives every connection a thread of its own, up to max_connections open
+//     at once; a connection beyond that is answered 503 and closed,
+//   - gives a connection request_deadline from its start (or from the end of
+//     its previous answer) to deliver a whole request head, and
+//     body_deadline from then to deliver its body, and closes it otherwise,
+//   - lets an event stream (marked streaming) stay open without deadline.
+// cpp-httplib 0.11 hands its task queue only a closure, not the connection's
+// socket, so the queue finds the socket the listener has just accepted (the
+// one socket on our port not yet known) and keeps a duplicate of it: a
+// shutdown through the duplicate ends the connection's reads, and the
+// duplicate can never come to name another connection's socket.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace tabrivo::app::serve {
+
+struct ConnectionLimits {
+  // Every client is on the loopback address, so this bounds each client too.
+  std::size_t max_connections = 32;
+  std::chrono::milliseconds request_deadline{10'000};
+  std::chrono::milliseconds body_deadline{60'000};
+};
+
+class ConnectionGuard {
+ public:
+  explicit ConnectionGuard(ConnectionLimits limits);
+  ~ConnectionGuard();
+  ConnectionGuard(const ConnectionGuard&) = delete;
+  ConnectionGuard& operator=(const ConnectionGuard&) = delete;
+
+  // The port the server listens on; set before the first connection.
+  void set_port(int port) noexcept { port_ = port; }
+
+  // Runs `serve` (the listener's closure for the connection it has just
+  // accepted) on a thread of its own, or refuses the connection.
+  void start(std::function<void()> serve);
+  // Waits until every connection's thread has ended.
+  void wait_for_all();
+  // Ends every open connection's reads and writes (the server is stopping).
+  void close_all();
+
+  // Phases of the connection whose peer has this port (Request::remote_port):
+  void request_read(int peer_port);   // head read: the body is due next
+  void handling(int peer_port);       // no deadline while we work
+  void streaming(int peer_port);      // an event stream: no deadline
+  void answered(int peer_port);       // the next request is due
+
+  std::size_t open_connections() const;
+
+  // The sweep interval; every sweep also runs `on_sweep` (if set) on the
+  // guard's own thread.
+  static constexpr std::chrono::milliseconds kSweepInterval{250};
+  void set_on_sweep(std::function<void()> on_sweep);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Connection {
+    int duplicate = -1;  // our own descriptor of the socket
+    unsigned long inode = 0;
+    bool refused = false;
+    Clock::time_point deadline = Clock::time_point::max();
+  };
+
+  int find_accepted_socket(unsigned long& inode) const;
+  std::size_t open_connections_locked() const;
+  void set_deadline(int peer_port, Clock::time_point deadline);
+  void sweep_loop();
+
+  const ConnectionLimits limits_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<int, Connection> by_peer_port_;
+  std::size_t threads_ = 0;
+  bool stopping_ = false;
+  std::function<void()> on_sweep_;
+  std::thread sweeper_;
+};
+
+}  // namespace tabrivo::app::serve
