@@ -26,7 +26,9 @@ class XlsWorkbook : public Workbook {
     const CompoundFile file(bytes);
     auto stream = file.read_stream("Workbook");
     if (!stream) {
-      if (file.read_stream("Book")) throw BiffError("Excel 95 (BIFF5) workbooks are not supported");
+      if (file.read_stream("Book")) {
+        throw WorkbookOpenError("xls: Excel 95 (BIFF5) workbooks are not supported", FailureCause::Unsupported);
+      }
       throw BiffError("no Workbook stream");
     }
     stream_ = std::move(*stream);
@@ -40,7 +42,7 @@ class XlsWorkbook : public Workbook {
     const auto found = std::find(names_.begin(), names_.end(), name);
     if (found == names_.end()) return std::nullopt;
     const auto& sheet = sheets_[static_cast<std::size_t>(found - names_.begin())];
-    return read_biff_sheet(stream_, sheet.offset, sst_, xf_kinds_);
+    return read_biff_sheet(stream_, sheet.offset, sst_, xf_kinds_, byte_charset_);
   }
 
  private:
@@ -53,14 +55,18 @@ class XlsWorkbook : public Workbook {
       const auto version = reader.u16();
       const auto kind = reader.u16();
       if (version != kBiff8Version || kind != kWorkbookGlobals) {
-        throw BiffError("not a BIFF8 workbook (version " + std::to_string(version) + ")");
+        throw WorkbookOpenError("xls: not a BIFF8 workbook (version " + std::to_string(version) + ")",
+                                FailureCause::Unsupported);
       }
     }
     std::map<std::uint16_t, std::string> formats;
     std::vector<std::uint16_t> xf_format_ids;
     while (records.next(record) && record.type != record_type::kEof) {
-      RecordReader reader(record);
+      RecordReader reader(record, byte_charset_);
       switch (record.type) {
+        case record_type::kCodePage:
+          byte_charset_ = byte_charset_of_code_page(reader.u16());
+          break;
         case record_type::kBoundSheet: {
           const std::uint32_t offset = reader.u32();
           reader.u8();  // visibility: hidden sheets are still sheets
@@ -70,7 +76,7 @@ class XlsWorkbook : public Workbook {
           break;
         }
         case record_type::kSst:
-          sst_ = read_sst(record);
+          sst_ = read_sst(record, byte_charset_);
           break;
         case record_type::kFormat: {
           const std::uint16_t id = reader.u16();
@@ -102,6 +108,7 @@ class XlsWorkbook : public Workbook {
   std::vector<std::string> sst_;
   std::vector<CellKind> xf_kinds_;
   bool date1904_ = false;
+  std::string_view byte_charset_;
 };
 
 }  // namespace
