@@ -45,6 +45,12 @@ std::optional<WorkbookFormat> detect_format(std::span<const std::uint8_t> bytes)
 // workbook keeps the file's bytes; one thread at a time.
 std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path);
 
+// The sheet names of the workbook at `path`, in its own order, reading only
+// what names them: the workbook part of a package, the globals of a BIFF
+// workbook (no shared strings), the worksheet elements of SpreadsheetML,
+// the file's stem for CSV and HTML. Throws WorkbookOpenError.
+std::vector<std::string> list_sheet_names(const std::filesystem::path& path);
+
 // The same over bytes already in memory (tests, fuzzing); `stem` names the
 // one sheet of a CSV or HTML file.
 std::unique_ptr<Workbook> open_workbook_bytes(std::vector<std::uint8_t> bytes, std::string_view stem = "Sheet1");

@@ -92,6 +92,23 @@ TEST(FolderScan, AFileThatDoesNotOpenIsListedWithItsReasonBesideTheOthers) {
   }
 }
 
+TEST(FolderScan, ReadsOnlyWhatNamesTheSheets) {
+  const testing::TempFolder folder;
+  // Damage in the sheet data or the shared strings shows only when a sheet is read.
+  write_file(folder.path() / "sheet.xlsx",
+             testing::XlsxBuilder().sheet("账", R"(<row r="1"><c r="A1" t="s"><v>9</v></c></row>)").build());
+  testing::Bytes sst;
+  testing::put_u32(sst, 1);
+  testing::put_u32(sst, 5);  // five strings promised, none present
+  write_file(folder.path() / "strings.xls",
+             testing::compound_file(u"Workbook", testing::biff_workbook_stream(testing::biff_record(0x00FC, sst),
+                                                                               {{u"凭证", {}}}))
+                 .bytes);
+  const ScanResult result = scan_folder(folder.path().string());
+  ASSERT_EQ(result.files.size(), 2U);
+  for (const auto& file : result.files) EXPECT_EQ(file.reason, "") << file.file_path;
+}
+
 TEST(FolderScan, OwnerFilesAreNeverListedAndStopTheScanNamingTheOpenWorkbook) {
   struct Case {
     std::vector<std::string> files;

@@ -22,7 +22,7 @@ struct SheetEntry {
 
 class XlsWorkbook : public Workbook {
  public:
-  explicit XlsWorkbook(const std::vector<std::uint8_t>& bytes) {
+  XlsWorkbook(const std::vector<std::uint8_t>& bytes, bool names_only) : names_only_(names_only) {
     const CompoundFile file(bytes);
     auto stream = file.read_stream("Workbook");
     if (!stream) {
@@ -41,6 +41,7 @@ class XlsWorkbook : public Workbook {
   std::optional<SheetCells> read_sheet(std::string_view name) override {
     const auto found = std::find(names_.begin(), names_.end(), name);
     if (found == names_.end()) return std::nullopt;
+    if (names_only_) throw SheetReadError("workbook opened for its sheet names only");
     const auto& sheet = sheets_[static_cast<std::size_t>(found - names_.begin())];
     return read_biff_sheet(stream_, sheet.offset, sst_, xf_kinds_, byte_charset_);
   }
@@ -76,7 +77,8 @@ class XlsWorkbook : public Workbook {
           break;
         }
         case record_type::kSst:
-          sst_ = read_sst(record, byte_charset_);
+          // The shared strings are most of the globals; a listing needs none.
+          if (!names_only_) sst_ = read_sst(record, byte_charset_);
           break;
         case record_type::kFormat: {
           const std::uint16_t id = reader.u16();
@@ -109,13 +111,14 @@ class XlsWorkbook : public Workbook {
   std::vector<CellKind> xf_kinds_;
   bool date1904_ = false;
   std::string_view byte_charset_;
+  bool names_only_;
 };
 
 }  // namespace
 
-std::unique_ptr<Workbook> open_xls(std::vector<std::uint8_t> bytes) {
+std::unique_ptr<Workbook> open_xls(std::vector<std::uint8_t> bytes, bool names_only) {
   try {
-    return std::make_unique<XlsWorkbook>(bytes);
+    return std::make_unique<XlsWorkbook>(bytes, names_only);
   } catch (const CompoundFileError& error) {
     throw WorkbookOpenError(std::string("xls: ") + error.what());
   } catch (const BiffError& error) {
