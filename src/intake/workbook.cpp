@@ -66,6 +66,11 @@ std::optional<WorkbookFormat> detect_format(std::span<const std::uint8_t> bytes)
   if (starts_with(bytes, kZipSignature) || starts_with(bytes, kEmptyZipSignature)) return WorkbookFormat::Xlsx;
   if (starts_with(bytes, kCompoundFileSignature)) return WorkbookFormat::Xls;
   if (bytes.empty()) return std::nullopt;
+  // UTF-16 text (Excel's "Unicode text" export) has NUL bytes but is text.
+  if (starts_with(bytes, std::array<std::uint8_t, 2>{0xFF, 0xFE}) ||
+      starts_with(bytes, std::array<std::uint8_t, 2>{0xFE, 0xFF})) {
+    return WorkbookFormat::Csv;
+  }
   const std::size_t checked = std::min(bytes.size(), kTextCheckedBytes);
   if (std::memchr(bytes.data(), 0, checked) != nullptr) return std::nullopt;
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "intake/workbook.h"
 #include "temp_folder.h"
 #include "xls_builder.h"
 #include "xlsx_builder.h"
@@ -69,6 +70,8 @@ TEST(FolderScan, AFileThatDoesNotOpenIsListedWithItsReasonBesideTheOthers) {
   write_file(folder.path() / "good.xlsx", xlsx_with({"Sheet1"}));
   write_file(folder.path() / "broken.xls", {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 1, 2});
   write_file(folder.path() / "picture.xlsx", {0x89, 'P', 'N', 'G', 0, 0, 0, 0});
+  write_file(folder.path() / "huge.xlsx", xlsx_with({"Sheet1"}));
+  fs::resize_file(folder.path() / "huge.xlsx", kMaxWorkbookFileBytes + 1);  // sparse: costs no disk
   write_file(folder.path() / "locked.xlsx", xlsx_with({"Sheet1"}));
   fs::permissions(folder.path() / "locked.xlsx", fs::perms::none);
   const bool permissions_apply = !std::ifstream(folder.path() / "locked.xlsx");  // root reads anything
@@ -80,6 +83,7 @@ TEST(FolderScan, AFileThatDoesNotOpenIsListedWithItsReasonBesideTheOthers) {
   EXPECT_EQ(reasons["good.xlsx"], "");
   EXPECT_EQ(reasons["broken.xls"], "broken.xls 无法打开：文件已损坏。");
   EXPECT_EQ(reasons["picture.xlsx"], "picture.xlsx 无法打开：不是Excel工作簿。");
+  EXPECT_EQ(reasons["huge.xlsx"], "huge.xlsx 无法打开：文件过大。");
   if (permissions_apply) {
     EXPECT_EQ(reasons["locked.xlsx"], "locked.xlsx 无法打开：没有读取权限。");
   }

@@ -60,7 +60,10 @@ TEST(ReaderCorpus, CsvAndTsvInEveryEncodingAccountingSystemsWrite) {
       {bytes_of("0012,123456789012345678,1e400,1.5e3\n"), R"([["0012","123456789012345678","1e400",1500]])",
        "leading zeros, long digit strings and overflowing numbers keep their text"},
       {bytes_of("a,,c\n\n,e\n"), R"([["a",null,"c"],[null,null,null],[null,"e",null]])", "empty fields and lines"},
+      {Bytes{0xFF, 0xFE, 'a', 0, '\t', 0, 0xD1, 0x79, '\n', 0}, R"([["a","科"]])", "UTF-16 with its mark (Unicode text)"},
       {bytes_of("a,\"never closed\n"), FailureCause::Damaged, "an unclosed quote"},
+      {bytes_of(std::string(kMaxColumns, ',') + "x\n"), FailureCause::Damaged, "a row wider than 16384 fields"},
+      {bytes_of(std::string(kMaxRows, '\n') + "x\n"), FailureCause::TooLarge, "more than 1048576 rows"},
   });
 }
 
@@ -105,6 +108,9 @@ TEST(ReaderCorpus, HtmlTablesUnderAnXlsName) {
                 "<table><tr><td>b</td></tr></table></html>"),
        R"([["a"],["b"]])", "scripts ignored, tables stacked"},
       {bytes_of("<html><body><p>no table here</p></body></html>"), "[]", "a page without tables is an empty sheet"},
+      {bytes_of("<table><tr><td colspan=16384>a<td>b</table>"), FailureCause::Damaged, "a row wider than XFD"},
+      {bytes_of("<html><head><meta charset=\"x-no-such-set\"></head><table><tr><td>a</table></html>"),
+       FailureCause::Unsupported, "a charset nobody knows"},
   });
 }
 

@@ -1,5 +1,5 @@
 // Comma- or tab-separated text (RFC 4180 quoting) in UTF-8, UTF-8 with a
-// byte order mark, or GBK/GB18030, as accounting systems export it under a
+// byte order mark, UTF-16 with one (Excel's "Unicode text"), or GBK/GB18030, as accounting systems export it under a
 // .csv name or disguised as .xls.
 //
 // Written by hand: the quoting rules are a dozen lines, and no Debian

@@ -10,8 +10,26 @@
 
 namespace tabrivo::intake::text {
 
+namespace {
+
+// Exporters that declare GB2312 or GBK often write characters only the
+// larger sets have; GB18030 contains both, so it reads what they meant.
+std::string iconv_name(const std::string& charset) {
+  std::string upper = charset;
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (upper == "GB2312" || upper == "GBK" || upper == "X-GBK" || upper == "CP936" || upper == "EUC-CN" ||
+      upper == "GB18030") {
+    return "GB18030";
+  }
+  return upper;
+}
+
+}  // namespace
+
 std::string to_utf8(std::string_view bytes, const std::string& charset) {
-  const iconv_t handle = iconv_open("UTF-8", charset.c_str());
+  const iconv_t handle = iconv_open("UTF-8", iconv_name(charset).c_str());
   if (handle == reinterpret_cast<iconv_t>(-1)) {
     throw SheetReadError("character set '" + charset + "' is not known", FailureCause::Unsupported);
   }
@@ -42,6 +60,8 @@ std::string to_utf8(std::string_view bytes, const std::string& charset) {
 }
 
 std::string utf8_or_gb18030(std::string_view bytes) {
+  // Excel's "Unicode text" is UTF-16 with a byte order mark, which iconv reads.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return to_utf8(bytes, "UTF-16");
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (common::is_valid_utf8(bytes)) return std::string(bytes);
   return to_utf8(bytes, "GB18030");
