@@ -1,11 +1,14 @@
 #include "intake/text/html_workbook.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "intake/text/encoding.h"
@@ -171,6 +174,9 @@ void on_text(void* data, const xmlChar* text, int length) {
 }  // namespace
 
 SheetCells parse_html_tables(std::string_view bytes) {
+  // libxml2 sets up its global tables once; reads run on several threads.
+  static std::once_flag initialised;
+  std::call_once(initialised, xmlInitParser);
   const std::string page = page_as_utf8(bytes);
   htmlSAXHandler handler{};
   handler.startElement = on_start;
