@@ -211,7 +211,7 @@ class SmallJobs(unittest.TestCase):
             ("a missing file", lambda: self.files.append(
                 {"path": "无.xlsx", "sheetType": "辅助明细账", "mapping": "saved"}), "找不到文件"),
             ("a file the scan cannot open", lambda: (
-                (self.folder / "坏.xlsx").write_bytes(b"PK\x03\x04 cut short"),
+                (self.folder / "in" / "坏.xlsx").write_bytes(b"PK\x03\x04 cut short"),
                 self.files.append({"path": "坏.xlsx", "sheetType": "辅助明细账", "mapping": "saved"})),
              "坏.xlsx 无法打开：文件已损坏。"),
             ("a mapping that lacks a required field", lambda: self.files[0].update(
