@@ -128,12 +128,12 @@ std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path) {
 
 std::vector<std::string> list_sheet_names(const std::filesystem::path& path) {
   std::vector<std::uint8_t> bytes = read_file(path);
-  if (detect_format(bytes) == WorkbookFormat::Xls) {
-    try {
-      return xls::open_xls(std::move(bytes), true)->sheet_names();
-    } catch (const std::length_error& error) {
-      throw WorkbookOpenError(std::string("workbook structure too large: ") + error.what(), FailureCause::TooLarge);
-    }
+  const auto format = detect_format(bytes);
+  try {
+    if (format == WorkbookFormat::Xls) return xls::open_xls(std::move(bytes), true)->sheet_names();
+    if (format == WorkbookFormat::SpreadsheetMl) return text::open_spreadsheet_ml(std::move(bytes), true)->sheet_names();
+  } catch (const std::length_error& error) {
+    throw WorkbookOpenError(std::string("workbook structure too large: ") + error.what(), FailureCause::TooLarge);
   }
   return open_workbook_bytes(std::move(bytes), path.stem().string())->sheet_names();
 }

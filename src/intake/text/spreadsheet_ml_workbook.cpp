@@ -21,30 +21,21 @@ std::uint32_t positive_index(std::string_view digits, std::uint32_t limit, std::
   return value - 1;
 }
 
-// Sheet names only: the scan of a folder reads no cells.
-class NamesHandler : public XmlHandler {
- public:
-  explicit NamesHandler(std::vector<std::string>& names) : names_(names) {}
-  void start(std::string_view name, const char** attributes) override {
-    if (name == "Worksheet") names_.emplace_back(attribute(attributes, "Name"));
-  }
-  void end(std::string_view) override {}
-  void text(std::string_view) override {}
-
- private:
-  std::vector<std::string>& names_;
-};
-
+// One pass collects every worksheet's name and, unless only the names are
+// wanted (a folder scan), its cells: the file is parsed once per read.
 class CellsHandler : public XmlHandler {
  public:
-  explicit CellsHandler(std::size_t sheet_index) : wanted_(sheet_index) {}
+  explicit CellsHandler(bool names_only) : names_only_(names_only) {}
 
   void start(std::string_view name, const char** attributes) override {
     if (name == "Worksheet") {
-      ++worksheet_;
+      names_.emplace_back(attribute(attributes, "Name"));
+      sheets_.emplace_back();
+      row_ = column_ = 0;
+      any_row_ = false;
       return;
     }
-    if (worksheet_ != static_cast<std::ptrdiff_t>(wanted_)) return;
+    if (names_only_ || sheets_.empty()) return;
     if (name == "Row") {
       const std::string_view index = attribute(attributes, "Index");
       row_ = index.empty() ? (any_row_ ? row_ + 1 : 0) : positive_index(index, kMaxRows, "row index");
@@ -66,14 +57,12 @@ class CellsHandler : public XmlHandler {
   }
 
   void end(std::string_view name) override {
-    if (worksheet_ != static_cast<std::ptrdiff_t>(wanted_)) return;
+    if (names_only_ || sheets_.empty()) return;
     if (name == "Data") {
       in_data_ = false;
       add_cell();
     } else if (name == "Cell") {
       column_ += 1 + merge_across_;
-    } else if (name == "Worksheet") {
-      ++worksheet_;  // past the wanted sheet: nothing more to collect
     }
   }
 
@@ -81,37 +70,40 @@ class CellsHandler : public XmlHandler {
     if (in_data_) value_.append(data);
   }
 
-  SheetCells take() { return std::move(sheet_); }
+  std::vector<std::string>& names() { return names_; }
+  std::vector<SheetCells>& sheets() { return sheets_; }
 
  private:
   void add_cell() {
     const std::string_view trimmed = common::trim_white_space(value_);
     if (trimmed.empty()) return;
-    sheet_.begin_row(row_);
+    SheetCells& sheet = sheets_.back();
+    sheet.begin_row(row_);
     if (type_ == "Number") {
       double number = 0;
       const auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
       if (result.ec == std::errc() && result.ptr == trimmed.data() + trimmed.size()) {
-        sheet_.cells.push_back(Cell::number(column_, CellKind::Number, number));
+        sheet.cells.push_back(Cell::number(column_, CellKind::Number, number));
         return;
       }
     } else if (type_ == "Boolean") {
-      sheet_.cells.push_back(Cell::boolean(column_, trimmed == "1" || trimmed == "true"));
+      sheet.cells.push_back(Cell::boolean(column_, trimmed == "1" || trimmed == "true"));
       return;
     } else if (type_ == "DateTime" && trimmed.size() >= 10 && trimmed[4] == '-' && trimmed[7] == '-') {
       // Dates show as the date alone, as date-formatted cells of a workbook do.
-      sheet_.cells.push_back(Cell::text(column_, CellKind::Text, sheet_.add_text(std::string(trimmed.substr(0, 10)))));
+      sheet.cells.push_back(Cell::text(column_, CellKind::Text, sheet.add_text(std::string(trimmed.substr(0, 10)))));
       return;
     } else if (type_ == "Error") {
-      sheet_.cells.push_back(Cell::text(column_, CellKind::Error, sheet_.add_text(std::string(trimmed))));
+      sheet.cells.push_back(Cell::text(column_, CellKind::Error, sheet.add_text(std::string(trimmed))));
       return;
     }
     // Strings, and numbers a double cannot hold, keep their text.
-    sheet_.cells.push_back(Cell::text(column_, CellKind::Text, sheet_.add_text(std::string(trimmed))));
+    sheet.cells.push_back(Cell::text(column_, CellKind::Text, sheet.add_text(std::string(trimmed))));
   }
 
-  std::size_t wanted_;
-  std::ptrdiff_t worksheet_ = -1;
+  bool names_only_;
+  std::vector<std::string> names_;
+  std::vector<SheetCells> sheets_;
   std::uint32_t row_ = 0;
   std::uint32_t column_ = 0;
   std::uint32_t merge_across_ = 0;
@@ -119,14 +111,16 @@ class CellsHandler : public XmlHandler {
   bool in_data_ = false;
   std::string value_;
   std::string type_;
-  SheetCells sheet_;
 };
 
 class SpreadsheetMlWorkbook : public Workbook {
  public:
-  explicit SpreadsheetMlWorkbook(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
-    NamesHandler handler(names_);
-    parse(handler);
+  SpreadsheetMlWorkbook(const std::vector<std::uint8_t>& bytes, bool names_only) {
+    CellsHandler handler(names_only);
+    xlsx::parse_xml_part(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), handler,
+                         "SpreadsheetML");
+    names_ = std::move(handler.names());
+    if (!names_only) sheets_ = std::move(handler.sheets());
   }
 
   const std::vector<std::string>& sheet_names() const noexcept override { return names_; }
@@ -135,32 +129,22 @@ class SpreadsheetMlWorkbook : public Workbook {
   std::optional<SheetCells> read_sheet(std::string_view name) override {
     for (std::size_t index = 0; index < names_.size(); ++index) {
       if (names_[index] != name) continue;
-      CellsHandler handler(index);
-      try {
-        parse(handler);
-      } catch (const xlsx::XmlError& error) {
-        throw SheetReadError(error.what());
-      }
-      return handler.take();
+      if (index >= sheets_.size()) throw SheetReadError("workbook opened for its sheet names only");
+      return sheets_[index];
     }
     return std::nullopt;
   }
 
  private:
-  void parse(XmlHandler& handler) const {
-    xlsx::parse_xml_part(std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()), handler,
-                         "SpreadsheetML");
-  }
-
-  std::vector<std::uint8_t> bytes_;
   std::vector<std::string> names_;
+  std::vector<SheetCells> sheets_;
 };
 
 }  // namespace
 
-std::unique_ptr<Workbook> open_spreadsheet_ml(std::vector<std::uint8_t> bytes) {
+std::unique_ptr<Workbook> open_spreadsheet_ml(std::vector<std::uint8_t> bytes, bool names_only) {
   try {
-    return std::make_unique<SpreadsheetMlWorkbook>(std::move(bytes));
+    return std::make_unique<SpreadsheetMlWorkbook>(bytes, names_only);
   } catch (const xlsx::XmlError& error) {
     throw WorkbookOpenError(error.what());
   } catch (const SheetReadError& error) {

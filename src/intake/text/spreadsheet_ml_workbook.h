@@ -13,7 +13,9 @@
 
 namespace tabrivo::intake::text {
 
-// Lists the worksheet names; a sheet's cells are read when asked for.
-std::unique_ptr<Workbook> open_spreadsheet_ml(std::vector<std::uint8_t> bytes);
+// Parses the file once: the worksheet names and, unless `names_only`, the
+// cells of every worksheet. Throws WorkbookOpenError when the XML is
+// malformed or a cell lies beyond the sheet limits.
+std::unique_ptr<Workbook> open_spreadsheet_ml(std::vector<std::uint8_t> bytes, bool names_only = false);
 
 }  // namespace tabrivo::intake::text
