@@ -1,11 +1,10 @@
-// The body of both fuzz targets: open the bytes as a workbook of one format,
+// The body of every fuzz target: open the bytes as a workbook of one format,
 // read every sheet and write its grid. Any failure must be one of the
 // readers' own errors; crashes, hangs and sanitizer reports are the faults.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 #include "intake/sheet_grid.h"
@@ -16,16 +15,15 @@ namespace tabrivo::fuzz {
 inline void read_whole_workbook(const std::uint8_t* data, std::size_t size, intake::WorkbookFormat format) {
   std::unique_ptr<intake::Workbook> workbook;
   try {
-    workbook = intake::open_workbook_bytes(std::vector<std::uint8_t>(data, data + size), format);
-  } catch (const intake::WorkbookOpenError&) {
+    workbook = intake::open_workbook_as(std::vector<std::uint8_t>(data, data + size), format);
+  } catch (const intake::ReadFailure&) {
     return;
   }
   for (const auto& name : workbook->sheet_names()) {
     try {
       const auto cells = workbook->read_sheet(name);
       if (cells) intake::write_sheet_grid_json(*cells, workbook->date1904());
-    } catch (const intake::SheetReadError&) {
-    } catch (const std::length_error&) {
+    } catch (const intake::ReadFailure&) {
     }
   }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every check, the full test suite last so its
-# summary closes the output: each workbook reader's fuzz target for a short,
-# fixed time under AddressSanitizer and UBSan; the store and dispatch tests
+# summary closes the output: the workbook readers' fuzz targets for a short,
+# fixed total time under AddressSanitizer and UBSan; the store and dispatch tests
 # under ThreadSanitizer; then everything built with warnings as errors and
 # every test. Exits non-zero when any step or test fails.
 set -euo pipefail
@@ -10,7 +10,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Also installs the npm packages of the pages and of the browser tests.
 bash scripts/setup.sh
 
-bash fuzz/run_fuzz.sh "${TABRIVO_FUZZ_SECONDS:-30}"
+bash fuzz/run_fuzz.sh "${TABRIVO_FUZZ_SECONDS:-60}"
 
 cmake --preset tsan
 cmake --build --preset tsan --target tabrivo store_tests app_tests

@@ -1,11 +1,16 @@
 #!/usr/bin/python3
 """Writes the benchmark inputs of the sheet readers, deterministically:
 journals of 200,000 and 500,000 rows x 12 columns as an accounting system
-exports them (shared strings, date cells, amounts), and a 60,000-row BIFF8
-.xls (the same journal shape, converted by LibreOffice headless).
+exports them (shared strings, date cells, amounts), the 500,000 rows again
+as GBK CSV, an HTML table and SpreadsheetML 2003 (both named .xls), and a
+60,000-row BIFF8 .xls (the same journal shape, converted by LibreOffice
+headless).
 
     /usr/bin/python3 bench/intake/make_inputs.py OUTPUT_DIR
 """
+import csv
+import datetime
+import html
 import os
 import random
 import subprocess
@@ -25,8 +30,28 @@ def column_letter(index):
     return "ABCDEFGHIJKL"[index]
 
 
-def journal(rows, seed=20261215):
+def journal_lines(rows, seed=20261215):
+    """The journal's data rows: date serial, voucher, line, summary, account
+    code and name, debit, credit, maker, checker."""
     rng = random.Random(seed)
+    serial = 45292  # 2024-01-01
+    voucher = 1
+    line = 1
+    for row in range(2, rows + 2):
+        if line > rng.randint(2, 6):
+            voucher += 1
+            line = 1
+            if voucher % 40 == 0:
+                serial += 1
+        code, name = ACCOUNTS[rng.randrange(len(ACCOUNTS))]
+        amount = round(rng.uniform(1, 500000), 2)
+        debit, credit = (amount, 0) if line % 2 else (0, amount)
+        summary = f"{'收到' if debit else '支付'}货款 合同{rng.randrange(row // 4 + 1):06d}号"
+        yield serial, voucher, line, summary, code, name, debit, credit, PEOPLE[voucher % 4], PEOPLE[(voucher + 1) % 4]
+        line += 1
+
+
+def journal(rows, seed=20261215):
     strings = {}
     order = []
 
@@ -42,19 +67,8 @@ def journal(rows, seed=20261215):
              f'<dimension ref="A1:L{rows + 1}"/><sheetData>']
     cells = "".join(f'<c r="{column_letter(i)}1" t="s"><v>{sid(h)}</v></c>' for i, h in enumerate(HEADER))
     parts.append(f'<row r="1" spans="1:12">{cells}</row>')
-    serial = 45292  # 2024-01-01
-    voucher = 1
-    line = 1
-    for row in range(2, rows + 2):
-        if line > rng.randint(2, 6):
-            voucher += 1
-            line = 1
-            if voucher % 40 == 0:
-                serial += 1
-        code, name = ACCOUNTS[rng.randrange(len(ACCOUNTS))]
-        amount = round(rng.uniform(1, 500000), 2)
-        debit, credit = (amount, 0) if line % 2 else (0, amount)
-        summary = f"{'收到' if debit else '支付'}货款 合同{rng.randrange(row // 4 + 1):06d}号"
+    for row, (serial, voucher, line, summary, code, name, debit, credit, maker, checker) in enumerate(
+            journal_lines(rows, seed), start=2):
         values = [
             f'<c r="A{row}" s="1"><v>{serial}</v></c>',
             f'<c r="B{row}" t="s"><v>{sid("记")}</v></c>',
@@ -66,11 +80,10 @@ def journal(rows, seed=20261215):
             f'<c r="H{row}" s="2"><v>{debit}</v></c>',
             f'<c r="I{row}" s="2"><v>{credit}</v></c>',
             f'<c r="J{row}" t="s"><v>{sid("人民币")}</v></c>',
-            f'<c r="K{row}" t="s"><v>{sid(PEOPLE[voucher % 4])}</v></c>',
-            f'<c r="L{row}" t="s"><v>{sid(PEOPLE[(voucher + 1) % 4])}</v></c>',
+            f'<c r="K{row}" t="s"><v>{sid(maker)}</v></c>',
+            f'<c r="L{row}" t="s"><v>{sid(checker)}</v></c>',
         ]
         parts.append(f'<row r="{row}" spans="1:12">{"".join(values)}</row>')
-        line += 1
     parts.append("</sheetData></worksheet>")
     sheet = "".join(parts)
     sst = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
@@ -78,6 +91,42 @@ def journal(rows, seed=20261215):
            f'count="{len(order)}" uniqueCount="{len(order)}">' +
            "".join(f"<si><t>{s}</t></si>" for s in order) + "</sst>")
     return sheet, sst
+
+
+def text_rows(rows):
+    """The journal as the text exports show it: dates as text, amounts as numbers."""
+    yield HEADER
+    for serial, voucher, line, summary, code, name, debit, credit, maker, checker in journal_lines(rows):
+        date = datetime.date(1899, 12, 30) + datetime.timedelta(days=serial)
+        yield [date.isoformat(), "记", voucher, line, summary, code, name, debit, credit, "人民币", maker, checker]
+
+
+def write_csv(path, rows):
+    with open(path, "w", encoding="gb18030", newline="") as out:
+        csv.writer(out).writerows(text_rows(rows))
+
+
+def write_html(path, rows):
+    with open(path, "w", encoding="utf-8") as out:
+        out.write('<html><head><meta charset="utf-8"></head><body><table>\n')
+        for values in text_rows(rows):
+            out.write("<tr>" + "".join(f"<td>{html.escape(str(v))}</td>" for v in values) + "</tr>\n")
+        out.write("</table></body></html>\n")
+
+
+def write_spreadsheet_ml(path, rows):
+    def cell(value, column):
+        if column == 0 and value != HEADER[0]:
+            return f'<Cell><Data ss:Type="DateTime">{value}T00:00:00.000</Data></Cell>'
+        kind = "Number" if isinstance(value, (int, float)) else "String"
+        return f'<Cell><Data ss:Type="{kind}">{html.escape(str(value))}</Data></Cell>'
+
+    with open(path, "w", encoding="utf-8") as out:
+        out.write('<?xml version="1.0"?>\n<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" '
+                  'xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"><Worksheet ss:Name="Sheet1"><Table>\n')
+        for values in text_rows(rows):
+            out.write("<Row>" + "".join(cell(v, i) for i, v in enumerate(values)) + "</Row>\n")
+        out.write("</Table></Worksheet></Workbook>\n")
 
 
 def write_xlsx(path, rows):
@@ -125,6 +174,14 @@ def main():
         if not os.path.exists(path):
             size = write_xlsx(path, rows)
             print(f"{path}: sheet XML {size / 1e6:.0f} MB")
+    # The same 500,000 rows as the text exports of accounting systems write
+    # them: GBK CSV, and an HTML table and SpreadsheetML under .xls names.
+    for name, writer in (("journal_500k.csv", write_csv), ("journal_500k_html.xls", write_html),
+                         ("journal_500k_xml.xls", write_spreadsheet_ml)):
+        path = os.path.join(out, name)
+        if not os.path.exists(path):
+            writer(path, 500_000)
+            print(f"{path}: {os.path.getsize(path) / 1e6:.0f} MB")
     xls = os.path.join(out, "journal_60k.xls")
     if not os.path.exists(xls):
         with tempfile.TemporaryDirectory() as work:

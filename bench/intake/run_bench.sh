@@ -23,6 +23,12 @@ for rows in 200k 500k; do
   hyperfine --style basic --runs "${OPENPYXL_RUNS:-2}" --export-json "$out/xlsx_${rows}_openpyxl.json" \
     -n openpyxl "/usr/bin/python3 $root/bench/intake/openpyxl_read.py $file" >/dev/null
 done
+# The text formats against the same rows as .xlsx, side by side.
+hyperfine --style basic --warmup 1 --runs "${RUNS:-5}" --export-json "$out/text_500k.json" \
+  -n xlsx "$bin/bench_read_sheet $inputs/journal_500k.xlsx Sheet1" \
+  -n csv "$bin/bench_read_sheet $inputs/journal_500k.csv journal_500k" \
+  -n html "$bin/bench_read_sheet $inputs/journal_500k_html.xls journal_500k_html" \
+  -n spreadsheetml "$bin/bench_read_sheet $inputs/journal_500k_xml.xls Sheet1" >/dev/null
 hyperfine --style basic --warmup 2 --runs "${RUNS:-10}" --export-json "$out/xls_60k.json" \
   -n floor "$bin/bench_xls_floor $inputs/journal_60k.xls" \
   -n tabrivo "$bin/bench_read_sheet $inputs/journal_60k.xls Sheet1" >/dev/null
@@ -56,6 +62,10 @@ print(f"journal 60k (.xls), floor = compound file + record walk = {m['floor'] * 
 c = cpu("xls_60k")
 print(f"  tabrivo {m['tabrivo'] * 1000:7.0f} ms  {m['tabrivo'] / m['floor']:5.2f} x floor   "
       f"CPU {c['tabrivo'] / c['floor']:5.2f} x floor")
+m = medians("text_500k")
+print("journal 500k as text formats, median against the same rows as .xlsx:")
+for name in ("csv", "html", "spreadsheetml"):
+    print(f"  {name:14s} {m[name]:6.2f} s  {m[name] / m['xlsx']:5.2f} x xlsx ({m['xlsx']:.2f} s)")
 peak = int(open(f"{out}/peak_kb.txt").read().split()[-1]) * 1024
 xml = zipfile.ZipFile(f"{inputs}/journal_500k.xlsx").getinfo("xl/worksheets/sheet1.xml").file_size
 print(f"peak memory, 500k read: {peak / 1e6:.0f} MB = {peak / xml:.2f} x the sheet XML ({xml / 1e6:.0f} MB)")

@@ -17,6 +17,22 @@ char32_t next_code_point(std::string_view text, std::size_t& pos) noexcept {
   return static_cast<char32_t>(code_point);
 }
 
+bool is_valid_utf8(std::string_view text) noexcept {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    utf8proc_int32_t code_point = 0;
+    const auto length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos),
+                                         static_cast<utf8proc_ssize_t>(text.size() - pos), &code_point);
+    if (length <= 0) return false;
+    pos += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
 bool is_white_space(char32_t c) noexcept {
   // The White_Space property is a closed list of 25 code points (PropList.txt);
   // utf8proc exposes categories but not this property.

@@ -14,6 +14,9 @@ namespace tabrivo::common {
 // caller walking a string always terminates.
 char32_t next_code_point(std::string_view text, std::size_t& pos) noexcept;
 
+// True when every byte sequence of `text` is a valid UTF-8 code point.
+bool is_valid_utf8(std::string_view text) noexcept;
+
 // True for the Unicode White_Space property (tabs, line breaks, spaces,
 // no-break and ideographic spaces, line and paragraph separators).
 bool is_white_space(char32_t code_point) noexcept;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,14 +63,24 @@ struct RowStart {
 
 // Only cells holding a value are kept, so the bounding box of all cells is
 // the used range: formatting alone never widens it.
+//
+// A text cell's index counts first through `shared` (a workbook's shared
+// strings, held once for all its sheets rather than copied into each), then
+// through the sheet's own `texts`.
 struct SheetCells {
+  std::shared_ptr<const std::vector<std::string>> shared;
   std::vector<std::string> texts;
   std::vector<Cell> cells;
   std::vector<RowStart> rows;  // in the order the sheet lists them
 
+  std::size_t shared_count() const noexcept { return shared ? shared->size() : 0; }
+  const std::string& text(std::uint32_t index) const {
+    const std::size_t count = shared_count();
+    return index < count ? (*shared)[index] : texts[index - count];
+  }
   std::uint32_t add_text(std::string text) {
     texts.push_back(std::move(text));
-    return static_cast<std::uint32_t>(texts.size() - 1);
+    return static_cast<std::uint32_t>(shared_count() + texts.size() - 1);
   }
   // Starts a new row unless `row` is the row already being filled.
   void begin_row(std::uint32_t row) {

@@ -2,22 +2,62 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "common/log.h"
+#include "common/path_text.h"
 #include "intake/intake_texts.h"
 #include "intake/workbook.h"
-#include "common/path_text.h"
 
 namespace tabrivo::intake {
 namespace {
 
 constexpr int kSuccessCode = 200;
 constexpr int kFailureCode = 201;
+constexpr std::string_view kExcelOwnerPrefix = "~$";
+constexpr std::string_view kLockPrefix = ".~lock.";
 
 using common::utf8_of;
 
+bool has_listed_extension(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string extension(name.substr(dot + 1));
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension == "xlsx" || extension == "xls" || extension == "csv";
+}
+
+// The workbook an owner file stands for: LibreOffice keeps the whole name,
+// Excel the whole name or, for long names, the name without its first two
+// characters.
+std::optional<std::string> owned_workbook(std::string_view owner, const std::vector<std::string>& names) {
+  if (owner.starts_with(kLockPrefix) && owner.ends_with('#')) {
+    const std::string name(owner.substr(kLockPrefix.size(), owner.size() - kLockPrefix.size() - 1));
+    if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+    return std::nullopt;
+  }
+  const std::string_view rest = owner.substr(kExcelOwnerPrefix.size());
+  for (const auto& name : names) {
+    if (name == rest) return name;
+  }
+  for (const auto& name : names) {
+    if (name.size() > rest.size() && std::string_view(name).ends_with(rest) &&
+        name.size() - rest.size() == 2) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool is_owner_file(std::string_view file_name) noexcept {
+  return file_name.starts_with(kExcelOwnerPrefix) || (file_name.starts_with(kLockPrefix) && file_name.ends_with('#'));
+}
 
 ScanResult scan_folder(std::string_view folder_path) {
   namespace fs = std::filesystem;
@@ -29,6 +69,8 @@ ScanResult scan_folder(std::string_view folder_path) {
     common::log_info(fmt::format("folder {} cannot be listed: {}", folder_path, error.message()));
     return result;
   }
+  std::vector<std::string> names;
+  std::vector<std::string> owners;
   for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
     if (error) {
       // An unreadable listing record is skipped; one that keeps failing ends the listing.
@@ -38,26 +80,34 @@ ScanResult scan_folder(std::string_view folder_path) {
     const fs::directory_entry& entry = *entries;
     std::error_code type_error;
     if (!entry.is_regular_file(type_error) || type_error) continue;
-    const std::string name = utf8_of(entry.path().filename());
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) continue;
-    const std::string_view extension = std::string_view(name).substr(dot + 1);
-    WorkbookFormat format{};
-    if (extension == "xlsx") {
-      format = WorkbookFormat::Xlsx;
-    } else if (extension == "xls") {
-      format = WorkbookFormat::Xls;
-    } else {
-      continue;
+    std::string name = utf8_of(entry.path().filename());
+    if (is_owner_file(name)) {
+      owners.push_back(std::move(name));
+    } else if (has_listed_extension(name)) {
+      names.push_back(std::move(name));
     }
-    const fs::path full_path = folder / entry.path().filename();
+  }
+
+  for (const auto& owner : owners) {
+    if (const auto workbook = owned_workbook(owner, names)) {
+      common::log_info(fmt::format("folder scan: {} is open elsewhere ({} exists)", *workbook, owner));
+      return {fmt::format(fmt::runtime(texts::kWorkbookOpenElsewhere), *workbook), {}};
+    }
+  }
+
+  for (const auto& name : names) {
+    const fs::path full_path = folder / common::path_from_utf8(name);
     try {
-      const auto workbook = open_workbook(full_path, format);
-      if (workbook->sheet_names().empty()) continue;
-      result.files.push_back({utf8_of(full_path), workbook->sheet_names().front(), ""});
-    } catch (const WorkbookOpenError& open_error) {
-      common::log_warning(fmt::format("folder scan: {} does not open: {}", utf8_of(full_path), open_error.what()));
-      return {false, {}};
+      const auto sheets = list_sheet_names(full_path);
+      if (sheets.empty()) continue;
+      result.files.push_back({utf8_of(full_path), sheets.front(), "", ""});
+    } catch (const ReadFailure& failure) {
+      common::log_warning(fmt::format("folder scan: {} does not open: {}", utf8_of(full_path), failure.what()));
+      result.files.push_back({utf8_of(full_path), "", "", texts::scan_reason(name, failure)});
+    } catch (const std::exception& failure) {
+      // One file never stops the scan of the others, whatever went wrong with it.
+      common::log_error(fmt::format("folder scan: {} failed: {}", utf8_of(full_path), failure.what()));
+      result.files.push_back({utf8_of(full_path), "", "", texts::scan_reason(name, ReadFailure(failure.what()))});
     }
   }
   return result;
@@ -65,9 +115,11 @@ ScanResult scan_folder(std::string_view folder_path) {
 
 Json scan_reply(const ScanResult& result) {
   Json files = Json::array();
-  if (!result.ok) return Json::array({kFailureCode, files, std::string(texts::kWorkbookOpenInFolder)});
+  if (!result.failure.empty()) return Json::array({kFailureCode, files, result.failure});
   for (const auto& file : result.files) {
-    files.push_back(Json{{"file_path", file.file_path}, {"sheet_name", file.sheet_name}, {"sheet_type", file.sheet_type}});
+    Json record{{"file_path", file.file_path}, {"sheet_name", file.sheet_name}, {"sheet_type", file.sheet_type}};
+    if (!file.reason.empty()) record["reason"] = file.reason;
+    files.push_back(std::move(record));
   }
   return Json::array({kSuccessCode, std::move(files), ""});
 }

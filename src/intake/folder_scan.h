@@ -1,5 +1,5 @@
 // The folder scan of get_file_info: the workbooks directly inside a folder,
-// each with the name of its first sheet.
+// each with the name of its first sheet, or the reason it cannot be opened.
 #pragma once
 
 #include <string>
@@ -14,22 +14,32 @@ struct ExcelData {
   std::string file_path;
   std::string sheet_name;
   std::string sheet_type;  // always empty from the scan
+  // Empty when the file opened; otherwise the Chinese text naming the file
+  // and the cause, and sheet_name is empty.
+  std::string reason;
 };
 
 struct ScanResult {
-  bool ok = true;  // false when a kept file could not be opened as a workbook
+  // Empty when the scan succeeded; otherwise the text naming the workbook
+  // that another program holds open, and `files` is empty.
+  std::string failure;
   std::vector<ExcelData> files;
 };
 
-// Lists the folder in directory order, keeps regular files whose extension
-// is exactly "xlsx" or "xls" (hidden owner files included), opens each and
-// takes its first sheet name; a workbook without sheets is left out. A
-// folder that cannot be listed gives an empty list. Any kept file that does
-// not open makes the whole result fail with an empty list.
+// True for the owner files spreadsheet programs keep beside an open
+// workbook ("~$name.xlsx", ".~lock.name.xlsx#"); never listed.
+bool is_owner_file(std::string_view file_name) noexcept;
+
+// Lists the folder in directory order and keeps regular files whose
+// extension is xlsx, xls or csv in any letter case, owner files excepted.
+// Each is opened by its content and listed with its first sheet name, or
+// with the reason it cannot be opened; a workbook without sheets is left
+// out. An owner file of a listed workbook fails the scan with a text naming
+// that workbook. A folder that cannot be listed gives an empty list.
 ScanResult scan_folder(std::string_view folder_path);
 
 // The CommandReply of get_file_info: [200, [ExcelData...], ""] or
-// [201, [], "该文件夹下有excel文件处于打开状态,请关闭后重试."].
+// [201, [], the failure text]. `reason` is a member only when not empty.
 Json scan_reply(const ScanResult& result);
 
 }  // namespace tabrivo::intake

@@ -1,5 +1,7 @@
 #include "intake/sheet_grid.h"
 
+#include "intake/read_failure.h"
+
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -138,7 +140,7 @@ void append_cell(std::string& out, const Cell& cell, const SheetCells& sheet, bo
       return;
     case CellKind::Text:
     case CellKind::IsoText:
-      detail::append_json_string(out, sheet.texts[cell.text_index()]);
+      detail::append_json_string(out, sheet.text(cell.text_index()));
       return;
     case CellKind::Boolean:
       out += cell.boolean() ? "true" : "false";
@@ -155,7 +157,7 @@ void append_cell(std::string& out, const Cell& cell, const SheetCells& sheet, bo
       return;
     case CellKind::Error:
       out += "\"Error: ";
-      detail::append_json_string_body(out, sheet.texts[cell.text_index()]);
+      detail::append_json_string_body(out, sheet.text(cell.text_index()));
       out += '"';
       return;
   }
@@ -194,9 +196,12 @@ std::string write_sheet_grid_json(const SheetCells& sheet, bool date1904) {
   const std::uint32_t first_row = segments.front().row;
   const std::size_t row_count = std::size_t{segments.back().row} - first_row + 1;
   const std::size_t column_count = std::size_t{last_column} - first_column + 1;
-  if (row_count * column_count > kMaxGridValues) {
-    throw std::length_error("used range of " + std::to_string(row_count) + " rows and " +
-                            std::to_string(column_count) + " columns is too large");
+  const std::size_t positions = row_count * column_count;
+  if (positions > kMaxGridValues ||
+      (positions > kSparseGridFloor && positions / kMaxPositionsPerValue > sheet.cells.size())) {
+    throw SheetReadError("used range of " + std::to_string(row_count) + " rows and " + std::to_string(column_count) +
+                             " columns holds only " + std::to_string(sheet.cells.size()) + " values",
+                         FailureCause::SparseRange);
   }
 
   const std::size_t chunk_count = (row_count + kRowsPerChunk - 1) / kRowsPerChunk;

@@ -19,12 +19,19 @@ inline constexpr std::size_t kRowsPerChunk = 10'000;
 // not a sheet anyone exports; it is treated as unreadable.
 inline constexpr std::size_t kMaxGridValues = 50'000'000;
 
+// A used range this many times larger than its values is refused beyond
+// kSparseGridFloor positions: cells A1 and XFD3000 alone would make a grid of
+// 49 million nulls (a quarter of a gigabyte of text) for two values.
+inline constexpr std::size_t kSparseGridFloor = 1'000'000;
+inline constexpr std::size_t kMaxPositionsPerValue = 64;
+
 // The SheetGrid text "[]" of a sheet without values.
 inline constexpr std::string_view kEmptyGridJson = "[]";
 
 // Converts the cells; date serials are read in the 1904 system when
-// `date1904` is set. Throws std::length_error when the used range holds more
-// than kMaxGridValues values.
+// `date1904` is set. Throws SheetReadError (SparseRange) when the used range
+// holds more than kMaxGridValues positions or is absurdly larger than its
+// values (see above).
 std::string write_sheet_grid_json(const SheetCells& sheet, bool date1904);
 
 namespace detail {

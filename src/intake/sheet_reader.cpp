@@ -6,43 +6,37 @@
 
 #include "common/display_error.h"
 #include "common/log.h"
+#include "common/path_text.h"
 #include "intake/intake_texts.h"
 #include "intake/sheet_grid.h"
 #include "intake/workbook.h"
-#include "common/path_text.h"
 
 namespace tabrivo::intake {
 
 std::string read_sheet_grid_json(std::string_view path, std::string_view sheet) {
-  WorkbookFormat format{};
-  std::string_view failure;
-  if (path.ends_with(".xlsx")) {
-    format = WorkbookFormat::Xlsx;
-    failure = texts::kFailedToOpenXlsx;
-  } else if (path.ends_with(".xls")) {
-    format = WorkbookFormat::Xls;
-    failure = texts::kFailedToOpenXls;
-  } else {
-    return std::string(kEmptyGridJson);
-  }
-
+  const std::filesystem::path file = common::path_from_utf8(path);
+  const std::string file_name = common::utf8_of(file.filename());
   std::unique_ptr<Workbook> workbook;
   try {
-    workbook = open_workbook(common::path_from_utf8(path), format);
-  } catch (const WorkbookOpenError& error) {
-    throw common::DisplayError(std::string(failure), error.what());
+    workbook = open_workbook(file);
+  } catch (const ReadFailure& failure) {
+    throw common::DisplayError(texts::open_failure(file_name, failure), failure.what());
   }
 
   try {
     const auto cells = workbook->read_sheet(sheet);
-    if (!cells) return std::string(kEmptyGridJson);
+    if (!cells) {
+      throw common::DisplayError(fmt::format(fmt::runtime(texts::kSheetMissing), file_name, sheet),
+                                 fmt::format("{}: no sheet named '{}'", path, sheet));
+    }
     return write_sheet_grid_json(*cells, workbook->date1904());
-  } catch (const SheetReadError& error) {
-    common::log_warning(fmt::format("{}: sheet '{}' cannot be read: {}", path, sheet, error.what()));
-  } catch (const std::length_error& error) {
-    common::log_warning(fmt::format("{}: sheet '{}' cannot be read: {}", path, sheet, error.what()));
+  } catch (const ReadFailure& failure) {
+    common::log_warning(fmt::format("{}: sheet '{}' cannot be read: {}", path, sheet, failure.what()));
+    throw common::DisplayError(texts::sheet_failure(file_name, sheet, failure), failure.what());
+  } catch (const std::bad_alloc&) {
+    const ReadFailure failure("out of memory while reading the sheet", FailureCause::TooLarge);
+    throw common::DisplayError(texts::sheet_failure(file_name, sheet, failure), failure.what());
   }
-  return std::string(kEmptyGridJson);
 }
 
 }  // namespace tabrivo::intake

@@ -1,5 +1,5 @@
 // Reads one sheet of a workbook into SheetGrid JSON text: the reader is
-// chosen by the path's ending, the sheet by its exact name.
+// chosen by the file's content, the sheet by its exact name.
 #pragma once
 
 #include <string>
@@ -7,10 +7,11 @@
 
 namespace tabrivo::intake {
 
-// The grid of sheet `sheet` of the workbook at `path`. A path ending in
-// neither ".xlsx" nor ".xls", a missing sheet or a sheet whose cells cannot
-// be read give the empty grid "[]". Throws DisplayError "Failed to open .xlsx
-// file" or "Failed to open .xls file" when the workbook cannot be opened.
+// The grid of sheet `sheet` of the workbook at `path`; "[]" for a sheet
+// without values. Throws DisplayError with a Chinese text naming the file
+// (and the sheet) and the cause when the workbook cannot be opened, the
+// sheet does not exist or its cells cannot be read; the technical cause
+// goes with it for the log.
 std::string read_sheet_grid_json(std::string_view path, std::string_view sheet);
 
 }  // namespace tabrivo::intake

@@ -1,30 +1,141 @@
 #include "intake/workbook.h"
 
-#include <fstream>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
+#include "intake/text/csv_workbook.h"
+#include "intake/text/html_workbook.h"
+#include "intake/text/spreadsheet_ml_workbook.h"
 #include "intake/xls/xls_workbook.h"
 #include "intake/xlsx/xlsx_workbook.h"
 
 namespace tabrivo::intake {
+namespace {
 
-std::unique_ptr<Workbook> open_workbook_bytes(std::vector<std::uint8_t> bytes, WorkbookFormat format) {
-  try {
-    return format == WorkbookFormat::Xlsx ? xlsx::open_xlsx(std::move(bytes)) : xls::open_xls(std::move(bytes));
-  } catch (const std::length_error& error) {
-    throw WorkbookOpenError(std::string("workbook structure too large: ") + error.what());
-  }
+constexpr std::uint8_t kZipSignature[4] = {'P', 'K', 0x03, 0x04};
+constexpr std::uint8_t kEmptyZipSignature[4] = {'P', 'K', 0x05, 0x06};
+constexpr std::uint8_t kCompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+// Markup is recognised by its first few kilobytes, after any prologue.
+constexpr std::size_t kSniffedBytes = 4096;
+// Text has no NUL byte; binary data almost always has one early on.
+constexpr std::size_t kTextCheckedBytes = 65536;
+
+bool starts_with(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> prefix) {
+  return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
-std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path, WorkbookFormat format) {
-  std::ifstream file(path, std::ios::binary);
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (!file || error) throw WorkbookOpenError("cannot open " + path.string());
-  std::vector<std::uint8_t> bytes(size);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    throw WorkbookOpenError("cannot read " + path.string());
+std::string lower_ascii(std::span<const std::uint8_t> bytes) {
+  std::string text(bytes.begin(), bytes.end());
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return open_workbook_bytes(std::move(bytes), format);
+  return text;
+}
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+  // errno tells permission from absence, which the user acts on differently.
+  const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) {
+    const int error = errno;
+    const auto cause = error == EACCES || error == EPERM   ? FailureCause::NoPermission
+                       : error == EBUSY || error == ETXTBSY ? FailureCause::Locked
+                                                            : FailureCause::Unreadable;
+    throw WorkbookOpenError("cannot open " + path.string() + ": " + std::strerror(error), cause);
+  }
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(path, size_error);
+  if (size_error) throw WorkbookOpenError("cannot size " + path.string() + ": " + size_error.message(), FailureCause::Unreadable);
+  if (size > kMaxWorkbookFileBytes) {
+    throw WorkbookOpenError(path.string() + " holds " + std::to_string(size) + " bytes, more than the limit of " +
+                                std::to_string(kMaxWorkbookFileBytes),
+                            FailureCause::TooLarge);
+  }
+  std::vector<std::uint8_t> bytes(size);
+  if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    throw WorkbookOpenError("cannot read " + path.string() + ": " + std::strerror(errno), FailureCause::Unreadable);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<WorkbookFormat> detect_format(std::span<const std::uint8_t> bytes) noexcept {
+  if (starts_with(bytes, kZipSignature) || starts_with(bytes, kEmptyZipSignature)) return WorkbookFormat::Xlsx;
+  if (starts_with(bytes, kCompoundFileSignature)) return WorkbookFormat::Xls;
+  if (bytes.empty()) return std::nullopt;
+  // UTF-16 text (Excel's "Unicode text" export) has NUL bytes but is text.
+  if (starts_with(bytes, std::array<std::uint8_t, 2>{0xFF, 0xFE}) ||
+      starts_with(bytes, std::array<std::uint8_t, 2>{0xFE, 0xFF})) {
+    return WorkbookFormat::Csv;
+  }
+  const std::size_t checked = std::min(bytes.size(), kTextCheckedBytes);
+  if (std::memchr(bytes.data(), 0, checked) != nullptr) return std::nullopt;
+
+  std::size_t start = starts_with(bytes, std::array<std::uint8_t, 3>{0xEF, 0xBB, 0xBF}) ? 3 : 0;
+  while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\t' || bytes[start] == '\r' ||
+                                  bytes[start] == '\n')) {
+    ++start;
+  }
+  if (start < bytes.size() && bytes[start] == '<') {
+    const std::string head = lower_ascii(bytes.subspan(start, std::min(kSniffedBytes, bytes.size() - start)));
+    if (head.find("urn:schemas-microsoft-com:office:spreadsheet") != std::string::npos) {
+      return WorkbookFormat::SpreadsheetMl;
+    }
+    if (head.find("<html") != std::string::npos || head.find("<table") != std::string::npos ||
+        head.find("<!doctype html") != std::string::npos) {
+      return WorkbookFormat::Html;
+    }
+    return std::nullopt;
+  }
+  return WorkbookFormat::Csv;
+}
+
+std::unique_ptr<Workbook> open_workbook_bytes(std::vector<std::uint8_t> bytes, std::string_view stem) {
+  const auto format = detect_format(bytes);
+  if (!format) throw WorkbookOpenError("the content is no workbook format we read", FailureCause::NotWorkbook);
+  return open_workbook_as(std::move(bytes), *format, stem);
+}
+
+std::unique_ptr<Workbook> open_workbook_as(std::vector<std::uint8_t> bytes, WorkbookFormat format,
+                                           std::string_view stem) {
+  try {
+    switch (format) {
+      case WorkbookFormat::Xlsx:
+        return xlsx::open_xlsx(std::move(bytes));
+      case WorkbookFormat::Xls:
+        return xls::open_xls(std::move(bytes));
+      case WorkbookFormat::Csv:
+        return text::open_csv(std::move(bytes), stem);
+      case WorkbookFormat::SpreadsheetMl:
+        return text::open_spreadsheet_ml(std::move(bytes));
+      case WorkbookFormat::Html:
+        return text::open_html(std::move(bytes), stem);
+    }
+  } catch (const std::length_error& error) {
+    throw WorkbookOpenError(std::string("workbook structure too large: ") + error.what(), FailureCause::TooLarge);
+  } catch (const std::bad_alloc&) {
+    throw WorkbookOpenError("out of memory while opening", FailureCause::TooLarge);
+  }
+  throw WorkbookOpenError("unknown format", FailureCause::NotWorkbook);
+}
+
+std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path) {
+  return open_workbook_bytes(read_file(path), path.stem().string());
+}
+
+std::vector<std::string> list_sheet_names(const std::filesystem::path& path) {
+  std::vector<std::uint8_t> bytes = read_file(path);
+  const auto format = detect_format(bytes);
+  try {
+    if (format == WorkbookFormat::Xls) return xls::open_xls(std::move(bytes), true)->sheet_names();
+    if (format == WorkbookFormat::SpreadsheetMl) return text::open_spreadsheet_ml(std::move(bytes), true)->sheet_names();
+  } catch (const std::length_error& error) {
+    throw WorkbookOpenError(std::string("workbook structure too large: ") + error.what(), FailureCause::TooLarge);
+  }
+  return open_workbook_bytes(std::move(bytes), path.stem().string())->sheet_names();
 }
 
 }  // namespace tabrivo::intake

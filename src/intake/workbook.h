@@ -6,29 +6,18 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "intake/cell.h"
+#include "intake/read_failure.h"
 
 namespace tabrivo::intake {
 
-enum class WorkbookFormat { Xlsx, Xls };
-
-// The file is not a workbook of its format (damaged, truncated, an owner
-// file, another format). what() is a technical text for the log.
-class WorkbookOpenError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A sheet that exists but whose cells cannot be read. Technical text.
-class SheetReadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The readers; the one used is chosen by the file's content (see detect_format).
+enum class WorkbookFormat { Xlsx, Xls, Csv, SpreadsheetMl, Html };
 
 class Workbook {
  public:
@@ -42,11 +31,32 @@ class Workbook {
   virtual std::optional<SheetCells> read_sheet(std::string_view name) = 0;
 };
 
-// Reads the file and opens it with the reader of `format`. Throws
-// WorkbookOpenError. The workbook keeps the file's bytes; one thread at a time.
-std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path, WorkbookFormat format);
+// Files larger than this are not read: no export we can convert comes near
+// it, and the whole file is held in memory while its sheets are read.
+inline constexpr std::uint64_t kMaxWorkbookFileBytes = std::uint64_t{1} << 30;
 
-// The same over bytes already in memory (tests, fuzzing).
-std::unique_ptr<Workbook> open_workbook_bytes(std::vector<std::uint8_t> bytes, WorkbookFormat format);
+// The reader for these bytes, by their content alone: a zip package, a
+// compound file, SpreadsheetML 2003 XML, an HTML table, or else text that
+// reads as CSV/TSV. nullopt for anything else (binary data of another kind).
+std::optional<WorkbookFormat> detect_format(std::span<const std::uint8_t> bytes) noexcept;
+
+// Reads the file and opens it with the reader its content selects; a CSV is
+// given the file's stem as its sheet name. Throws WorkbookOpenError. The
+// workbook keeps the file's bytes; one thread at a time.
+std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path);
+
+// The sheet names of the workbook at `path`, in its own order, reading only
+// what names them: the workbook part of a package, the globals of a BIFF
+// workbook (no shared strings), the worksheet elements of SpreadsheetML,
+// the file's stem for CSV and HTML. Throws WorkbookOpenError.
+std::vector<std::string> list_sheet_names(const std::filesystem::path& path);
+
+// The same over bytes already in memory (tests, fuzzing); `stem` names the
+// one sheet of a CSV or HTML file.
+std::unique_ptr<Workbook> open_workbook_bytes(std::vector<std::uint8_t> bytes, std::string_view stem = "Sheet1");
+
+// The reader of `format` whatever the content (fuzzing one reader).
+std::unique_ptr<Workbook> open_workbook_as(std::vector<std::uint8_t> bytes, WorkbookFormat format,
+                                           std::string_view stem = "Sheet1");
 
 }  // namespace tabrivo::intake

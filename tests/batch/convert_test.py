@@ -237,6 +237,10 @@ class SmallJobs(unittest.TestCase):
             ("a job that is not JSON", None, "不是有效的 JSON"),
             ("a missing file", lambda: self.files.append(
                 {"path": "无.xlsx", "sheetType": "辅助明细账", "mapping": "saved"}), "找不到文件"),
+            ("a file the scan cannot open", lambda: (
+                (self.folder / "in" / "坏.xlsx").write_bytes(b"PK\x03\x04 cut short"),
+                self.files.append({"path": "坏.xlsx", "sheetType": "辅助明细账", "mapping": "saved"})),
+             "坏.xlsx 无法打开：文件已损坏。"),
             ("a mapping that lacks a required field", lambda: self.files[0].update(
                 mapping=mapping(BALANCE_COLUMNS[:-1] + ["不适用"], before_num=2, checkbox=True)),
              "余额.xlsx（科目余额表）：表头必须包含：期末余额贷方数"),

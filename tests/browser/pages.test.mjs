@@ -144,8 +144,12 @@ describe('Home and workflow pages', () => {
     writeFileSync(join(books, 'notes.txt'), 'not a workbook');
     const opened = join(work, 'opened');
     mkdirSync(opened);
-    copyFileSync(join(xlsFixtures, 'cell_kinds.xls'), join(opened, 'x.xls'));
+    copyFileSync(join(xlsFixtures, 'cell_kinds.xls'), join(opened, 'x.xlsx'));
     writeFileSync(join(opened, '~$x.xlsx'), Buffer.from('owner file of a workbook open in Excel'));
+    const damaged = join(work, 'damaged');
+    mkdirSync(damaged);
+    copyFileSync(join(xlsFixtures, 'cell_kinds.xls'), join(damaged, 'good.xls'));
+    writeFileSync(join(damaged, 'broken.xls'), Buffer.from([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, 1, 2]));
 
     server = await startServer(binary, ['serve', '--no-browser']);
     browser = await openBrowser();
@@ -243,13 +247,26 @@ describe('Home and workflow pages', () => {
     const box = page.locator('.el-message-box');
     await box.waitFor();
     assert.equal(await box.locator('.el-message-box__title').textContent(), '发生错误！');
-    assert.equal(await box.locator('.el-message-box__message').textContent(), '该文件夹下有excel文件处于打开状态,请关闭后重试.');
+    assert.equal(await box.locator('.el-message-box__message').textContent(), 'x.xlsx 正在被其他程序打开，请保存并关闭后重试。');
     await page.waitForTimeout(400); // the box has faded in
     await shot(page, 'workflow-scan-failed');
     await box.getByRole('button', { name: '返回' }).click();
     await page.waitForURL(/#\/home\?/);
     assert.equal(await page.locator('.folder-input input').inputValue(), join(work, 'opened'));
     assert.equal(await page.locator('.style-select').textContent(), '余额以借贷列反应方向');
+  });
+
+  test('a file that does not open is listed with its reason and cannot be mapped', async () => {
+    await openHome();
+    await startConversion(join(work, 'damaged'));
+    await rows().first().waitFor();
+    const broken = rows().filter({ hasText: 'broken.xls' });
+    assert.match(await broken.locator('td').nth(1).textContent(), /broken\.xls 无法打开：文件已损坏。/);
+    assert.equal(await broken.locator('.el-select').count(), 0);
+    assert.equal(await broken.locator('.set-mapping').isDisabled(), true);
+    const good = rows().filter({ hasText: 'good.xls' });
+    assert.equal(await good.locator('.set-mapping').isDisabled(), false);
+    await shot(page, 'workflow-unreadable-file');
   });
 
   test('the scan lists the workbooks of the folder with their first sheets', async () => {

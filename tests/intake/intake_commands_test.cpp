@@ -50,11 +50,11 @@ class IntakeCommands : public ::testing::Test {
     return reply;
   }
 
-  static std::string xlsx_file(const testing::TempFolder& folder) {
-    const auto path = folder.path() / "journal.xlsx";
-    const auto bytes = testing::XlsxBuilder()
-                           .sheet("Sheet1", R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="b"><v>1</v></c></row>)")
-                           .build();
+  static std::string xlsx_file(
+      const testing::TempFolder& folder, const std::string& name = "journal.xlsx",
+      const std::string& sheet_data = R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="b"><v>1</v></c></row>)") {
+    const auto path = folder.path() / name;
+    const auto bytes = testing::XlsxBuilder().sheet("Sheet1", sheet_data).build();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     return path.string();
@@ -69,6 +69,8 @@ class IntakeCommands : public ::testing::Test {
 TEST_F(IntakeCommands, ReadExcelFileRepliesNullThenSendsOneEventBySheetType) {
   const testing::TempFolder folder;
   const std::string path = xlsx_file(folder);
+  const std::string empty = xlsx_file(folder, "empty.xlsx", "");
+  const std::string damaged = xlsx_file(folder, "damaged.xlsx", R"(<row r="1"><c r="A1" t="s"><v>7</v></c></row>)");
   struct Case {
     std::string path;
     std::string sheet;
@@ -81,14 +83,17 @@ TEST_F(IntakeCommands, ReadExcelFileRepliesNullThenSendsOneEventBySheetType) {
       {path, "Sheet1", "序时账", "voucher_data", "[[1,true]]"},
       {path, "Sheet1", "辅助科目余额表", "auxiliary_data", "[[1,true]]"},
       {path, "Sheet1", "辅助明细账", "subsidiary_data", "[[1,true]]"},
-      {path, "sheet1", "序时账", "voucher_data", "[]"},
+      {path, "sheet1", "序时账", "read_excel_error",
+       R"("journal.xlsx 中没有名为“sheet1”的工作表，请重新读取文件夹。")"},
       {path, "Sheet1", "", "read_excel_error", R"("没有可读取的文件")"},
-      {path + ".txt", "Sheet1", "序时账", "voucher_data", "[]"},
-      {path + ".txt", "Sheet1", "其他", "read_excel_error", R"("没有可读取的文件")"},
+      {empty, "Sheet1", "序时账", "voucher_data", "[]"},
+      {damaged, "Sheet1", "序时账", "read_excel_error",
+       R"("damaged.xlsx 的工作表“Sheet1”无法读取：文件已损坏（sheet XML: shared string index '7' out of range）。")"},
       {folder.path().string() + "/gone.xlsx", "Sheet1", "序时账", "read_excel_error",
-       R"("Failed to open .xlsx file")"},
+       R"("gone.xlsx 无法打开：文件无法读取，可能已被移动或删除。")"},
       {path, "Sheet1", "序时账", "voucher_data", "[[1,true]]"},
-      {folder.path().string() + "/gone.xls", "Sheet1", "其他", "read_excel_error", R"("Failed to open .xls file")"},
+      {folder.path().string() + "/gone.xls", "Sheet1", "其他", "read_excel_error",
+       R"("gone.xls 无法打开：文件无法读取，可能已被移动或删除。")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + " " + c.sheet + " " + c.sheet_type);
@@ -122,7 +127,7 @@ TEST_F(IntakeCommands, GetFileInfoEmptiesTheStoreAndRepliesWithTheList) {
   std::ofstream(folder.path() / "~$journal.xlsx") << "owner";
   store_.store_balance(table::Table());
   const CommandReply failed = call("get_file_info", Json{{"folderPath", folder.path().string()}}.dump());
-  EXPECT_EQ(failed.text, R"([201,[],"该文件夹下有excel文件处于打开状态,请关闭后重试."])");
+  EXPECT_EQ(failed.text, R"([201,[],"journal.xlsx 正在被其他程序打开，请保存并关闭后重试。"])");
   EXPECT_FALSE(store_.balance().has_value());
 }
 

@@ -1,4 +1,5 @@
 #include "intake/sheet_grid.h"
+#include "intake/read_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,43 @@ TEST(SheetGrid, LaterCellOfAPositionWinsAndHugeRangesAreRefused) {
 
   sheet.begin_row(kMaxRows - 1);
   sheet.cells.push_back(Cell::number(kMaxColumns - 1, CellKind::Number, 3));
-  EXPECT_THROW(write_sheet_grid_json(sheet, false), std::length_error);
+  EXPECT_THROW(write_sheet_grid_json(sheet, false), SheetReadError);
+}
+
+TEST(SheetGrid, AUsedRangeFarLargerThanItsValuesIsRefusedAsSparse) {
+  struct Case {
+    std::uint32_t last_row;
+    std::uint32_t last_column;
+    std::uint32_t filled_rows;  // rows 0.. holding one value in column 0
+    bool refused;
+    std::string_view why;
+  };
+  const Case cases[] = {
+      {2999, kMaxColumns - 1, 1, true, "A1 and XFD3000: 49 million positions for two values"},
+      {999, 999, 1, false, "a million positions are never refused"},
+      {19'999, 99, 40'000 / 64, true, "two million positions, under one value in 64"},
+      {39'999, 31, 40'000, false, "1.28 million positions with a value in every row of 32 columns"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    SheetCells sheet;
+    for (std::uint32_t row = 0; row < c.filled_rows; ++row) {
+      sheet.begin_row(row);
+      sheet.cells.push_back(Cell::number(0, CellKind::Number, row));
+    }
+    sheet.begin_row(c.last_row);
+    sheet.cells.push_back(Cell::number(c.last_column, CellKind::Number, 1));
+    if (c.refused) {
+      try {
+        write_sheet_grid_json(sheet, false);
+        ADD_FAILURE() << "not refused";
+      } catch (const SheetReadError& error) {
+        EXPECT_EQ(error.cause(), FailureCause::SparseRange);
+      }
+    } else {
+      EXPECT_NO_THROW(write_sheet_grid_json(sheet, false));
+    }
+  }
 }
 
 }  // namespace

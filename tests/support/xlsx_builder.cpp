@@ -35,6 +35,12 @@ std::string raw_deflate(const std::string& data) {
 }  // namespace
 
 ZipBuilder& ZipBuilder::add(std::string name, std::string data, bool deflate) {
+  for (auto& entry : entries_) {
+    if (entry.name == name) {
+      entry = {std::move(name), std::move(data), deflate};
+      return *this;
+    }
+  }
   entries_.push_back({std::move(name), std::move(data), deflate});
   return *this;
 }

@@ -14,6 +14,7 @@ namespace tabrivo::testing {
 // A zip archive of named entries, deflated or stored.
 class ZipBuilder {
  public:
+  // Adds an entry, or replaces the one of the same name.
   ZipBuilder& add(std::string name, std::string data, bool deflate = true);
   std::vector<std::uint8_t> build() const;
 

@@ -98,7 +98,10 @@ class ConvertRun {
         for (const auto& listed : reply[1]) {
           const auto listed_path =
               path_from_utf8(listed.at("file_path").get_ref<const std::string&>()).lexically_normal();
-          if (listed_path == source.path) sheet_names_[index] = listed.at("sheet_name").get<std::string>();
+          if (listed_path != source.path) continue;
+          // A file the scan could not open is listed with the reason instead of a sheet.
+          if (listed.contains("reason")) throw RunFailure(listed.at("reason").get<std::string>());
+          sheet_names_[index] = listed.at("sheet_name").get<std::string>();
         }
         if (sheet_names_[index].empty()) {
           const auto text = fs::exists(source.path) ? texts::kFileNotListed : texts::kFileMissing;

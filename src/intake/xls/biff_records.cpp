@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "intake/read_failure.h"
+#include "intake/text/encoding.h"
 
 namespace tabrivo::intake::xls {
 
@@ -73,6 +75,7 @@ void RecordReader::skip(std::size_t count) {
 }
 
 std::string RecordReader::characters(std::size_t count, bool high_byte) {
+  if (!byte_charset_.empty()) return characters_in_charset(count, high_byte);
   std::string out;
   char16_t pending_high = 0;  // a high surrogate waiting for its pair
   auto flush_pending = [&] {
@@ -119,6 +122,47 @@ std::string RecordReader::characters(std::size_t count, bool high_byte) {
   return out;
 }
 
+// Some Chinese writers store GBK bytes as 8-bit characters (the count is
+// then a byte count) and say so in CODEPAGE; the 16-bit ones are UTF-16.
+std::string RecordReader::characters_in_charset(std::size_t count, bool high_byte) {
+  std::string out;
+  std::string raw;
+  const auto flush_raw = [&] {
+    if (raw.empty()) return;
+    try {
+      out += text::to_utf8(raw, std::string(byte_charset_));
+    } catch (const ReadFailure& failure) {
+      throw BiffError(failure.what());
+    }
+    raw.clear();
+  };
+  while (count > 0) {
+    if (remaining_in_part() == 0) {
+      next_part();
+      high_byte = (u8() & 0x01) != 0;
+      continue;
+    }
+    if (high_byte) {
+      flush_raw();
+      // The UTF-16 run up to the end of this part, through the common path.
+      const std::size_t units = std::min(count, remaining_in_part() / 2);
+      if (units == 0) throw BiffError("character split across records");
+      RecordReader plain(*this);
+      plain.byte_charset_ = {};
+      out += plain.characters(units, true);
+      pos_ = plain.pos_;
+      count -= units;
+    } else {
+      const std::size_t take = std::min(count, remaining_in_part());
+      raw.append(reinterpret_cast<const char*>(parts_[part_].data() + pos_), take);
+      pos_ += take;
+      count -= take;
+    }
+  }
+  flush_raw();
+  return out;
+}
+
 std::string RecordReader::unicode_string() {
   const std::uint16_t count = u16();
   const std::uint8_t flags = u8();
@@ -145,6 +189,17 @@ double decode_rk(std::uint32_t rk) noexcept {
     std::memcpy(&value, &bits, sizeof value);
   }
   return (rk & 0x01) != 0 ? value / 100.0 : value;
+}
+
+std::string_view byte_charset_of_code_page(std::uint16_t code_page) noexcept {
+  switch (code_page) {
+    case 936: return "GB18030";  // GBK; GB18030 is its superset
+    case 54936: return "GB18030";
+    case 950: return "BIG5";
+    case 932: return "SHIFT_JIS";
+    case 949: return "CP949";
+    default: return {};
+  }
 }
 
 std::string_view error_text(std::uint8_t code) noexcept {

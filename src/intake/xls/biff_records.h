@@ -11,6 +11,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabrivo::intake::xls {
@@ -24,6 +25,7 @@ namespace record_type {
 inline constexpr std::uint16_t kFormula = 0x0006;
 inline constexpr std::uint16_t kEof = 0x000A;
 inline constexpr std::uint16_t kDateMode = 0x0022;
+inline constexpr std::uint16_t kCodePage = 0x0042;
 inline constexpr std::uint16_t kContinue = 0x003C;
 inline constexpr std::uint16_t kBoundSheet = 0x0085;
 inline constexpr std::uint16_t kMulRk = 0x00BD;
@@ -66,7 +68,10 @@ class RecordStream {
 // string characters continued into a new part restart with a flags byte.
 class RecordReader {
  public:
-  explicit RecordReader(const Record& record) : parts_(record.parts) {}
+  // `byte_charset` (an iconv name), when not empty, is the character set of
+  // 8-bit ("compressed") string characters instead of Latin-1.
+  explicit RecordReader(const Record& record, std::string_view byte_charset = {})
+      : parts_(record.parts), byte_charset_(byte_charset) {}
 
   std::uint8_t u8();
   std::uint16_t u16();
@@ -84,9 +89,11 @@ class RecordReader {
 
  private:
   std::string characters(std::size_t count, bool high_byte);
+  std::string characters_in_charset(std::size_t count, bool high_byte);
   void next_part();
 
   const std::vector<std::span<const std::uint8_t>>& parts_;
+  std::string_view byte_charset_;
   std::size_t part_ = 0;
   std::size_t pos_ = 0;
 };
@@ -94,6 +101,11 @@ class RecordReader {
 // The IEEE double an RK value encodes: a 30-bit integer or the top 30 bits
 // of a double, optionally divided by 100.
 double decode_rk(std::uint32_t rk) noexcept;
+
+// The iconv name of the character set a CODEPAGE record names for 8-bit
+// strings when it is not Latin-1 (Chinese, Japanese, Korean code pages);
+// empty otherwise.
+std::string_view byte_charset_of_code_page(std::uint16_t code_page) noexcept;
 
 // The text of a BIFF error code (BOOLERR, FORMULA results); empty if unknown.
 std::string_view error_text(std::uint8_t code) noexcept;

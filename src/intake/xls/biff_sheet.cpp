@@ -56,7 +56,8 @@ class SheetBuilder {
 }  // namespace
 
 SheetCells read_biff_sheet(std::span<const std::uint8_t> stream, std::size_t offset,
-                           const std::vector<std::string>& sst, const std::vector<CellKind>& xf_kinds) {
+                           const std::vector<std::string>& sst, const std::vector<CellKind>& xf_kinds,
+                           std::string_view byte_charset) {
   SheetBuilder builder(sst, xf_kinds);
   try {
     RecordStream records(stream, offset);
@@ -66,11 +67,17 @@ SheetCells read_biff_sheet(std::span<const std::uint8_t> stream, std::size_t off
     bool string_pending = false;
     std::uint16_t pending_row = 0;
     std::uint16_t pending_column = 0;
+    // Charts and other objects embedded in a sheet bring their own BOF..EOF.
+    int depth = 1;
     while (records.next(record)) {
-      RecordReader reader(record);
+      RecordReader reader(record, byte_charset);
       switch (record.type) {
+        case record_type::kBof:
+          ++depth;
+          break;
         case record_type::kEof:
-          return builder.finish();
+          if (--depth == 0) return builder.finish();
+          break;
         case record_type::kNumber: {
           const auto row = reader.u16();
           const auto column = reader.u16();

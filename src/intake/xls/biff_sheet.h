@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "intake/cell.h"
@@ -19,6 +20,7 @@ namespace tabrivo::intake::xls {
 // the cell's XF index. Throws SheetReadError when the substream is corrupt
 // (truncated records, string indexes out of range).
 SheetCells read_biff_sheet(std::span<const std::uint8_t> stream, std::size_t offset,
-                           const std::vector<std::string>& sst, const std::vector<CellKind>& xf_kinds);
+                           const std::vector<std::string>& sst, const std::vector<CellKind>& xf_kinds,
+                           std::string_view byte_charset = {});
 
 }  // namespace tabrivo::intake::xls

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr std::uint32_t kFreeSector = 0xFFFFFFFF;
 constexpr std::uint32_t kMaxRegularSector = 0xFFFFFFFA;
 constexpr std::size_t kHeaderSize = 512;
 constexpr std::size_t kHeaderDifatCount = 109;
@@ -39,29 +40,40 @@ CompoundFile::CompoundFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) 
   }
   sector_size_ = 1U << sector_shift;
   mini_sector_size_ = 1U << mini_shift;
+  // Some writers leave out the zero padding of the last sector (or of the
+  // header sector of a 4096-byte-sector file); spreadsheet programs read
+  // the missing bytes as zeros, and so do we.
+  const std::size_t body = bytes.size() - std::min<std::size_t>(bytes.size(), sector_size_);
+  if (bytes.size() < sector_size_ || body % sector_size_ != 0) {
+    const std::size_t whole = std::max<std::size_t>(sector_size_, sector_size_ + (body + sector_size_ - 1) / sector_size_ * sector_size_);
+    padded_.assign(bytes.begin(), bytes.end());
+    padded_.resize(whole, 0);
+    bytes_ = padded_;
+  }
   // Sector 0 starts after a header that takes one sector.
   sector_count_ = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>((bytes.size() - std::min<std::size_t>(bytes.size(), sector_size_)) / sector_size_,
-                              kMaxRegularSector));
-  const std::uint32_t fat_sector_count = u32(bytes, 44);
-  const std::uint32_t first_directory = u32(bytes, 48);
-  mini_cutoff_ = u32(bytes, 56);
-  const std::uint32_t first_mini_fat = u32(bytes, 60);
-  std::uint32_t difat_sector = u32(bytes, 68);
-  const std::uint32_t difat_count = u32(bytes, 72);
+      std::min<std::uint64_t>((bytes_.size() - sector_size_) / sector_size_, kMaxRegularSector));
+  const std::uint32_t fat_sector_count = u32(bytes_, 44);
+  const std::uint32_t first_directory = u32(bytes_, 48);
+  mini_cutoff_ = u32(bytes_, 56);
+  const std::uint32_t first_mini_fat = u32(bytes_, 60);
+  std::uint32_t difat_sector = u32(bytes_, 68);
+  const std::uint32_t difat_count = u32(bytes_, 72);
   if (fat_sector_count > sector_count_ || difat_count > sector_count_) {
     throw CompoundFileError("FAT larger than the file");
   }
 
   // The DIFAT: 109 FAT sector numbers in the header, then a chain of DIFAT
-  // sectors whose last entry points to the next.
+  // sectors whose last entry points to the next. A DIFAT that ends before
+  // the header's FAT sector count is read as far as it goes: the entries it
+  // lacks cover sectors past the end of the file, which no chain may use.
   std::vector<std::uint32_t> fat_sectors;
   for (std::size_t idx = 0; idx < kHeaderDifatCount && fat_sectors.size() < fat_sector_count; ++idx) {
-    fat_sectors.push_back(u32(bytes, 76 + idx * 4));
+    fat_sectors.push_back(u32(bytes_, 76 + idx * 4));
   }
   const std::uint32_t per_difat = sector_size_ / 4 - 1;
   for (std::uint32_t visited = 0; fat_sectors.size() < fat_sector_count; ++visited) {
-    if (visited >= difat_count || difat_sector > kMaxRegularSector) throw CompoundFileError("short DIFAT chain");
+    if (visited >= difat_count || difat_sector >= sector_count_) break;
     const auto data = sector(difat_sector);
     for (std::uint32_t idx = 0; idx < per_difat && fat_sectors.size() < fat_sector_count; ++idx) {
       fat_sectors.push_back(u32(data, idx * 4));
@@ -70,6 +82,12 @@ CompoundFile::CompoundFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) 
   }
   fat_.reserve(std::size_t{fat_sector_count} * (sector_size_ / 4));
   for (const std::uint32_t fat_sector : fat_sectors) {
+    // An unused DIFAT slot (free, or naming a sector past the end) holds no
+    // FAT: its entries read as free, so a chain through them fails below.
+    if (fat_sector >= sector_count_) {
+      fat_.insert(fat_.end(), sector_size_ / 4, kFreeSector);
+      continue;
+    }
     const auto data = sector(fat_sector);
     for (std::uint32_t idx = 0; idx < sector_size_ / 4; ++idx) fat_.push_back(u32(data, idx * 4));
   }
@@ -100,8 +118,10 @@ CompoundFile::CompoundFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) 
       const auto data = sector(mini_fat_sector);
       for (std::uint32_t idx = 0; idx < sector_size_ / 4; ++idx) mini_fat_.push_back(u32(data, idx * 4));
     }
+    // A mini stream whose chain ends before the root entry's size is read
+    // as far as it goes; only a stream that needs the missing part fails.
     const DirectoryEntry& root = directory_.front();
-    mini_stream_ = read_chain(root.start, root.size);
+    mini_stream_ = read_chain(root.start, root.size, Shortfall::Tolerated);
   }
 }
 
@@ -123,10 +143,13 @@ std::vector<std::uint32_t> CompoundFile::chain(std::uint32_t start, const std::v
   return sectors;
 }
 
-std::vector<std::uint8_t> CompoundFile::read_chain(std::uint32_t start, std::uint64_t size) const {
+std::vector<std::uint8_t> CompoundFile::read_chain(std::uint32_t start, std::uint64_t size, Shortfall shortfall) const {
   std::vector<std::uint8_t> out;
   const auto sectors = chain(start, fat_);
-  if (size > std::uint64_t{sectors.size()} * sector_size_) throw CompoundFileError("stream longer than its chain");
+  if (size > std::uint64_t{sectors.size()} * sector_size_) {
+    if (shortfall == Shortfall::Refused) throw CompoundFileError("stream longer than its chain");
+    size = std::uint64_t{sectors.size()} * sector_size_;
+  }
   out.reserve(size);
   for (const std::uint32_t index : sectors) {
     if (out.size() >= size) break;
@@ -145,7 +168,7 @@ std::optional<std::vector<std::uint8_t>> CompoundFile::read_stream(std::string_v
     return true;
   });
   if (found == directory_.end()) return std::nullopt;
-  if (found->size >= mini_cutoff_) return read_chain(found->start, found->size);
+  if (found->size >= mini_cutoff_) return read_chain(found->start, found->size, Shortfall::Refused);
 
   // Small streams live in the mini stream, in 64-byte sectors.
   const auto sectors = chain(found->start, mini_fat_);

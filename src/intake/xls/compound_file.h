@@ -2,6 +2,11 @@
 // (through the DIFAT), mini FAT, mini stream and directory, enough to read
 // one named stream into memory.
 //
+// Tolerated as spreadsheet programs tolerate them, since no data is lost: a
+// last sector cut short (read as zero-padded), DIFAT slots that are free or
+// point past the end, and a mini stream whose chain ends early. Everything
+// else is refused.
+//
 // Every sector number is checked against the file, and every chain walk is
 // bounded by the number of sectors, so a cyclic or dangling chain ends in
 // CompoundFileError rather than a hang.
@@ -25,6 +30,8 @@ class CompoundFile {
  public:
   // Throws CompoundFileError when the header, FAT or directory is corrupt.
   explicit CompoundFile(std::span<const std::uint8_t> bytes);
+  CompoundFile(const CompoundFile&) = delete;
+  CompoundFile& operator=(const CompoundFile&) = delete;
 
   // The stream named `name` (ASCII case-insensitive) in the root storage;
   // nullopt when there is none. Throws CompoundFileError when its chain is corrupt.
@@ -39,10 +46,13 @@ class CompoundFile {
   };
 
   std::vector<std::uint32_t> chain(std::uint32_t start, const std::vector<std::uint32_t>& table) const;
-  std::vector<std::uint8_t> read_chain(std::uint32_t start, std::uint64_t size) const;
+  // What a chain shorter than the declared size means.
+  enum class Shortfall { Refused, Tolerated };
+  std::vector<std::uint8_t> read_chain(std::uint32_t start, std::uint64_t size, Shortfall shortfall) const;
   std::span<const std::uint8_t> sector(std::uint32_t index) const;
 
   std::span<const std::uint8_t> bytes_;
+  std::vector<std::uint8_t> padded_;  // the file with its last sector completed, when it was short
   std::uint32_t sector_size_ = 512;
   std::uint32_t mini_sector_size_ = 64;
   std::uint32_t mini_cutoff_ = 4096;

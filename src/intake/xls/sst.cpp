@@ -4,8 +4,8 @@
 
 namespace tabrivo::intake::xls {
 
-std::vector<std::string> read_sst(const Record& record) {
-  RecordReader reader(record);
+std::vector<std::string> read_sst(const Record& record, std::string_view byte_charset) {
+  RecordReader reader(record, byte_charset);
   reader.u32();  // total references, unused
   const std::uint32_t unique = reader.u32();
   std::size_t bytes = 0;

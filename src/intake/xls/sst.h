@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "intake/xls/biff_records.h"
@@ -13,6 +14,6 @@
 namespace tabrivo::intake::xls {
 
 // Throws BiffError when the record is shorter than its strings claim.
-std::vector<std::string> read_sst(const Record& record);
+std::vector<std::string> read_sst(const Record& record, std::string_view byte_charset = {});
 
 }  // namespace tabrivo::intake::xls

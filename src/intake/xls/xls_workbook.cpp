@@ -22,11 +22,13 @@ struct SheetEntry {
 
 class XlsWorkbook : public Workbook {
  public:
-  explicit XlsWorkbook(const std::vector<std::uint8_t>& bytes) {
+  XlsWorkbook(const std::vector<std::uint8_t>& bytes, bool names_only) : names_only_(names_only) {
     const CompoundFile file(bytes);
     auto stream = file.read_stream("Workbook");
     if (!stream) {
-      if (file.read_stream("Book")) throw BiffError("Excel 95 (BIFF5) workbooks are not supported");
+      if (file.read_stream("Book")) {
+        throw WorkbookOpenError("xls: Excel 95 (BIFF5) workbooks are not supported", FailureCause::Unsupported);
+      }
       throw BiffError("no Workbook stream");
     }
     stream_ = std::move(*stream);
@@ -39,8 +41,9 @@ class XlsWorkbook : public Workbook {
   std::optional<SheetCells> read_sheet(std::string_view name) override {
     const auto found = std::find(names_.begin(), names_.end(), name);
     if (found == names_.end()) return std::nullopt;
+    if (names_only_) throw SheetReadError("workbook opened for its sheet names only");
     const auto& sheet = sheets_[static_cast<std::size_t>(found - names_.begin())];
-    return read_biff_sheet(stream_, sheet.offset, sst_, xf_kinds_);
+    return read_biff_sheet(stream_, sheet.offset, sst_, xf_kinds_, byte_charset_);
   }
 
  private:
@@ -53,14 +56,18 @@ class XlsWorkbook : public Workbook {
       const auto version = reader.u16();
       const auto kind = reader.u16();
       if (version != kBiff8Version || kind != kWorkbookGlobals) {
-        throw BiffError("not a BIFF8 workbook (version " + std::to_string(version) + ")");
+        throw WorkbookOpenError("xls: not a BIFF8 workbook (version " + std::to_string(version) + ")",
+                                FailureCause::Unsupported);
       }
     }
     std::map<std::uint16_t, std::string> formats;
     std::vector<std::uint16_t> xf_format_ids;
     while (records.next(record) && record.type != record_type::kEof) {
-      RecordReader reader(record);
+      RecordReader reader(record, byte_charset_);
       switch (record.type) {
+        case record_type::kCodePage:
+          byte_charset_ = byte_charset_of_code_page(reader.u16());
+          break;
         case record_type::kBoundSheet: {
           const std::uint32_t offset = reader.u32();
           reader.u8();  // visibility: hidden sheets are still sheets
@@ -70,7 +77,8 @@ class XlsWorkbook : public Workbook {
           break;
         }
         case record_type::kSst:
-          sst_ = read_sst(record);
+          // The shared strings are most of the globals; a listing needs none.
+          if (!names_only_) sst_ = read_sst(record, byte_charset_);
           break;
         case record_type::kFormat: {
           const std::uint16_t id = reader.u16();
@@ -102,13 +110,15 @@ class XlsWorkbook : public Workbook {
   std::vector<std::string> sst_;
   std::vector<CellKind> xf_kinds_;
   bool date1904_ = false;
+  std::string_view byte_charset_;
+  bool names_only_;
 };
 
 }  // namespace
 
-std::unique_ptr<Workbook> open_xls(std::vector<std::uint8_t> bytes) {
+std::unique_ptr<Workbook> open_xls(std::vector<std::uint8_t> bytes, bool names_only) {
   try {
-    return std::make_unique<XlsWorkbook>(bytes);
+    return std::make_unique<XlsWorkbook>(bytes, names_only);
   } catch (const CompoundFileError& error) {
     throw WorkbookOpenError(std::string("xls: ") + error.what());
   } catch (const BiffError& error) {

@@ -16,6 +16,8 @@
 namespace tabrivo::intake::xls {
 
 // Throws WorkbookOpenError when the bytes are not a readable BIFF8 workbook.
-std::unique_ptr<Workbook> open_xls(std::vector<std::uint8_t> bytes);
+// With `names_only`, the workbook globals are read for the sheet names and
+// nothing else (no shared strings); its sheets cannot then be read.
+std::unique_ptr<Workbook> open_xls(std::vector<std::uint8_t> bytes, bool names_only = false);
 
 }  // namespace tabrivo::intake::xls

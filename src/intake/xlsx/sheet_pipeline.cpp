@@ -21,6 +21,9 @@ constexpr std::size_t kCutOverlap = 64;
 // file's claim, not a fact.
 constexpr std::uint64_t kBytesPerCellEstimate = 40;
 constexpr std::uint64_t kMaxReservedCells = std::uint64_t{1} << 23;
+// Sheet XML is held until a row start is found; a real row is a few kilobytes,
+// so this much without one is not a sheet we can read in bounded memory.
+constexpr std::size_t kMaxUncutBytes = std::size_t{64} << 20;
 
 // Blocks handed from the inflating thread to the scanning thread.
 class BlockQueue {
@@ -90,10 +93,10 @@ class BlockQueue {
 }  // namespace
 
 SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& part,
-                           const std::vector<std::string>& shared_strings, const std::vector<CellKind>& style_kinds) {
+                           SharedStrings shared_strings, const std::vector<CellKind>& style_kinds) {
   auto stream = archive.stream(part);
   if (!stream) throw SheetReadError("missing part " + part);
-  SheetScanner scanner(shared_strings, style_kinds,
+  SheetScanner scanner(std::move(shared_strings), style_kinds,
                        static_cast<std::size_t>(std::min<std::uint64_t>(archive.declared_size(part) / kBytesPerCellEstimate,
                                                                         kMaxReservedCells)));
   BlockQueue queue;
@@ -121,11 +124,13 @@ SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& pa
       pending += block;
       queue.recycle(std::move(block));
       block = std::string();
-      const std::size_t found = row_start_cut(std::string_view(pending).substr(searched_from));
-      if (found != std::string_view::npos && searched_from + found > 0) {
-        const std::size_t cut = searched_from + found;
+      const std::size_t cut = row_start_cut(pending, searched_from);
+      if (cut != std::string_view::npos && cut > 0) {
         scanner.feed(std::string_view(pending).substr(0, cut));
         pending.erase(0, cut);
+      } else if (pending.size() > kMaxUncutBytes) {
+        throw SheetReadError(part + ": no row boundary in " + std::to_string(pending.size()) + " bytes of sheet XML",
+                             FailureCause::TooLarge);
       }
     }
     if (!scanner.done()) scanner.feed(pending);

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "intake/cell.h"
+#include "intake/xlsx/sheet_scanner.h"
 #include "zip/zip_archive.h"
 
 namespace tabrivo::intake::xlsx {
 
 // Throws zip::ZipError or SheetReadError when the part is corrupt.
 SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& part,
-                           const std::vector<std::string>& shared_strings, const std::vector<CellKind>& style_kinds);
+                           SharedStrings shared_strings, const std::vector<CellKind>& style_kinds);
 
 }  // namespace tabrivo::intake::xlsx

@@ -1,6 +1,7 @@
 #include "intake/xlsx/sheet_scanner.h"
 
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <cstring>
 #include <optional>
@@ -37,10 +38,9 @@ struct Attributes {
 
 class Scanner {
  public:
-  Scanner(const std::vector<std::string>& shared_strings, const std::vector<CellKind>& style_kinds,
-          std::size_t expected_cells)
-      : shared_count_(shared_strings.size()), style_kinds_(style_kinds) {
-    sheet_.texts = shared_strings;
+  Scanner(SharedStrings shared_strings, const std::vector<CellKind>& style_kinds, std::size_t expected_cells)
+      : shared_count_(shared_strings ? shared_strings->size() : 0), style_kinds_(style_kinds) {
+    sheet_.shared = std::move(shared_strings);
     sheet_.cells.reserve(expected_cells);
   }
 
@@ -322,10 +322,17 @@ class Scanner {
       double number = 0;
       const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), number);
       if (digits.empty()) return;
-      if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
+      if (result.ptr != digits.data() + digits.size() ||
+          (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)) {
         corrupt("bad number '" + std::string(digits.substr(0, 32)) + "'");
       }
-      cell = Cell::number(column, style_kind(attributes.s), number);
+      if (result.ec == std::errc::result_out_of_range || !std::isfinite(number)) {
+        // 1e99999 or nan: a number no double holds keeps its text rather than
+        // becoming null or failing the sheet.
+        cell = Cell::text(column, CellKind::Text, own_text(value_));
+      } else {
+        cell = Cell::number(column, style_kind(attributes.s), number);
+      }
     } else if (type == "s") {
       const std::string_view digits = trim_ascii(value_);
       std::size_t index = 0;
@@ -377,18 +384,46 @@ class Scanner {
 
 }  // namespace
 
-std::size_t row_start_cut(std::string_view text) noexcept {
+namespace {
+
+// True when `pos` lies inside a comment, CDATA section or processing
+// instruction opened before it in `text`: "<row" there is character data.
+bool inside_markup(std::string_view text, std::size_t pos) noexcept {
+  const std::string_view before = text.substr(0, pos);
+  // Sheets rarely hold any such markup; memmem rules it out at memory speed.
+  if (memmem(before.data(), before.size(), "<!", 2) == nullptr &&
+      memmem(before.data(), before.size(), "<?", 2) == nullptr) {
+    return false;
+  }
+  struct Markup {
+    std::string_view open;
+    std::string_view close;
+  };
+  constexpr Markup kMarkups[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+  for (const auto& markup : kMarkups) {
+    const auto opened = before.rfind(markup.open);
+    if (opened == std::string_view::npos) continue;
+    if (before.find(markup.close, opened + markup.open.size()) == std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::size_t row_start_cut(std::string_view text, std::size_t from) noexcept {
   std::size_t pos = text.size();
-  while (pos > 0) {
+  while (pos > from) {
     const auto lt = text.rfind('<', pos - 1);
-    if (lt == std::string_view::npos) return std::string_view::npos;
+    if (lt == std::string_view::npos || lt < from) return std::string_view::npos;
     // The tag name, possibly prefixed, must have the local name "row".
     std::size_t end = lt + 1;
     while (end < text.size() && text[end] != ' ' && text[end] != '>' && text[end] != '/' && text[end] != '\t' &&
            text[end] != '\n' && text[end] != '\r') {
       ++end;
     }
-    if (end < text.size() && local_name(text.substr(lt + 1, end - lt - 1)) == "row") return lt;
+    if (end < text.size() && local_name(text.substr(lt + 1, end - lt - 1)) == "row" && !inside_markup(text, lt)) {
+      return lt;
+    }
     pos = lt;
   }
   return std::string_view::npos;
@@ -398,9 +433,9 @@ struct SheetScanner::State {
   Scanner scanner;
 };
 
-SheetScanner::SheetScanner(const std::vector<std::string>& shared_strings, const std::vector<CellKind>& style_kinds,
+SheetScanner::SheetScanner(SharedStrings shared_strings, const std::vector<CellKind>& style_kinds,
                            std::size_t expected_cells)
-    : state_(std::make_unique<State>(State{Scanner(shared_strings, style_kinds, expected_cells)})) {}
+    : state_(std::make_unique<State>(State{Scanner(std::move(shared_strings), style_kinds, expected_cells)})) {}
 
 SheetScanner::~SheetScanner() = default;
 
@@ -412,7 +447,7 @@ SheetCells SheetScanner::finish() { return state_->scanner.finish(); }
 
 SheetCells scan_sheet(std::string_view xml, const std::vector<std::string>& shared_strings,
                       const std::vector<CellKind>& style_kinds) {
-  SheetScanner scanner(shared_strings, style_kinds, xml.size() / 40);
+  SheetScanner scanner(std::make_shared<const std::vector<std::string>>(shared_strings), style_kinds, xml.size() / 40);
   scanner.feed(xml);
   return scanner.finish();
 }

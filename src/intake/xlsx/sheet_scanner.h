@@ -19,14 +19,16 @@
 
 namespace tabrivo::intake::xlsx {
 
+// A workbook's shared strings, read once and shared by the sheets' cells.
+using SharedStrings = std::shared_ptr<const std::vector<std::string>>;
+
 // The scanner fed in pieces, so a sheet can be scanned while it inflates.
 // Each piece must end where a row element starts (see row_start_cut) or at
 // the end of the document.
 class SheetScanner {
  public:
   // `expected_cells` only sizes the first allocation.
-  SheetScanner(const std::vector<std::string>& shared_strings, const std::vector<CellKind>& style_kinds,
-               std::size_t expected_cells);
+  SheetScanner(SharedStrings shared_strings, const std::vector<CellKind>& style_kinds, std::size_t expected_cells);
   ~SheetScanner();
   SheetScanner(const SheetScanner&) = delete;
   SheetScanner& operator=(const SheetScanner&) = delete;
@@ -43,13 +45,15 @@ class SheetScanner {
   std::unique_ptr<State> state_;
 };
 
-// Where the last row element of `text` starts (the offset of its '<'), or
-// npos when there is none: text before it holds only complete rows.
-std::size_t row_start_cut(std::string_view text) noexcept;
+// Where the last row element of `text` at or after `from` starts (the
+// offset of its '<'), or npos when there is none: text before it holds only
+// complete rows. "<row" inside a comment, CDATA section or processing
+// instruction opened in `text` is not a row.
+std::size_t row_start_cut(std::string_view text, std::size_t from = 0) noexcept;
 
-// The whole document in one piece. `shared_strings` are copied into the result's texts (so a text cell's
-// index is the shared string index); `style_kinds` classify numbers by the
-// cell's s attribute. Throws SheetReadError when the data is corrupt.
+// The whole document in one piece (tests). A text cell's index is the
+// shared string index; `style_kinds` classify numbers by the cell's s
+// attribute. Throws SheetReadError when the data is corrupt.
 SheetCells scan_sheet(std::string_view xml, const std::vector<std::string>& shared_strings,
                       const std::vector<CellKind>& style_kinds);
 

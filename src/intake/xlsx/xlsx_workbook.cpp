@@ -12,6 +12,10 @@
 namespace tabrivo::intake::xlsx {
 namespace {
 
+constexpr std::uint64_t kMaxInflation = 100;
+constexpr std::uint64_t kInflationFloorBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kMaxPartBytes = std::uint64_t{2} << 30;
+
 class XlsxWorkbook : public Workbook {
  public:
   explicit XlsxWorkbook(std::vector<std::uint8_t> bytes)
@@ -29,15 +33,22 @@ class XlsxWorkbook : public Workbook {
     if (found == info_.sheets.end()) return std::nullopt;
     try {
       if (found->part.empty()) throw SheetReadError("sheet has no part");
-      std::vector<std::string> shared_strings;
-      if (!info_.shared_strings_part.empty()) {
-        if (auto part = archive_.extract(info_.shared_strings_part)) shared_strings = read_shared_strings(*part);
+      if (!archive_.contains(found->part)) throw SheetReadError("missing part " + found->part);
+      check_inflated_size(found->part);
+      if (!shared_strings_) {
+        auto strings = std::make_shared<std::vector<std::string>>();
+        if (!info_.shared_strings_part.empty()) {
+          check_inflated_size(info_.shared_strings_part);
+          if (auto part = archive_.extract(info_.shared_strings_part)) *strings = read_shared_strings(*part);
+        }
+        shared_strings_ = std::move(strings);
       }
       std::vector<CellKind> style_kinds;
       if (!info_.styles_part.empty()) {
+        check_inflated_size(info_.styles_part);
         if (auto part = archive_.extract(info_.styles_part)) style_kinds = read_style_kinds(*part);
       }
-      return scan_sheet_part(archive_, found->part, shared_strings, style_kinds);
+      return scan_sheet_part(archive_, found->part, shared_strings_, style_kinds);
     } catch (const zip::ZipError& error) {
       throw SheetReadError(error.what());
     } catch (const XmlError& error) {
@@ -46,10 +57,24 @@ class XlsxWorkbook : public Workbook {
   }
 
  private:
+  // A part may inflate to kMaxInflation times the whole file, with a floor
+  // for small files and a fixed ceiling: real sheets compress 5 to 20 times,
+  // and a few megabytes must never cost gigabytes.
+  void check_inflated_size(const std::string& part) const {
+    const std::uint64_t declared = archive_.declared_size(part);
+    const std::uint64_t allowed = std::min(kMaxPartBytes, std::max(kInflationFloorBytes, bytes_.size() * kMaxInflation));
+    if (declared > allowed) {
+      throw SheetReadError(part + " inflates to " + std::to_string(declared) + " bytes from a file of " +
+                               std::to_string(bytes_.size()) + " (limit " + std::to_string(allowed) + ")",
+                           FailureCause::TooLarge);
+    }
+  }
+
   std::vector<std::uint8_t> bytes_;
   zip::ZipArchive archive_;
   WorkbookInfo info_;
   std::vector<std::string> names_;
+  SharedStrings shared_strings_;  // read with the first sheet, shared by all
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "intake/text/encoding.h"
 #include "intake/xlsx/xml_text.h"
 
 namespace tabrivo::intake::xlsx {
@@ -53,7 +54,33 @@ void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, i
 
 }  // namespace
 
+std::string declared_encoding(std::string_view xml) {
+  if (xml.starts_with("\xEF\xBB\xBF")) xml.remove_prefix(3);
+  if (!xml.starts_with("<?xml")) return {};
+  const std::string_view declaration = xml.substr(0, xml.find("?>"));
+  const auto key = declaration.find("encoding");
+  if (key == std::string_view::npos) return {};
+  const auto quote = declaration.find_first_of("\"'", key);
+  if (quote == std::string_view::npos) return {};
+  const auto close = declaration.find(declaration[quote], quote + 1);
+  if (close == std::string_view::npos) return {};
+  std::string name(declaration.substr(quote + 1, close - quote - 1));
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
+}
+
 void parse_xml_part(std::string_view xml, XmlHandler& handler, std::string_view part) {
+  // The parser is told the text is UTF-8, which overrides the declaration, so
+  // a part declared in another character set (GBK from some exporters) is
+  // converted first.
+  const std::string encoding = declared_encoding(xml);
+  std::string converted;
+  if (!encoding.empty() && encoding != "UTF-8" && encoding != "UTF8") {
+    converted = text::to_utf8(xml, encoding);
+    xml = converted;
+  }
   const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
       XML_ParserCreate("UTF-8"), &XML_ParserFree);
   if (!parser) throw std::bad_alloc();

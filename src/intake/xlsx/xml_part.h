@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace tabrivo::intake::xlsx {
@@ -24,8 +25,14 @@ class XmlHandler {
   virtual void text(std::string_view data) = 0;
 };
 
-// Throws XmlError naming `part` when the XML is malformed or has a DTD.
+// Throws XmlError naming `part` when the XML is malformed or has a DTD. A
+// part whose XML declaration names another character set than UTF-8 is
+// converted first; SheetReadError when that set is unknown or the bytes are
+// not valid in it.
 void parse_xml_part(std::string_view xml, XmlHandler& handler, std::string_view part);
+
+// The upper-cased encoding of the XML declaration, or empty when none is declared.
+std::string declared_encoding(std::string_view xml);
 
 // The value of the attribute whose local name is `name`, or empty.
 std::string_view attribute(const char** attributes, std::string_view name) noexcept;

@@ -11,7 +11,7 @@ namespace {
 std::string fixture(std::string_view name) { return std::string(TABRIVO_FIXTURES_DIR) + "/xls/" + std::string(name); }
 
 TEST(XlsFixtures, CellKindsWorkbookGivesTheExpectedGrid) {
-  auto workbook = open_workbook(fixture("cell_kinds.xls"), WorkbookFormat::Xls);
+  auto workbook = open_workbook(fixture("cell_kinds.xls"));
   EXPECT_EQ(workbook->sheet_names(), (std::vector<std::string>{"凭证", "Sheet1"}));
   EXPECT_EQ(write_sheet_grid_json(*workbook->read_sheet("凭证"), workbook->date1904()),
             R"([[1,2.5,"abc"],[true,"2023-03-15",null],["Error: #DIV/0!","x",7],)"
@@ -20,7 +20,7 @@ TEST(XlsFixtures, CellKindsWorkbookGivesTheExpectedGrid) {
 }
 
 TEST(XlsFixtures, SharedStringsContinuedOverManyRecords) {
-  auto workbook = open_workbook(fixture("long_sst.xls"), WorkbookFormat::Xls);
+  auto workbook = open_workbook(fixture("long_sst.xls"));
   const auto cells = workbook->read_sheet("Sheet1");
   ASSERT_TRUE(cells.has_value());
   const std::string grid = write_sheet_grid_json(*cells, false);

@@ -246,5 +246,99 @@ TEST(XlsReader, RefusesFilesThatAreNoBiff8Workbook) {
   }
 }
 
+void set_u32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+  for (int idx = 0; idx < 4; ++idx) bytes[offset + idx] = static_cast<std::uint8_t>(value >> (8 * idx));
+}
+
+// What spreadsheet programs accept because no data is lost, we accept too.
+TEST(XlsReader, ToleratesDefectsThatLoseNoData) {
+  const Bytes sheet_records = [] {
+    Bytes out = number(0, 0, 0, 1.5);
+    const Bytes text = label(0, 1, u"科目");
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+  }();
+  const auto image = testing::compound_file(
+      u"Workbook", testing::biff_workbook_stream(globals(), {{u"Sheet1", sheet_records}}));
+  const std::size_t directory = std::size_t{image.stream_sectors + 1} * 512;
+
+  Bytes short_last_sector = image.bytes;  // the FAT sector's unused tail is missing
+  short_last_sector.resize(short_last_sector.size() - 100);
+  Bytes unused_difat_slot = image.bytes;  // a second FAT sector named past the end
+  set_u32(unused_difat_slot, 44, 2);
+  set_u32(unused_difat_slot, 80, 0x00100000);
+  Bytes free_difat_slot = image.bytes;
+  set_u32(free_difat_slot, 44, 2);
+  set_u32(free_difat_slot, 80, 0xFFFFFFFF);
+  Bytes short_mini_stream = image.bytes;  // the root claims a mini stream its chain does not hold
+  set_u32(short_mini_stream, 60, image.stream_sectors);
+  set_u32(short_mini_stream, directory + 120, 4096);
+  struct Case {
+    Bytes bytes;
+    std::string_view why;
+  };
+  const Case cases[] = {
+      {short_last_sector, "last sector cut short"},
+      {unused_difat_slot, "DIFAT slot past the end"},
+      {free_difat_slot, "free DIFAT slot within the FAT count"},
+      {short_mini_stream, "mini stream ending early"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto workbook = open_xls(c.bytes);
+    const auto cells = workbook->read_sheet("Sheet1");
+    ASSERT_TRUE(cells.has_value());
+    EXPECT_EQ(write_sheet_grid_json(*cells, false), R"([[1.5,"科目"]])");
+  }
+}
+
+TEST(XlsReader, CodePageGbkDecodesEightBitStrings) {
+  // "科目" in GBK, stored as four 8-bit characters the way some Chinese writers do.
+  const Bytes gbk = {0xBF, 0xC6, 0xC4, 0xBF};
+  const auto eight_bit = [&](bool short_count) {
+    Bytes data;
+    if (short_count) {
+      put_u8(data, 4);
+    } else {
+      put_u16(data, 4);
+    }
+    put_u8(data, 0);
+    data.insert(data.end(), gbk.begin(), gbk.end());
+    return data;
+  };
+  Bytes globals_records = biff_record(0x0042, Bytes{0xA8, 0x03});  // CODEPAGE 936
+  Bytes sst;
+  put_u32(sst, 1);
+  put_u32(sst, 1);
+  const Bytes item = eight_bit(false);
+  sst.insert(sst.end(), item.begin(), item.end());
+  const Bytes sst_record = biff_record(0x00FC, sst);
+  globals_records.insert(globals_records.end(), sst_record.begin(), sst_record.end());
+  Bytes cells = label_sst(0, 0, 0);
+  Bytes label_data = cell_head(0, 1, 0);
+  const Bytes text = eight_bit(false);
+  label_data.insert(label_data.end(), text.begin(), text.end());
+  const Bytes label_record = biff_record(0x0204, label_data);
+  cells.insert(cells.end(), label_record.begin(), label_record.end());
+
+  auto workbook = open_xls(
+      testing::compound_file(u"Workbook", testing::biff_workbook_stream(globals_records, {{u"Sheet1", cells}})).bytes);
+  const auto read = workbook->read_sheet("Sheet1");
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(write_sheet_grid_json(*read, false), R"([["科目","科目"]])");
+}
+
+TEST(XlsReader, AnEmbeddedSubstreamsEofDoesNotEndTheSheet) {
+  Bytes records = number(0, 0, 0, 1);
+  Bytes chart_bof;
+  put_u16(chart_bof, 0x0600);
+  put_u16(chart_bof, 0x0020);  // a chart substream
+  chart_bof.resize(16, 0);
+  for (const Bytes& record : {biff_record(0x0809, chart_bof), biff_record(0x000A, {}), number(1, 0, 0, 2)}) {
+    records.insert(records.end(), record.begin(), record.end());
+  }
+  EXPECT_EQ(grid_of(records), "[[1],[2]]");
+}
+
 }  // namespace
 }  // namespace tabrivo::intake::xls

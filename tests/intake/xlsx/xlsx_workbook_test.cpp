@@ -12,7 +12,7 @@ namespace {
 using testing::XlsxBuilder;
 
 std::unique_ptr<Workbook> open(const XlsxBuilder& builder) {
-  return open_workbook_bytes(builder.build(), WorkbookFormat::Xlsx);
+  return open_workbook_bytes(builder.build());
 }
 
 std::string grid_of(const XlsxBuilder& builder, std::string_view sheet = "Sheet1") {
@@ -189,17 +189,17 @@ TEST(XlsxReader, BadPackagesFailSafely) {
   {
     testing::ZipBuilder zip;
     zip.add("xl/workbook.xml", laughs + "<workbook><sheets><sheet name=\"&lol2;\" r:id=\"rId1\"/></sheets></workbook>");
-    EXPECT_THROW(open_workbook_bytes(zip.build(), WorkbookFormat::Xlsx), WorkbookOpenError);
+    EXPECT_THROW(open_workbook_bytes(zip.build()), WorkbookOpenError);
   }
   {
     testing::ZipBuilder zip;
     zip.add("xl/other.xml", "<x/>");
-    EXPECT_THROW(open_workbook_bytes(zip.build(), WorkbookFormat::Xlsx), WorkbookOpenError);
+    EXPECT_THROW(open_workbook_bytes(zip.build()), WorkbookOpenError);
   }
   {
     testing::ZipBuilder zip;
     zip.add("xl/workbook.xml", "<workbook><sheets><sheet name=\"a\"");
-    EXPECT_THROW(open_workbook_bytes(zip.build(), WorkbookFormat::Xlsx), WorkbookOpenError);
+    EXPECT_THROW(open_workbook_bytes(zip.build()), WorkbookOpenError);
   }
 
   // Sheet failures: the workbook opens, the sheet's data is bad.
@@ -226,7 +226,7 @@ TEST(XlsxReader, BadPackagesFailSafely) {
   testing::ZipBuilder broken;
   broken.add("xl/workbook.xml",
              "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Sheet1\" r:id=\"rId9\"/></sheets></workbook>");
-  auto workbook = open_workbook_bytes(broken.build(), WorkbookFormat::Xlsx);
+  auto workbook = open_workbook_bytes(broken.build());
   EXPECT_EQ(workbook->sheet_names(), std::vector<std::string>{"Sheet1"});
   EXPECT_THROW(workbook->read_sheet("Sheet1"), SheetReadError);
 }

@@ -5,11 +5,15 @@
 export type CellValue = number | string | boolean | null;
 export type SheetGrid = CellValue[][];
 
-/** One listed workbook; `sheet_type` is "" until the workflow page sets it. */
+/**
+ * One listed workbook; `sheet_type` is "" until the workflow page sets it.
+ * A file the scan could not open has no sheet and carries the `reason`.
+ */
 export interface ExcelData {
   file_path: string;
   sheet_name: string;
   sheet_type: string;
+  reason?: string;
 }
 
 /** [code, data, message]: 200 with data, or 201 with the message to show. */

@@ -1,0 +1,57 @@
+#include "intake/intake_texts.h"
+
+#include <fmt/format.h>
+
+namespace tabrivo::intake::texts {
+namespace {
+
+std::string cause_with_detail(const ReadFailure& failure) {
+  const std::string_view cause = cause_text(failure.cause());
+  switch (failure.cause()) {
+    case FailureCause::Damaged:
+    case FailureCause::TooLarge:
+    case FailureCause::Unsupported:
+    case FailureCause::SparseRange:
+      return fmt::format("{}（{}）", cause, failure.what());
+    default:
+      return std::string(cause);
+  }
+}
+
+}  // namespace
+
+std::string_view cause_text(FailureCause cause) noexcept {
+  switch (cause) {
+    case FailureCause::Damaged:
+      return "文件已损坏";
+    case FailureCause::NotWorkbook:
+      return "不是Excel工作簿";
+    case FailureCause::TooLarge:
+      return "文件过大";
+    case FailureCause::NoPermission:
+      return "没有读取权限";
+    case FailureCause::Locked:
+      return "文件正在被其他程序使用";
+    case FailureCause::Unreadable:
+      return "文件无法读取，可能已被移动或删除";
+    case FailureCause::Unsupported:
+      return "格式不受支持，请用Excel另存为.xlsx后重试";
+    case FailureCause::SparseRange:
+      return "已用区域远大于其中的数据，请删除数据以外的多余行列后重试";
+  }
+  return "文件无法读取";
+}
+
+std::string scan_reason(std::string_view file_name, const ReadFailure& failure) {
+  return fmt::format(fmt::runtime(kFileCannotOpen), file_name, cause_text(failure.cause()));
+}
+
+std::string open_failure(std::string_view file_name, const ReadFailure& failure) {
+  return fmt::format(fmt::runtime(kFileCannotOpen), file_name, cause_with_detail(failure));
+}
+
+std::string sheet_failure(std::string_view file_name, std::string_view sheet, const ReadFailure& failure) {
+  return fmt::format(fmt::runtime(kSheetCannotRead), file_name, sheet, cause_with_detail(failure));
+}
+
+}  // namespace tabrivo::intake::texts

@@ -1,0 +1,21 @@
+// SpreadsheetML 2003 (XML Spreadsheet), which many Chinese accounting
+// systems export under an .xls name: <Workbook><Worksheet ss:Name><Table>
+// <Row ss:Index><Cell ss:Index ss:MergeAcross><Data ss:Type>. Read with
+// expat through the same part parser as the small .xlsx parts (a DOCTYPE is
+// refused, a declared GBK/GB2312 encoding is converted).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "intake/workbook.h"
+
+namespace tabrivo::intake::text {
+
+// Parses the file once: the worksheet names and, unless `names_only`, the
+// cells of every worksheet. Throws WorkbookOpenError when the XML is
+// malformed or a cell lies beyond the sheet limits.
+std::unique_ptr<Workbook> open_spreadsheet_ml(std::vector<std::uint8_t> bytes, bool names_only = false);
+
+}  // namespace tabrivo::intake::text

@@ -1,0 +1,177 @@
+// Small fixtures of what accounting systems really write, each with the grid
+// it must give or the cause it must be refused with. The reader is chosen by
+// content, as for a file on disk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "intake/sheet_grid.h"
+#include "intake/workbook.h"
+#include "xlsx_builder.h"
+
+namespace tabrivo::intake {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// The first sheet's grid, or the cause the reader gave up with.
+std::variant<std::string, FailureCause> first_sheet(Bytes bytes) {
+  try {
+    auto workbook = open_workbook_bytes(std::move(bytes), "账套");
+    if (workbook->sheet_names().empty()) return std::string("no sheets");
+    const auto cells = workbook->read_sheet(workbook->sheet_names().front());
+    return cells ? write_sheet_grid_json(*cells, workbook->date1904()) : "missing";
+  } catch (const ReadFailure& failure) {
+    return failure.cause();
+  }
+}
+
+struct Case {
+  Bytes bytes;
+  std::variant<std::string, FailureCause> expected;
+  std::string_view why;
+};
+
+void run(const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto got = first_sheet(c.bytes);
+    if (const auto* grid = std::get_if<std::string>(&c.expected)) {
+      ASSERT_TRUE(std::holds_alternative<std::string>(got)) << "refused with cause "
+                                                            << static_cast<int>(std::get<FailureCause>(got));
+      EXPECT_EQ(std::get<std::string>(got), *grid);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<FailureCause>(got)) << "read as " << std::get<std::string>(got);
+      EXPECT_EQ(static_cast<int>(std::get<FailureCause>(got)), static_cast<int>(std::get<FailureCause>(c.expected)));
+    }
+  }
+}
+
+TEST(ReaderCorpus, CsvAndTsvInEveryEncodingAccountingSystemsWrite) {
+  run({
+      {bytes_of("科目,金额\n1001,12.5\n"), R"([["科目","金额"],[1001,12.5]])", "UTF-8"},
+      {bytes_of("\xEF\xBB\xBF科目,金额\r\n1001,-3\r\n"), R"([["科目","金额"],[1001,-3]])", "UTF-8 with BOM, CRLF"},
+      {bytes_of("\xBF\xC6\xC4\xBF,\xBD\xF0\xB6\xEE\n1001,7\n"), R"([["科目","金额"],[1001,7]])", "GBK"},
+      {bytes_of("科目\t摘要\n1001\t\"a,b\"\n"), R"([["科目","摘要"],[1001,"a,b"]])", "TSV"},
+      {bytes_of("a,\"say \"\"hi\"\"\nnext\",c\n"), R"([["a","say \"hi\"\nnext","c"]])", "quotes and a line break"},
+      {bytes_of("0012,123456789012345678,1e400,1.5e3\n"), R"([["0012","123456789012345678","1e400",1500]])",
+       "leading zeros, long digit strings and overflowing numbers keep their text"},
+      {bytes_of("a,,c\n\n,e\n"), R"([["a",null,"c"],[null,null,null],[null,"e",null]])", "empty fields and lines"},
+      {Bytes{0xFF, 0xFE, 'a', 0, '\t', 0, 0xD1, 0x79, '\n', 0}, R"([["a","科"]])", "UTF-16 with its mark (Unicode text)"},
+      {bytes_of("a,\"never closed\n"), FailureCause::Damaged, "an unclosed quote"},
+      {bytes_of(std::string(kMaxColumns, ',') + "x\n"), FailureCause::Damaged, "a row wider than 16384 fields"},
+      {bytes_of(std::string(kMaxRows, '\n') + "x\n"), FailureCause::TooLarge, "more than 1048576 rows"},
+  });
+}
+
+TEST(ReaderCorpus, SpreadsheetMl2003UnderAnyName) {
+  const std::string head =
+      R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+      R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">)";
+  run({
+      {bytes_of(head + R"(<Worksheet ss:Name="凭证"><Table>)"
+                       R"(<Row><Cell><Data ss:Type="String">科目</Data></Cell>)"
+                       R"(<Cell ss:Index="3"><Data ss:Type="Number">1.5</Data></Cell></Row>)"
+                       R"(<Row ss:Index="3"><Cell ss:MergeAcross="1"><Data ss:Type="DateTime">2023-03-15T00:00:00.000</Data></Cell>)"
+                       R"(<Cell><Data ss:Type="Boolean">1</Data></Cell></Row></Table></Worksheet></Workbook>)"),
+       R"([["科目",null,1.5],[null,null,null],["2023-03-15",null,true]])", "indexes, merges and types"},
+      {bytes_of("<?xml version=\"1.0\" encoding=\"GB2312\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:"
+                "spreadsheet\"><Worksheet Name=\"a\"><Table><Row><Cell><Data Type=\"String\">\xBF\xC6\xC4\xBF"
+                "</Data></Cell></Row></Table></Worksheet></Workbook>"),
+       R"([["科目"]])", "declared GB2312"},
+      {bytes_of(head + R"(<Worksheet ss:Name="a"><Table><Row><Cell><Data ss:Type="Number">1e99999</Data></Cell>)"
+                       R"(</Row></Table></Worksheet></Workbook>)"),
+       R"([["1e99999"]])", "a number no double holds"},
+      {bytes_of(R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY a "b">]><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet"/>)"),
+       FailureCause::Damaged, "a document type declaration"},
+      {bytes_of(head + R"(<Worksheet ss:Name="a"><Table><Row><Cell ss:Index="16385"><Data ss:Type="Number">1</Data>)"
+                       R"(</Cell></Row></Table></Worksheet></Workbook>)"),
+       FailureCause::Damaged, "a column beyond XFD"},
+  });
+}
+
+TEST(ReaderCorpus, HtmlTablesUnderAnXlsName) {
+  run({
+      {bytes_of("<html><head><meta charset=\"utf-8\"></head><body><table>"
+                "<tr><th>科目<th colspan=2>金额</tr>"
+                "<tr><td rowspan=\"2\">1001<td>1.5<td>x<br>y</tr>"
+                "<tr><td>2<td>3</table></body></html>"),
+       R"([["科目","金额",null],[1001,1.5,"x\ny"],[null,2,3]])", "spans, line breaks and implied ends"},
+      {bytes_of("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
+                "<table><tr><td>\xBF\xC6\xC4\xBF</td></tr></table></html>"),
+       R"([["科目"]])", "a GB2312 meta charset"},
+      {bytes_of("<table><tr><td>\xBF\xC6\xC4\xBF</td></tr></table>"), R"([["科目"]])", "GBK bytes without a charset"},
+      {bytes_of("<html><script>var x='<td>no</td>';</script><table><tr><td>a</td></tr></table>"
+                "<table><tr><td>b</td></tr></table></html>"),
+       R"([["a"],["b"]])", "scripts ignored, tables stacked"},
+      {bytes_of("<html><body><p>no table here</p></body></html>"), "[]", "a page without tables is an empty sheet"},
+      {bytes_of("<table><tr><td colspan=16384>a<td>b</table>"), FailureCause::Damaged, "a row wider than XFD"},
+      {bytes_of("<html><head><meta charset=\"x-no-such-set\"></head><table><tr><td>a</table></html>"),
+       FailureCause::Unsupported, "a charset nobody knows"},
+  });
+}
+
+TEST(ReaderCorpus, ContentDecidesTheReader) {
+  const Bytes package = testing::XlsxBuilder().sheet("Sheet1", R"(<row r="1"><c r="A1"><v>1</v></c></row>)").build();
+  run({
+      {package, "[[1]]", "a package whatever its name"},
+      {Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}, FailureCause::NotWorkbook, "a picture"},
+      {bytes_of("<?xml version=\"1.0\"?><svg/>"), FailureCause::NotWorkbook, "other XML"},
+      {Bytes{}, FailureCause::NotWorkbook, "an empty file"},
+  });
+}
+
+TEST(ReaderCorpus, XlsxOddities) {
+  const auto one_sheet = [](std::string data) {
+    return testing::XlsxBuilder().sheet("Sheet1", std::move(data)).build();
+  };
+  const auto with_strings = [](std::string xml_declaration, std::string items) {
+    testing::ZipBuilder zip = testing::XlsxBuilder()
+                                  .sheet("Sheet1", R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)")
+                                  .shared_strings("<si><t>x</t></si>")
+                                  .zip();
+    zip.add("xl/sharedStrings.xml", xml_declaration + "<sst xmlns=\"http://schemas.openxmlformats.org/"
+                                                      "spreadsheetml/2006/main\">" + items + "</sst>");
+    return zip.build();
+  };
+  run({
+      {one_sheet(R"(<row r="1"><c r="A1"><v>1</v></c></row><!-- <row r="5"> -->)"
+                 R"(<row r="2"><c r="A2" t="inlineStr"><is><t><![CDATA[<row r="9">]]></t></is></c></row>)"),
+       R"([[1],["<row r=\"9\">"]])", "<row inside a comment and CDATA"},
+      {one_sheet(R"(<row r="1"><c r="A1"><v>1e99999</v></c><c r="B1"><v>nan</v></c><c r="C1"><v>2</v></c></row>)"),
+       R"([["1e99999","nan",2]])", "numbers no double holds keep their text"},
+      {with_strings("<?xml version=\"1.0\" encoding=\"GBK\"?>", "<si><t>\xBF\xC6\xC4\xBF</t></si>"), R"([["科目"]])",
+       "shared strings declared GBK"},
+      {with_strings("<?xml version=\"1.0\" encoding=\"x-no-such-set\"?>", "<si><t>a</t></si>"),
+       FailureCause::Unsupported, "shared strings in a character set nobody knows"},
+      {one_sheet(R"(<row r="1"><c r="A1" t="s"><v>3</v></c></row>)"), FailureCause::Damaged,
+       "a shared string index out of range"},
+      {one_sheet(R"(<row r="1"><c r="A1"><v>1</v></c><c r="XFD3000"><v>2</v></c></row>)"), FailureCause::SparseRange,
+       "A1 and XFD3000"},
+      {one_sheet(""), "[]", "a really empty sheet stays an empty grid"},
+  });
+}
+
+// Each limit on memory, with the smallest input that reaches it.
+TEST(ReaderCorpus, MemoryLimitsEndInAClearCause) {
+  const std::string huge(std::size_t{65} << 20, ' ');
+  testing::ZipBuilder inflating = testing::XlsxBuilder()
+                                      .sheet("Sheet1", R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)")
+                                      .shared_strings("<si><t>x</t></si>")
+                                      .zip();
+  inflating.add("xl/sharedStrings.xml", "<sst><si><t>x</t></si>" + huge + "</sst>");
+  const Bytes no_row_end = testing::XlsxBuilder()
+                               .sheet_document("Sheet1", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>" +
+                                                             huge + "</row></sheetData></worksheet>")
+                               .build();
+  run({
+      {inflating.build(), FailureCause::TooLarge, "a part inflating to far more than the file"},
+      {no_row_end, FailureCause::TooLarge, "64 MiB of sheet XML without a row start"},
+  });
+}
+
+}  // namespace
+}  // namespace tabrivo::intake
