@@ -18,6 +18,7 @@ inline constexpr std::string_view kSaveConfig = "save_config";
 inline constexpr std::string_view kSaveExcelFile = "save_excel_file";
 inline constexpr std::string_view kClearData = "clear_data";
 inline constexpr std::string_view kClearReadedExcelFile = "clear_readed_excel_file";
+inline constexpr std::string_view kGetConversion = "get_conversion";
 inline constexpr std::string_view kOpenFile = "open_file";
 inline constexpr std::string_view kRequestVersion = "request_version";
 

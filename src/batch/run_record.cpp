@@ -2,12 +2,13 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
+#include <cstdio>
 
 #include <fmt/format.h>
 
 #include "batch/file_digest.h"
 #include "common/path_text.h"
+#include "common/temporary_beside.h"
 
 namespace tabrivo::batch {
 namespace fs = std::filesystem;
@@ -66,15 +67,12 @@ void write_run_record(const fs::path& file, const RunRecord& record) {
                       {"messages", std::move(messages)}};
 
   // Written beside and renamed, so a reader never sees half a record.
-  fs::path partial = file;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + partial.string());
+  const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  common::TemporaryBeside temporary(file);
+  if (std::fwrite(text.data(), 1, text.size(), temporary.file()) != text.size()) {
+    throw std::runtime_error("cannot write " + temporary.path().string());
   }
-  fs::rename(partial, file);
+  temporary.commit();
 }
 
 std::string utc_timestamp() {

@@ -14,3 +14,12 @@ export function generationBlocker(chosenTypes: Readonly<Record<string, string>>)
   }
   return null;
 }
+
+export const UNMAPPED_FILES_PREFIX = '以下文件已选择类型但尚未设置对应关系：';
+
+/** The message naming typed files without a confirmed mapping (by file name), or null when there are none. */
+export function unmappedFilesMessage(paths: readonly string[]): string | null {
+  if (paths.length === 0) return null;
+  const names = paths.map((path) => path.split(/[\\/]/).pop() ?? path);
+  return `${UNMAPPED_FILES_PREFIX}${names.join('、')}。请先设置对应关系，或清除它们的类型。`;
+}
