@@ -6,7 +6,7 @@
 //   tabrivo serve [--port N] [--no-browser]
 //                                       the same pages over HTTP on 127.0.0.1
 //   tabrivo script [FILE]               JSON Lines from FILE or standard input
-//   tabrivo convert JOB.json [--output PATH]
+//   tabrivo convert JOB.json [--output PATH] [--overwrite]
 //                                       a batch conversion described by a job file
 //   tabrivo --version
 #include <fmt/format.h>
@@ -39,8 +39,9 @@ constexpr std::string_view kUsage =
     "       tabrivo serve [--port N] [--no-browser]\n"
     "                                    serve the pages on 127.0.0.1 for a browser\n"
     "       tabrivo script [FILE]        run JSON Lines commands from FILE (or standard input)\n"
-    "       tabrivo convert JOB.json [--output PATH]\n"
+    "       tabrivo convert JOB.json [--output PATH] [--overwrite]\n"
     "                                    convert the workbooks a job file names\n"
+    "                                    (--overwrite: replace numbered outputs already there)\n"
     "       tabrivo --version\n";
 
 int run_script_command(int argc, char** argv, tabrivo::app::CommandTable& table) {
@@ -66,6 +67,8 @@ int run_convert_command(int argc, char** argv, tabrivo::app::CommandTable& table
     const std::string_view argument = argv[index];
     if (argument == "--output" && index + 1 < argc) {
       options.output = std::filesystem::path(argv[++index]);
+    } else if (argument == "--overwrite") {
+      options.overwrite = true;
     } else if (!have_job && !argument.starts_with("--")) {
       options.job_file = argument;
       have_job = true;

@@ -44,6 +44,8 @@ export interface Commands {
     reply: null;
   };
   save_excel_file: { args: { selectType: string; filePath: string }; reply: null };
+  /** The numbered output files ("{stem}-{n}.xlsx") already beside this save path. */
+  list_output_files: { args: { filePath: string }; reply: string[] };
   clear_data: { args: NoArgs; reply: null };
   clear_readed_excel_file: { args: { path: string; old: string }; reply: null };
   /** The current conversion's identity; clear_data and get_file_info start a new one. */
