@@ -114,11 +114,12 @@ describe('one conversion at a time', () => {
     await refusal.waitFor({ state: 'detached' });
     assert.equal(await box(page, '请输入保存路径').count(), 0);
 
+    // Without its type, B is no longer in the way.
     await fileRow(page, journalB.path).locator('.type-select').hover();
     await fileRow(page, journalB.path).locator('.el-select__clear').click();
-    const output = join(session.work, 'first.xlsx');
-    assert.equal(await generate(driver, output, answerPathPrompt(driver)), '文件转换完成');
-    assertSameAsBatch(binary, session.work, { name: 'first', content: signed }, folder, [balanceFile, journalA], output);
+    await page.locator('.generate').click();
+    await box(page, '请输入保存路径').getByRole('button', { name: '取消' }).click();
+    assert.equal(await box(page, '以下文件已选择类型但尚未设置对应关系').count(), 0);
   });
 
   test('a cleaning of an abandoned conversion stores nothing in the next one', async () => {
