@@ -1,4 +1,4 @@
-// Registration of the thirteen commands, one function per subsystem, so each
+// Registration of the commands, one function per subsystem, so each
 // subsystem's wiring sits in one file beside the others.
 #pragma once
 
