@@ -10,4 +10,4 @@ cmake --preset release
 cmake --build --preset release --target tabrivo
 
 mkdir -p samples/output/two-columns
-./build/release/src/app/tabrivo convert samples/jobs/two-columns.json
+./build/release/src/app/tabrivo convert samples/jobs/two-columns.json --overwrite

@@ -33,6 +33,28 @@ bool Arguments::boolean(std::string_view key) const {
   return member(key, element_type::BOOL, "a boolean").get_bool().value_unsafe();
 }
 
+bool Arguments::has(std::string_view key) const {
+  simdjson::dom::element found;
+  return is_object() && !value_.get_object().value_unsafe().at_key(key).get(found);
+}
+
+std::optional<std::string> Arguments::optional_string(std::string_view key) const {
+  if (!has(key)) return std::nullopt;
+  return string(key);
+}
+
+std::optional<std::uint64_t> Arguments::optional_count(std::string_view key) const {
+  if (!has(key)) return std::nullopt;
+  const simdjson::dom::element found = value_.get_object().value_unsafe().at_key(key).value_unsafe();
+  // simdjson types small whole numbers as signed.
+  if (found.type() == element_type::UINT64) return found.get_uint64().value_unsafe();
+  if (found.type() == element_type::INT64 && found.get_int64().value_unsafe() >= 0) {
+    return static_cast<std::uint64_t>(found.get_int64().value_unsafe());
+  }
+  throw ArgumentError(
+      fmt::format("command {}: argument {} must be a whole number from 0", command_, key));
+}
+
 simdjson::dom::array Arguments::array(std::string_view key) const {
   return member(key, element_type::ARRAY, "an array").get_array().value_unsafe();
 }

@@ -4,7 +4,9 @@
 // rejection before anything runs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +35,11 @@ class Arguments {
   simdjson::dom::array array(std::string_view key) const;
   simdjson::dom::object object(std::string_view key) const;
 
+  // An optional member: nothing when absent, else checked like the getters
+  // above (a present member of the wrong type still rejects the call).
+  std::optional<std::string> optional_string(std::string_view key) const;
+  std::optional<std::uint64_t> optional_count(std::string_view key) const;
+
   // The member converted to Json (for small records only).
   Json json(std::string_view key) const;
 
@@ -40,6 +47,7 @@ class Arguments {
   std::shared_ptr<const common::JsonDocument> document() const noexcept { return document_; }
 
  private:
+  bool has(std::string_view key) const;
   simdjson::dom::element member(std::string_view key, simdjson::dom::element_type type,
                                 std::string_view type_name) const;
 

@@ -32,6 +32,13 @@ enum class Runs { EventLoop, Task };
 struct WorkerJob {
   std::string error_event;               // sent with the failure's text
   std::function<void(EventSink&)> work;  // sends its success event itself
+  // The caller's own name for this call (the optional "requestId"); when
+  // set, every event of the job comes as {"requestId": ..., "payload": ...},
+  // so a page can tell its outcome from that of an earlier call.
+  std::string request_id{};
+  // When set and false, the job's conversion was abandoned: its events are
+  // dropped.
+  std::function<bool()> still_current{};
 };
 
 struct BoundCommand {

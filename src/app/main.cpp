@@ -6,7 +6,7 @@
 //   tabrivo serve [--port N] [--no-browser]
 //                                       the same pages over HTTP on 127.0.0.1
 //   tabrivo script [FILE]               JSON Lines from FILE or standard input
-//   tabrivo convert JOB.json [--output PATH]
+//   tabrivo convert JOB.json [--output PATH] [--overwrite]
 //                                       a batch conversion described by a job file
 //   tabrivo --version | --help
 #include <fmt/format.h>
@@ -47,10 +47,11 @@ constexpr std::string_view kUsage =
     "                             use the pages in a web browser (listens on 127.0.0.1 only)\n"
     "      --port N               使用端口 N / listen on port N\n"
     "      --no-browser           只显示地址，不打开浏览器 / print the address, open no browser\n"
-    "  tabrivo convert JOB.json [--output PATH]\n"
+    "  tabrivo convert JOB.json [--output PATH] [--overwrite]\n"
     "                             按作业文件批量转换\n"
     "                             convert the workbooks a job file names\n"
     "      --output PATH          前端数据另存到 PATH / write the import workbook to PATH\n"
+    "      --overwrite            替换已存在的编号文件 / replace numbered outputs already there\n"
     "                             退出状态：0 成功，1 已生成但有标红错误，2 失败\n"
     "                             exit status: 0 done, 1 written with marked errors, 2 failed\n"
     "  tabrivo script [FILE]      运行 FILE（或标准输入）中的 JSON Lines 命令\n"
@@ -81,6 +82,8 @@ int run_convert_command(int argc, char** argv, tabrivo::app::CommandTable& table
     const std::string_view argument = argv[index];
     if (argument == "--output" && index + 1 < argc) {
       options.output = std::filesystem::path(argv[++index]);
+    } else if (argument == "--overwrite") {
+      options.overwrite = true;
     } else if (!have_job && !argument.starts_with("--")) {
       options.job_file = argument;
       have_job = true;

@@ -4,10 +4,16 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "app/command_table.h"
 
 namespace tabrivo::app {
+
+// The payload of an event answering a call that named itself: the call's
+// request id and the event's own payload.
+std::string tagged_payload(std::string_view request_id, std::string_view payload_json);
 
 // Runs the job on the calling thread: on failure sends job.error_event with
 // the display text (or kUnexpectedErrorText, logging the cause).

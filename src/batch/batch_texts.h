@@ -47,6 +47,16 @@ inline constexpr std::string_view kFileNotListed = "文件夹中没有可读取�
 inline constexpr std::string_view kNoSavedMapping = "没有为文件“{0}”（{1}）保存的对应关系，请先在页面上“保存为默认设置”，或在任务文件中写明对应关系";
 inline constexpr std::string_view kFileProblem = "{0}（{1}）：{2}";
 inline constexpr std::string_view kOutputFolderMissing = "保存位置“{0}”不存在，请先创建该文件夹";
+// {0} the output path, {1} the kept file's role, {2} its path.
+inline constexpr std::string_view kOutputWouldReplace =
+    "输出“{0}”会覆盖{1}“{2}”，转换未开始。请换一个输出文件名或保存位置";
+inline constexpr std::string_view kRoleInput = "输入文件";
+inline constexpr std::string_view kRoleJob = "任务文件";
+inline constexpr std::string_view kRoleTemplate = "对应关系模板文件";
+inline constexpr std::string_view kOutputNotXlsx = "输出“{0}”必须是以 .xlsx 结尾的文件路径";
+// {0} the files, one a line.
+inline constexpr std::string_view kOutputsExist =
+    "以下输出文件已存在，转换未开始：\n{0}\n如需替换，请加 --overwrite 重新运行，或换一个输出文件名";
 inline constexpr std::string_view kRepeatedCodesKept = "科目编号存在重复项，已自动处理：仅保留第一个重复项";
 inline constexpr std::string_view kCommandRejected = "处理失败：{0}";
 inline constexpr std::string_view kNoGridRead = "没有读到数据";

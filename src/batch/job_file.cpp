@@ -8,6 +8,7 @@
 
 #include "batch/batch_texts.h"
 #include "batch/derived_cells.h"
+#include "batch/output_guard.h"
 #include "common/display_error.h"
 #include "common/domain_texts.h"
 #include "common/log.h"
@@ -201,9 +202,7 @@ ConvertJob read_convert_job(const fs::path& job_path) {
 
   const std::string output = member.text("output");
   job.output = (job_folder / path_from_utf8(output)).lexically_normal();
-  if (job.output.extension() != ".xlsx" || job.output.stem().empty()) {
-    member.wrong("output", texts::kMustBeXlsx);
-  }
+  if (output_path_problem(job.output)) member.wrong("output", texts::kMustBeXlsx);
 
   const Json& files = member.require("files");
   if (!files.is_array() || files.empty()) member.wrong("files", texts::kMustBeNonEmptyList);

@@ -2,12 +2,13 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
+#include <cstdio>
 
 #include <fmt/format.h>
 
 #include "batch/file_digest.h"
 #include "common/path_text.h"
+#include "common/temporary_beside.h"
 
 namespace tabrivo::batch {
 namespace fs = std::filesystem;
@@ -16,16 +17,18 @@ namespace {
 using common::utf8_of;
 
 Json hashed(const fs::path& path) {
-  Json entry{{"path", utf8_of(path)}};
-  try {
-    entry["sha256"] = sha256_file(path);
-  } catch (const std::exception&) {
-    entry["sha256"] = nullptr;  // the file is gone or unreadable
-  }
-  return entry;
+  return Json{{"path", utf8_of(path)}, {"sha256", file_sha256_or_null(path)}};
 }
 
 }  // namespace
+
+Json file_sha256_or_null(const fs::path& path) {
+  try {
+    return sha256_file(path);
+  } catch (const std::exception&) {
+    return nullptr;  // the file is gone or unreadable
+  }
+}
 
 fs::path run_record_path(const fs::path& output) {
   auto name = output.stem();
@@ -37,7 +40,8 @@ void write_run_record(const fs::path& file, const RunRecord& record) {
   Json inputs = Json::array();
   Json mappings = Json::array();
   for (const auto& input : record.inputs) {
-    Json entry = hashed(input.path);
+    Json entry = input.sha256 ? Json{{"path", utf8_of(input.path)}, {"sha256", *input.sha256}}
+                              : hashed(input.path);
     entry["sheetType"] = input.sheet_type;
     entry["sheetName"] = input.sheet_name;
     inputs.push_back(std::move(entry));
@@ -66,15 +70,12 @@ void write_run_record(const fs::path& file, const RunRecord& record) {
                       {"messages", std::move(messages)}};
 
   // Written beside and renamed, so a reader never sees half a record.
-  fs::path partial = file;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + partial.string());
+  const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  common::TemporaryBeside temporary(file);
+  if (std::fwrite(text.data(), 1, text.size(), temporary.file()) != text.size()) {
+    throw std::runtime_error("cannot write " + temporary.path().string());
   }
-  fs::rename(partial, file);
+  temporary.commit();
 }
 
 std::string utc_timestamp() {

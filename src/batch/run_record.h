@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct RecordedInput {
   std::string sheet_name;
   std::string mapping_source;  // "job" or "saved"
   Json mapping;
+  // SHA-256 of the file as it was read (null when it could not be hashed);
+  // the file is hashed again only when this was never set.
+  std::optional<Json> sha256;
 };
 
 struct RecordedMessage {
@@ -40,7 +44,10 @@ struct RunRecord {
 // The record's file for an output path: "{stem}-manifest.json" beside it.
 std::filesystem::path run_record_path(const std::filesystem::path& output);
 
-// Hashes the inputs and outputs and writes the record (whole, or not at
+// SHA-256 of a file, or null when it cannot be read.
+Json file_sha256_or_null(const std::filesystem::path& path);
+
+// Hashes the inputs not hashed when read, and the outputs, and writes the record (whole, or not at
 // all). Throws std::runtime_error when it cannot be written.
 void write_run_record(const std::filesystem::path& file, const RunRecord& record);
 

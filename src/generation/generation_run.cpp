@@ -328,11 +328,19 @@ void Run::finish() {
 
   progress(fmt::format(fmt::runtime(texts::kAllFilesSaved), total));
   if (options_.final_pause.count() > 0) std::this_thread::sleep_for(options_.final_pause);
+  // Files of an earlier run that wrote more would match the finish text's
+  // pattern; they are named, never silently taken for this run's.
+  std::string stale;
+  for (const auto& file : names_.files_above(total)) {
+    stale += stale.empty() ? "" : texts::kFileJoin;
+    stale += common::utf8_of(file.filename());
+  }
+  if (!stale.empty()) stale = fmt::format(fmt::runtime(texts::kStaleFiles), stale);
   if (!summary_.empty()) {
-    report_(RunEvent::WarningFinish, fmt::format(fmt::runtime(texts::kFinishedWithErrors), summary_));
+    report_(RunEvent::WarningFinish, fmt::format(fmt::runtime(texts::kFinishedWithErrors), summary_) + stale);
   } else {
     report_(RunEvent::CleanFinish,
-            fmt::format(fmt::runtime(texts::kFinishedCleanly), names_.stem, names_.extension));
+            fmt::format(fmt::runtime(texts::kFinishedCleanly), names_.stem, names_.extension) + stale);
   }
 }
 

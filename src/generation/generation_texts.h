@@ -28,6 +28,9 @@ inline constexpr std::string_view kFinishedWithErrors =
     "生成前端数据完成，但数据有错误：{}，请检查标红的单元格，确保源数据无问题后，将错误反馈给作者";
 // {0} stem, {1} extension.
 inline constexpr std::string_view kFinishedCleanly = "生成前端数据完成，文件储存在：{0}-*.{1}";
+// Appended to the finish text; {0} the files, joined with kFileJoin.
+inline constexpr std::string_view kStaleFiles = "。注意：文件夹中另有之前生成的 {0}，不属于本次结果，请勿一并导入";
+inline constexpr std::string_view kFileJoin = "、";
 
 // Error summary entries.
 inline constexpr std::string_view kAuxDetailUnmatchedSummary = "辅助明细账有凭证不在序时账中，已剔除，请核实源数据。";

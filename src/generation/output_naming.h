@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "generation/sheet_writing.h"
 
@@ -21,6 +22,12 @@ struct OutputNames {
   static OutputNames from_save_path(std::string_view file_path);
   std::string file_name(std::size_t number) const;
   std::filesystem::path file_path(std::size_t number) const;
+
+  // The numbered files of these names already in the folder (of this run or
+  // an earlier one), by number; an unreadable folder lists none.
+  std::vector<std::filesystem::path> existing_files() const;
+  // Those numbered above `written`: left by an earlier run that wrote more.
+  std::vector<std::filesystem::path> files_above(std::size_t written) const;
 };
 
 // "{prefix}5、7、5{end}" for up to three rows, "{prefix}5、7、5...共7{end}" for more.

@@ -44,6 +44,68 @@ void ConversionStore::store_aux_detail(std::string path, table::Table table,
   store_in_map(aux_details_, std::move(path), std::move(table), on_stored);
 }
 
+CleaningTicket ConversionStore::issue_ticket(Slot slot, std::string path) {
+  CleaningTicket ticket;
+  ticket.conversion = conversion_.load();
+  ticket.slot = slot;
+  ticket.path = slot == Slot::Balance ? std::string() : std::move(path);
+  const std::lock_guard lock(requests_mutex_);
+  ticket.request = ++last_request_;
+  latest_claims_[{ticket.slot, ticket.path}] = ticket.request;
+  return ticket;
+}
+
+bool ConversionStore::is_latest_claim(const CleaningTicket& ticket) const {
+  const auto found = latest_claims_.find(std::pair{ticket.slot, ticket.path});
+  return found != latest_claims_.end() && found->second == ticket.request;
+}
+
+void ConversionStore::forget_claim(Slot slot, std::string_view path) {
+  const std::lock_guard lock(requests_mutex_);
+  latest_claims_.erase(std::pair{slot, std::string(slot == Slot::Balance ? std::string_view() : path)});
+}
+
+StoreOutcome ConversionStore::store(const CleaningTicket& ticket, table::Table table,
+                                    const OnStored& on_stored) {
+  // Decided under the cell's lock: clear_all and clear_one change the claims
+  // only while holding it, so the answer holds until the table is in.
+  const auto claim = [&]() {
+    if (ticket.conversion != conversion_.load()) return StoreOutcome::OldConversion;
+    const std::lock_guard lock(requests_mutex_);
+    if (!is_latest_claim(ticket)) return StoreOutcome::Superseded;
+    latest_claims_.erase(std::pair{ticket.slot, ticket.path});
+    return StoreOutcome::Stored;
+  };
+  std::optional<table::Table> previous;  // released on return, after the lock
+  const auto store_in = [&](Cell<TableMap>& cell) {
+    const std::lock_guard lock(cell.mutex);
+    const StoreOutcome outcome = claim();
+    if (outcome != StoreOutcome::Stored) return outcome;
+    auto [it, inserted] = cell.value.try_emplace(ticket.path);
+    if (!inserted) previous = std::move(it->second);
+    it->second = std::move(table);
+    if (on_stored) on_stored();
+    return outcome;
+  };
+  switch (ticket.slot) {
+    case Slot::Balance: {
+      const std::lock_guard lock(balance_.mutex);
+      const StoreOutcome outcome = claim();
+      if (outcome != StoreOutcome::Stored) return outcome;
+      previous = std::exchange(balance_.value, std::move(table));
+      if (on_stored) on_stored();
+      return outcome;
+    }
+    case Slot::Journal:
+      return store_in(journals_);
+    case Slot::AuxBalance:
+      return store_in(aux_balances_);
+    case Slot::AuxDetail:
+      return store_in(aux_details_);
+  }
+  return StoreOutcome::Superseded;
+}
+
 void ConversionStore::clear_all() {
   std::optional<table::Table> balance;
   TableMap journals;
@@ -58,6 +120,11 @@ void ConversionStore::clear_all() {
     journals.swap(journals_.value);
     aux_balances.swap(aux_balances_.value);
     aux_details.swap(aux_details_.value);
+    {
+      const std::lock_guard requests_lock(requests_mutex_);
+      latest_claims_.clear();
+      conversion_.fetch_add(1);
+    }
     aux_details_lock.unlock();
     aux_balances_lock.unlock();
     journals_lock.unlock();
@@ -67,9 +134,10 @@ void ConversionStore::clear_all() {
 }
 
 void ConversionStore::clear_one(std::string_view path, std::string_view old_type) {
-  auto erase_from = [path](Cell<TableMap>& cell) {
+  auto erase_from = [this, path](Cell<TableMap>& cell, Slot slot) {
     std::optional<table::Table> removed;
     const std::lock_guard lock(cell.mutex);
+    forget_claim(slot, path);
     if (const auto it = cell.value.find(path); it != cell.value.end()) {
       removed = std::move(it->second);
       cell.value.erase(it);
@@ -80,13 +148,14 @@ void ConversionStore::clear_one(std::string_view path, std::string_view old_type
   std::optional<table::Table> removed;
   if (old_type == domain::kSheetBalance) {
     const std::lock_guard lock(balance_.mutex);
+    forget_claim(Slot::Balance, path);
     removed = std::exchange(balance_.value, std::nullopt);
   } else if (old_type == domain::kSheetJournal) {
-    removed = erase_from(journals_);
+    removed = erase_from(journals_, Slot::Journal);
   } else if (old_type == domain::kSheetAuxBalance) {
-    removed = erase_from(aux_balances_);
+    removed = erase_from(aux_balances_, Slot::AuxBalance);
   } else if (old_type == domain::kSheetAuxDetail) {
-    removed = erase_from(aux_details_);
+    removed = erase_from(aux_details_, Slot::AuxDetail);
   }
 }
 

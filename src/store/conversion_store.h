@@ -8,6 +8,8 @@
 // All members are safe to call from any thread.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -23,6 +25,28 @@ using TableMap = std::map<std::string, table::Table, std::less<>>;
 
 class GenerationAccess;
 
+// Where a cleaning's table goes.
+enum class Slot { Balance, Journal, AuxBalance, AuxDetail };
+
+// A cleaning's claim to store its table, taken when the cleaning is asked
+// for: the conversion it belongs to and its place among the cleanings of its
+// file. It is honoured only while both are still the latest.
+struct CleaningTicket {
+  std::uint64_t conversion = 0;
+  std::uint64_t request = 0;
+  Slot slot = Slot::Balance;
+  std::string path;  // empty for the balance slot
+};
+
+enum class StoreOutcome {
+  Stored,
+  // Nothing stored: a later cleaning of the same file was asked for, or the
+  // file's sheet type was changed, after this one was.
+  Superseded,
+  // Nothing stored: the conversion was abandoned (cleared or a new scan).
+  OldConversion,
+};
+
 class ConversionStore {
  public:
   // Called while the written cell is still locked, so an event sent from it
@@ -35,13 +59,26 @@ class ConversionStore {
   void store_aux_balance(std::string path, table::Table table, const OnStored& on_stored = {});
   void store_aux_detail(std::string path, table::Table table, const OnStored& on_stored = {});
 
+  // The identity of the current conversion; clear_all advances it.
+  std::uint64_t conversion() const noexcept { return conversion_.load(); }
+
+  // Claims the slot (and the file's place in it) for a cleaning about to
+  // start; any earlier claim on the same place becomes superseded.
+  CleaningTicket issue_ticket(Slot slot, std::string path);
+
+  // Stores the table only if the ticket is still the latest claim of the
+  // current conversion; `on_stored` runs only when it is stored.
+  StoreOutcome store(const CleaningTicket& ticket, table::Table table, const OnStored& on_stored = {});
+
   // Empties all four cells: locks them in order, clears, releases in reverse,
-  // so no reader ever sees a half-cleared store.
+  // so no reader ever sees a half-cleared store. Starts a new conversion:
+  // every worker of the old one stores nothing.
   void clear_all();
 
   // Removes what `path` contributed under its former sheet type `old_type`:
   // "科目余额表" empties the balance slot whoever filled it; the three other
   // sheet types remove `path` from their map; any other text does nothing.
+  // Cleanings of that place still running will store nothing.
   void clear_one(std::string_view path, std::string_view old_type);
 
   // Takes all four locks in order and hands them to the generation run,
@@ -60,6 +97,7 @@ class ConversionStore {
  private:
   friend class GenerationAccess;
 
+
   template <typename T>
   struct Cell {
     mutable std::mutex mutex;
@@ -69,10 +107,21 @@ class ConversionStore {
   static void store_in_map(Cell<TableMap>& cell, std::string path, table::Table table,
                            const OnStored& on_stored);
 
+  // Under requests_mutex_, which is always taken after any cell lock.
+  void forget_claim(Slot slot, std::string_view path);
+  bool is_latest_claim(const CleaningTicket& ticket) const;
+
   Cell<std::optional<table::Table>> balance_;
   Cell<TableMap> journals_;
   Cell<TableMap> aux_balances_;
   Cell<TableMap> aux_details_;
+
+  // Changed only while all four cells are locked, so a thread holding any
+  // cell lock sees it stable.
+  std::atomic<std::uint64_t> conversion_{1};
+  mutable std::mutex requests_mutex_;
+  std::uint64_t last_request_ = 0;
+  std::map<std::pair<Slot, std::string>, std::uint64_t, std::less<>> latest_claims_;
 };
 
 }  // namespace tabrivo::store

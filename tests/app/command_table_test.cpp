@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <atomic>
 #include <latch>
 #include <thread>
 
 #include "app/commands/commands.h"
+#include "app/commands/worker_identity.h"
 #include "common/display_error.h"
 #include "recording_sink.h"
 #include "store/conversion_store.h"
@@ -26,12 +30,12 @@ class CommandTableTest : public ::testing::Test {
   RecordingSink sink_;
 };
 
-TEST_F(CommandTableTest, RegistersTheThirteenCommands) {
+TEST_F(CommandTableTest, RegistersTheCommands) {
   EXPECT_EQ(table_.names(),
             (std::vector<std::string>{"cleaning_auxiliary", "cleaning_balance",
                                       "cleaning_chronological", "cleaning_subsidiary",
                                       "clear_data", "clear_readed_excel_file", "get_config",
-                                      "get_file_info", "open_file", "read_excel_file",
+                                      "get_conversion", "get_file_info", "list_output_files", "open_file", "read_excel_file",
                                       "request_version", "save_config", "save_excel_file"}));
 }
 
@@ -67,6 +71,12 @@ TEST_F(CommandTableTest, RejectsUnknownNamesAndBadArgumentsBeforeAnythingRuns) {
        "command save_config: argument checkbox must be a boolean"},
       {"save_excel_file", R"({"selectType":"余额分借贷两列"})",
        "command save_excel_file: missing argument filePath"},
+      {"read_excel_file", R"({"path":"a","sheet":"s","sheetType":"序时账","requestId":7})",
+       "command read_excel_file: argument requestId must be a string"},
+      {"cleaning_balance", "{" + grid_args + R"(,"conversion":-1})",
+       "command cleaning_balance: argument conversion must be a whole number from 0"},
+      {"cleaning_balance", "{" + grid_args + R"(,"conversion":"1"})",
+       "command cleaning_balance: argument conversion must be a whole number from 0"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name + " " + c.args);
@@ -163,6 +173,91 @@ TEST_F(CommandTableTest, AWorkerFailureBecomesItsErrorEvent) {
   EXPECT_EQ(events[0].payload_json, "\"Failed to open .xlsx file\"");
   EXPECT_EQ(events[1].name, "read_excel_error");
   EXPECT_EQ(events[1].payload_json, Json(std::string(kUnexpectedErrorText)).dump());
+}
+
+// A balance cleaning request that succeeds, with `extra` members appended.
+std::string balance_cleaning(std::string_view extra, std::string_view code = "1001") {
+  std::string columns;
+  const char* titles[] = {"科目编号", "科目名称", "借贷方向", "期初数", "借方发生额", "贷方发生额", "期末数"};
+  for (int key = 0; key < 7; ++key) {
+    if (key > 0) columns += ',';
+    columns += fmt::format(R"({{"background":"#efefef","dataKey":{},"title":"{}","label":"必选","width":160}})", key, titles[key]);
+  }
+  return fmt::format(
+      R"({{"data":[["{}","库存现金","借","100","50","20","130"]],"columns":[{}],)"
+      R"("clearing":{{"year":2022,"account_num":"1000","account_name":"客商辅助","before_num":0,)"
+      R"("after_num":0,"column_name":"","keywords":""}},"selectType":"余额以正负反应借贷方向"{}}})",
+      code, columns, extra);
+}
+
+// A page tells its own call's outcome from an older one's by the request id.
+TEST_F(CommandTableTest, AWorkersEventsEchoTheCallersRequestId) {
+  call(table_, sink_, "cleaning_balance", balance_cleaning(R"(,"requestId":"r-1")"));
+  call(table_, sink_, "cleaning_balance", balance_cleaning(""));
+  call(table_, sink_, "read_excel_file",
+       R"({"path":"/no/such.xlsx","sheet":"s","sheetType":"序时账","requestId":"r-\"2"})");
+  const auto events = sink_.events();
+  ASSERT_EQ(events.size(), 3U);
+  EXPECT_EQ(events[0].name, "cleaned_balance");
+  EXPECT_EQ(events[0].payload_json, R"({"requestId":"r-1","payload":""})");
+  EXPECT_EQ(events[1].payload_json, R"("")") << "a call without an id is answered as before";
+  EXPECT_EQ(events[2].name, "read_excel_error");
+  EXPECT_EQ(Json::parse(events[2].payload_json).at("requestId"), "r-\"2");
+  EXPECT_TRUE(Json::parse(events[2].payload_json).at("payload").is_string());
+}
+
+TEST_F(CommandTableTest, ACallNamingAnAbandonedConversionDoesNothing) {
+  const auto abandoned = store_.conversion();
+  call(table_, sink_, "clear_data");
+  EXPECT_EQ(call(table_, sink_, "get_conversion").text, std::to_string(store_.conversion()));
+  const CommandReply reply =
+      call(table_, sink_, "cleaning_balance", balance_cleaning(fmt::format(R"(,"conversion":{})", abandoned)));
+  EXPECT_TRUE(reply.accepted);
+  call(table_, sink_, "read_excel_file",
+       fmt::format(R"({{"path":"/no/such.xlsx","sheet":"s","sheetType":"序时账","conversion":{}}})", abandoned));
+  EXPECT_TRUE(sink_.events().empty());
+  EXPECT_FALSE(store_.balance().has_value());
+
+  call(table_, sink_, "cleaning_balance",
+       balance_cleaning(fmt::format(R"(,"conversion":{})", store_.conversion())));
+  ASSERT_EQ(sink_.events().size(), 1U);
+  EXPECT_TRUE(store_.balance().has_value());
+}
+
+// The conversion is abandoned (返回, a new scan) while the worker runs: it
+// neither stores nor sends anything, not even its failure.
+TEST_F(CommandTableTest, AWorkerOfAnAbandonedConversionSendsNothing) {
+  std::latch gate(1);
+  table_.add("gated_identified", Runs::EventLoop, [&gate](const Arguments& arguments, const CommandContext& context) {
+    const bool fail = arguments.boolean("fail");
+    return BoundCommand{[] { return Json(); },
+                        identified_job(arguments, context, "read_excel_error",
+                                       [&gate, fail](EventSink& events) {
+                                         gate.wait();
+                                         if (fail) throw common::DisplayError("读取失败");
+                                         events.emit("balance_data", "[]");
+                                       },
+                                       context.store.conversion())};
+  });
+  std::atomic<int> settled = 0;
+  for (const char* args : {R"({"fail":false})", R"({"fail":true})"}) {
+    table_.dispatch("gated_identified", tabrivo::testing::parse_arguments("gated_identified", args), sink_,
+                    [](CommandReply) {}, [&] { ++settled; });
+  }
+  call(table_, sink_, "clear_data");
+  gate.count_down();
+  while (settled.load() < 2) std::this_thread::yield();
+  EXPECT_TRUE(sink_.events().empty());
+}
+
+// Two cleanings of one file: the older one, ending later, stores nothing but
+// still ends with its event (the page's marker for it is released).
+TEST_F(CommandTableTest, ACleaningSupersededByALaterOneOfTheSameFileStoresNothing) {
+  const auto ticket_of_older = store_.issue_ticket(store::Slot::Balance, "");
+  call(table_, sink_, "cleaning_balance", balance_cleaning(R"(,"requestId":"newer")", "2002"));
+  EXPECT_EQ(store_.store(ticket_of_older, table::Table()), store::StoreOutcome::Superseded);
+  ASSERT_TRUE(store_.balance().has_value());
+  EXPECT_EQ(store_.balance()->row_count(), 1U);
 }
 
 }  // namespace

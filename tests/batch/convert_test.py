@@ -48,8 +48,8 @@ def mapping(columns, **parameters):
     return dict(columns_name=names, **parameters)
 
 
-def run_convert(job_path, output=None, env_dir=None):
-    command = [TABRIVO, "convert", str(job_path)]
+def run_convert(job_path, output=None, env_dir=None, extra=()):
+    command = [TABRIVO, "convert", str(job_path), *extra]
     if output:
         command += ["--output", str(output)]
     # Working files and saved mappings stay in the test's own folder.
@@ -287,6 +287,81 @@ class SmallJobs(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
         self.assertEqual(record["mappings"][1]["source"], "saved")
+
+    def test_a_run_never_writes_what_it_reads(self):
+        # Each case: how the job is set up, and the file the run would have written over.
+        def input_named_like_an_output():
+            (self.folder / "in" / "余额.xlsx").rename(self.folder / "in" / "data-1.xlsx")
+            self.files[0]["path"] = "data-1.xlsx"
+            return self.write_job(output="in/data.xlsx"), (), self.folder / "in" / "data-1.xlsx", "输入文件"
+
+        def input_hit_through_output_option():
+            (self.folder / "in" / "序时账.xlsx").rename(self.folder / "in" / "data-2.xlsx")
+            self.files[1]["path"] = "data-2.xlsx"
+            return self.write_job(), ("--output", str(self.folder / "in" / "data.xlsx")), \
+                self.folder / "in" / "data-2.xlsx", "输入文件"
+
+        def job_named_like_the_run_record():
+            job = self.write_job(output="out.xlsx", folder="in")
+            renamed = self.folder / "out-manifest.json"
+            job.rename(renamed)
+            return renamed, (), renamed, "任务文件"
+
+        def run_record_linked_to_the_template():
+            template = self.folder / "tabrivo_temp.json"
+            template.write_text("{}", encoding="utf-8")
+            (self.folder / "out" / "前端数据-manifest.json").symlink_to(template)
+            return self.write_job(), (), template, "对应关系模板文件"
+
+        for name, arrange in [
+            ("an input named like an output", input_named_like_an_output),
+            ("an input hit through --output", input_hit_through_output_option),
+            ("the job file named like the run record", job_named_like_the_run_record),
+            ("the run record a link to the template file", run_record_linked_to_the_template),
+        ]:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                job, extra, kept, role = arrange()
+                before = sha256(kept)
+                result = run_convert(job, env_dir=self.folder, extra=extra)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn(f"会覆盖{role}“{kept}”", result.stderr)
+                self.assertNotIn("正在读取", result.stdout)
+                self.assertEqual(sha256(kept), before)
+
+    def test_numbered_outputs_already_there_are_replaced_only_with_overwrite(self):
+        first = run_convert(self.write_job())
+        self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
+        output = self.folder / "out" / "前端数据-1.xlsx"
+        written = sha256(output)
+
+        again = run_convert(self.write_job())
+        self.assertEqual(again.returncode, 2, again.stdout + again.stderr)
+        self.assertIn("以下输出文件已存在，转换未开始", again.stderr)
+        self.assertIn(str(output), again.stderr)
+        self.assertIn("--overwrite", again.stderr)
+        self.assertEqual(sha256(output), written)
+
+        # A file of an earlier run that wrote more is named, never counted as this run's.
+        stale = self.folder / "out" / "前端数据-3.xlsx"
+        stale.write_bytes(output.read_bytes())
+        replaced = run_convert(self.write_job(), extra=("--overwrite",))
+        self.assertEqual(replaced.returncode, 0, replaced.stdout + replaced.stderr)
+        self.assertIn("另有之前生成的 前端数据-3.xlsx", replaced.stdout)
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        self.assertEqual([Path(o["path"]).name for o in record["outputs"]], ["前端数据-1.xlsx"])
+        # Nothing of the temporary files is left beside the outputs.
+        self.assertEqual(sorted(p.name for p in (self.folder / "out").iterdir()),
+                         ["前端数据-1.xlsx", "前端数据-3.xlsx", "前端数据-manifest.json"])
+
+    def test_the_output_option_follows_the_job_files_rules(self):
+        for output in ["/", str(self.folder / "out" / "x.txt"), str(self.folder / "out" / ".xlsx")]:
+            with self.subTest(output):
+                result = run_convert(self.write_job(), output=output)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn("必须是以 .xlsx 结尾的文件路径", result.stderr)
+                self.assertNotIn("正在读取", result.stdout)
 
 
 if __name__ == "__main__":

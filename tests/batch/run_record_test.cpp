@@ -46,7 +46,13 @@ TEST(RunRecord, ListsInputsOutputsAndMessagesBesideTheOutput) {
   RunRecord record;
   record.program = "Tabrivo 1";
   record.balance_style = "余额分借贷两列";
-  record.inputs.push_back({input, "序时账", "Sheet1", "job", Json{{"year", 2023}}});
+  record.inputs.push_back({input, "序时账", "Sheet1", "job", Json{{"year", 2023}}, std::nullopt});
+  // Hashed when it was read; what is there when the record is written does not count.
+  const fs::path read_earlier = folder.path() / "余额.xlsx";
+  std::ofstream(read_earlier) << "as read";
+  record.inputs.push_back(
+      {read_earlier, "科目余额表", "Sheet1", "job", Json::object(), file_sha256_or_null(read_earlier)});
+  std::ofstream(read_earlier) << "replaced since";
   record.outputs = {output, folder.path() / "前端数据-2.xlsx"};  // the second is gone
   record.messages = {{"write_progress", "请稍后"}, {"change_finish", "完成"}};
   record.outcome = "change_finish";
@@ -67,7 +73,10 @@ TEST(RunRecord, ListsInputsOutputsAndMessagesBesideTheOutput) {
   EXPECT_TRUE(written.at("outputs")[1].at("sha256").is_null());
   EXPECT_EQ(written.at("messages")[1].at("text"), "完成");
   EXPECT_EQ(written.at("exitStatus"), 0);
-  EXPECT_FALSE(fs::exists(folder.path() / "前端数据-manifest.json.partial"));
+  EXPECT_NE(written.at("inputs")[1].at("sha256"), sha256_file(read_earlier));
+  EXPECT_EQ(written.at("inputs")[1].at("sha256"), record.inputs[1].sha256);
+  // Nothing but the record was added beside the files.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 4);
 }
 
 }  // namespace

@@ -286,7 +286,11 @@ describe('Home and workflow pages', () => {
         [join(books(), '往来.xls'), '凭证'],
       ].sort((a, b) => a[0].localeCompare(b[0])),
     );
-    assert.deepEqual(calls, [{ name: 'get_file_info', args: { folderPath: books() } }]);
+    // The scan starts a new conversion, whose identity reads and cleanings carry.
+    assert.deepEqual(calls, [
+      { name: 'get_file_info', args: { folderPath: books() } },
+      { name: 'get_conversion', args: {} },
+    ]);
     assert.equal(await page.locator('.generate').isDisabled(), false);
     await shot(page, 'workflow');
   });
@@ -319,7 +323,7 @@ describe('Home and workflow pages', () => {
     assert.equal(await message(page, '类型改变').count(), infoCount);
   });
 
-  test('generation is refused while needed types are missing, and a failed run shows its box', async () => {
+  test('generation is refused while needed types are missing or typed files are not mapped', async () => {
     await clearType('2023序时账');
     calls.length = 0;
     await page.locator('.generate').click();
@@ -331,23 +335,18 @@ describe('Home and workflow pages', () => {
     assert.equal(await page.locator('.el-message-box').count(), 0);
     assert.deepEqual(calls.filter((call) => call.name === 'save_excel_file'), []);
 
-    // Nothing was cleaned, so the run fails; the page stays usable after "返回".
+    // Types chosen but nothing mapped: the box names each such file and no run starts.
     await clearType('往来');
     await page.locator('.generate').click();
-    const box = page.locator('.el-message-box');
-    const output = join(work, '导入.xlsx');
-    await box.locator('input').fill(output);
-    await box.getByRole('button', { name: '确定' }).click();
-    const failure = page.locator('.el-message-box', { hasText: '发生错误！' });
-    await failure.waitFor();
-    await page.locator('.el-message-box', { hasText: '请输入保存路径' }).waitFor({ state: 'detached' });
+    const refusal = page.locator('.el-message-box', { hasText: '以下文件已选择类型但尚未设置对应关系' });
+    await refusal.waitFor();
+    const listed = (await refusal.locator('.el-message-box__message').textContent()).replace(/^.*：|。.*$/g, '').split('、');
+    assert.deepEqual(listed.sort(), ['2023序时账.xls', '2023科目余额表.xls']);
     await page.waitForTimeout(400);
-    await shot(page, 'workflow-generation-failed');
-    assert.deepEqual(calls.filter((call) => call.name === 'save_excel_file').map((call) => call.args), [
-      { selectType: '余额以借贷列反应方向', filePath: output },
-    ]);
-    await failure.getByRole('button', { name: '返回' }).click();
-    await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' });
+    await shot(page, 'workflow-unmapped-files');
+    await refusal.getByRole('button', { name: '返回' }).click();
+    await refusal.waitFor({ state: 'detached' });
+    assert.deepEqual(calls.filter((call) => call.name === 'save_excel_file'), []);
     assert.equal(await page.locator('.progress').getAttribute('aria-valuenow'), '0');
   });
 
@@ -367,31 +366,32 @@ describe('Home and workflow pages', () => {
     assert.equal(await row('2023序时账').locator('.type-select').textContent(), '序时账');
     assert.equal(await row('2023科目余额表').locator('.type-select').textContent(), '科目余额表');
     assert.deepEqual(new URL(page.url()).hash.match(/backOk=[01]/g), ['backOk=0', 'backOk=0']);
-    // The mapping page read its sheet; nothing scanned the folder again.
-    assert.deepEqual(calls[0], {
-      name: 'read_excel_file',
-      args: { path: join(books(), '2023序时账.xls'), sheet: 'Sheet1', sheetType: '序时账' },
-    });
+    // The mapping page read its sheet, naming the read and the conversion; nothing scanned the folder again.
+    const { requestId, conversion, ...read } = calls[0].args;
+    assert.equal(calls[0].name, 'read_excel_file');
+    assert.deepEqual(read, { path: join(books(), '2023序时账.xls'), sheet: 'Sheet1', sheetType: '序时账' });
+    assert.equal(typeof requestId, 'string');
+    assert.equal(typeof conversion, 'number');
     assert.deepEqual(calls.filter((call) => call.name === 'get_file_info'), []);
   });
 
   test('readiness markers keep generation disabled until the cleaning has finished or failed', async () => {
-    // As if a mapping page had sent its cleaning and returned with "1".
+    // As if a mapping page had sent cleaning "c1" and returned with its marker.
     await page.evaluate(() => {
-      location.hash = location.hash.replace('backOk=0&backOk=0', 'backOk=0&backOk=1');
+      location.hash = location.hash.replace('backOk=0&backOk=0', 'backOk=0&backOk=c1');
     });
     const generate = page.locator('.generate');
     await page.waitForFunction(() => document.querySelector('.generate')?.disabled === true);
 
     // Sends a balance cleaning through the page's bridge; resolves with its outcome event.
-    const clean = (data) =>
-      page.evaluate(async (grid) => {
+    const clean = (data, requestId) =>
+      page.evaluate(async ({ grid, requestId }) => {
         const bridge = await import('./assets/bridge.js');
         const outcome = new Promise((resolve) => {
           for (const event of ['cleaned_balance', 'balance_error']) {
             const stop = bridge.listen(event, (envelope) => {
               stop();
-              resolve([event, envelope.payload]);
+              resolve([event, envelope.payload.payload]);
             });
           }
         });
@@ -401,27 +401,39 @@ describe('Home and workflow pages', () => {
           columns: titles.map((title, dataKey) => ({ background: '#efefef', dataKey, title, label: '必选', width: 160 })),
           clearing: { year: 2022, account_num: '1000', account_name: '客商辅助', before_num: 0, after_num: 0, column_name: '', keywords: '' },
           selectType: '余额以正负反应借贷方向',
+          requestId,
         });
         return outcome;
-      }, data);
-    assert.deepEqual(await clean([['1001', '库存现金', '借', '100', '50', '20', '130']]), ['cleaned_balance', '']);
+      }, { grid: data, requestId });
+    // Another cleaning's end leaves the marker of "c1" in place.
+    assert.deepEqual(await clean([['1001', '库存现金', '借', '100', '50', '20', '130']], 'other'), ['cleaned_balance', '']);
+    await page.waitForTimeout(200);
+    assert.equal(await generate.isDisabled(), true);
+    assert.deepEqual(await clean([['1001', '库存现金', '借', '100', '50', '20', '130']], 'c1'), ['cleaned_balance', '']);
     await page.waitForFunction(() => document.querySelector('.generate')?.disabled === false);
 
     await page.evaluate(() => {
-      location.hash = location.hash.replace('backOk=0&backOk=1', 'backOk=1');
+      location.hash = location.hash.replace('backOk=0&backOk=c1', 'backOk=c2');
     });
     await page.waitForFunction(() => document.querySelector('.generate')?.disabled === true);
     await shot(page, 'workflow-cleaning-outstanding');
-    const failed = await clean([['1001', '库存现金', '借', '1', '2', '3', '4'], ['1002']]);
+    const failed = await clean([['1001', '库存现金', '借', '1', '2', '3', '4'], ['1002']], 'c2');
     assert.deepEqual(failed, ['balance_error', '表格数据第 2 行只有 1 个单元格，少于第 1 行的 7 个']);
     await message(page, failed[1]).waitFor();
     await page.waitForFunction(() => document.querySelector('.generate')?.disabled === false);
     assert.equal(await generate.isDisabled(), false);
   });
 
-  test('"返回" empties the store and shows the style and folder again', async () => {
+  test('"返回" asks first when types are set, then empties the store and shows the style and folder again', async () => {
     calls.length = 0;
     await page.locator('.back').click();
+    const question = page.locator('.el-message-box', { hasText: '返回将清除已设置的对应关系和已清洗的数据，是否继续？' });
+    await question.getByRole('button', { name: '取消' }).click();
+    await question.waitFor({ state: 'detached' });
+    assert.match(page.url(), /#\/option\?/);
+    assert.deepEqual(calls, []);
+    await page.locator('.back').click();
+    await question.getByRole('button', { name: '确定' }).click();
     await page.waitForURL(/#\/home\?/);
     assert.equal(await page.locator('.folder-input input').inputValue(), books());
     assert.equal(await page.locator('.style-select').textContent(), '余额以借贷列反应方向');

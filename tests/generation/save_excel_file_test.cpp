@@ -3,6 +3,9 @@
 // import workbook into a temporary folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -119,6 +122,42 @@ TEST_F(SaveExcelFile, CleanedBalanceAndJournalBecomeOneImportWorkbook) {
   EXPECT_EQ(vouchers.last_row(), 6U);
   EXPECT_TRUE(std::filesystem::exists(temp_.path() / "template.xlsx"));
   EXPECT_FALSE(std::filesystem::exists(out_.path() / "前端数据.xlsx"));
+}
+
+// Files of an earlier run beside the chosen path: the page is told which are
+// there before it starts, and a higher-numbered one the run did not write is
+// named in the finish text rather than passing for part of its output.
+TEST_F(SaveExcelFile, NumberedFilesAlreadyThereAreListedAndStaleOnesNamed) {
+  for (const char* name : {"前端数据-3.xlsx", "前端数据-1.xlsx", "前端数据-x.xlsx", "前端数据-01.xlsx", "其他-2.xlsx"}) {
+    std::ofstream(out_.path() / name) << "earlier run";
+  }
+  const Json list_call = {{"command", "list_output_files"},
+                          {"args", {{"filePath", (out_.path() / "前端数据.xlsx").string()}}}};
+  const auto listed = run({list_call});
+  ASSERT_EQ(listed.size(), 1U);
+  EXPECT_EQ(listed[0]["reply"], (Json{(out_.path() / "前端数据-1.xlsx").string(),
+                                     (out_.path() / "前端数据-3.xlsx").string()}));
+
+  const Json balance = {{"科目编号", "科目名称", "方向", "期初", "借", "贷", "期末"},
+                        {"1001", "库存现金", "借", "100", "50", "20", "130"}};
+  const Json journal = {{"2023-01-05", "2023", "1", "记", "1", "提现", "1001", "20", "0"}};
+  const auto lines = run({cleaning_call("cleaning_balance", balance, kBalanceTitles),
+                          cleaning_call("cleaning_chronological", journal, kJournalTitles, "/data/序时账.xls"),
+                          save_call()});
+  ASSERT_GE(lines.size(), 2U);
+  EXPECT_EQ(lines[lines.size() - 2],
+            (Json{{"event", "change_finish"},
+                  {"payload", "生成前端数据完成，文件储存在：前端数据-*.xlsx。注意：文件夹中另有之前生成的 前端数据-3.xlsx，"
+                              "不属于本次结果，请勿一并导入"}}));
+  EXPECT_NO_THROW(ooxml::Workbook::read_file(out_.path() / "前端数据-1.xlsx"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(out_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"其他-2.xlsx", "前端数据-01.xlsx", "前端数据-1.xlsx", "前端数据-3.xlsx",
+                                             "前端数据-x.xlsx"}))
+      << "a temporary file was left beside the outputs";
 }
 
 TEST_F(SaveExcelFile, MissingJournalEndsWithWriteErrorBeforeTheReply) {

@@ -38,6 +38,76 @@ TEST(ConversionStore, LaterCleaningOfTheSameFileReplacesTheEarlierOne) {
   EXPECT_EQ(tag_of(store.balance()), "from b");
 }
 
+// A cleaning asked for in one conversion and finished after the next began
+// must not land in the next one's output.
+TEST(ConversionStore, TicketsOfAnAbandonedConversionStoreNothing) {
+  ConversionStore store;
+  const auto first_conversion = store.conversion();
+  const CleaningTicket journal = store.issue_ticket(Slot::Journal, "a.xlsx");
+  const CleaningTicket balance = store.issue_ticket(Slot::Balance, "");
+  store.clear_all();
+  EXPECT_NE(store.conversion(), first_conversion);
+
+  bool announced = false;
+  const auto announce = [&announced] { announced = true; };
+  EXPECT_EQ(store.store(journal, tagged_table("late"), announce), StoreOutcome::OldConversion);
+  EXPECT_EQ(store.store(balance, tagged_table("late"), announce), StoreOutcome::OldConversion);
+  EXPECT_FALSE(announced);
+  EXPECT_EQ(store.journal_count(), 0U);
+  EXPECT_FALSE(store.balance().has_value());
+
+  const CleaningTicket current = store.issue_ticket(Slot::Journal, "a.xlsx");
+  EXPECT_EQ(store.store(current, tagged_table("now"), announce), StoreOutcome::Stored);
+  EXPECT_TRUE(announced);
+  EXPECT_EQ(tag_of(store.journal("a.xlsx")), "now");
+}
+
+// Two cleanings of one file finishing out of order: the one asked for last
+// stays, whichever ends last.
+TEST(ConversionStore, TheLastCleaningAskedForAFileWins) {
+  ConversionStore store;
+  const CleaningTicket older = store.issue_ticket(Slot::AuxDetail, "a.xlsx");
+  const CleaningTicket newer = store.issue_ticket(Slot::AuxDetail, "a.xlsx");
+  const CleaningTicket other_file = store.issue_ticket(Slot::AuxDetail, "b.xlsx");
+  const CleaningTicket other_slot = store.issue_ticket(Slot::Journal, "a.xlsx");
+  EXPECT_EQ(store.store(newer, tagged_table("newer")), StoreOutcome::Stored);
+  EXPECT_EQ(store.store(older, tagged_table("older")), StoreOutcome::Superseded);
+  EXPECT_EQ(store.store(other_file, tagged_table("b")), StoreOutcome::Stored);
+  EXPECT_EQ(store.store(other_slot, tagged_table("journal")), StoreOutcome::Stored);
+  EXPECT_EQ(tag_of(store.aux_detail("a.xlsx")), "newer");
+  EXPECT_EQ(store.aux_detail_count(), 2U);
+
+  // A ticket is good for one table only.
+  EXPECT_EQ(store.store(newer, tagged_table("again")), StoreOutcome::Superseded);
+  EXPECT_EQ(tag_of(store.aux_detail("a.xlsx")), "newer");
+}
+
+// The file's type was changed while its cleaning ran: the old type's table
+// must not come back after clear_one removed it.
+TEST(ConversionStore, ClearOneSupersedesCleaningsStillRunningForThatPlace) {
+  struct Case {
+    Slot slot;
+    std::string_view old_type;
+    std::string_view cleared_path;
+    StoreOutcome outcome;
+  };
+  const Case kCases[] = {
+      {Slot::Journal, "序时账", "a.xlsx", StoreOutcome::Superseded},
+      {Slot::AuxBalance, "辅助科目余额表", "a.xlsx", StoreOutcome::Superseded},
+      {Slot::AuxDetail, "辅助明细账", "a.xlsx", StoreOutcome::Superseded},
+      {Slot::Balance, "科目余额表", "another.xlsx", StoreOutcome::Superseded},  // whoever filled it
+      {Slot::Journal, "序时账", "b.xlsx", StoreOutcome::Stored},
+      {Slot::Journal, "辅助明细账", "a.xlsx", StoreOutcome::Stored},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.old_type) + " / " + std::string(c.cleared_path));
+    ConversionStore store;
+    const CleaningTicket ticket = store.issue_ticket(c.slot, "a.xlsx");
+    store.clear_one(c.cleared_path, c.old_type);
+    EXPECT_EQ(store.store(ticket, tagged_table("late")), c.outcome);
+  }
+}
+
 TEST(ConversionStore, ClearOneRemovesWhatTheFileContributedUnderItsOldType) {
   struct Case {
     std::string_view old_type;

@@ -1,5 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { bus, emitAbleOk, forgetUnheardAbleOk, onAbleOk } from './bus';
+import { bus, emitAbleOk, forgetUnheardAbleOk, onAbleOk, type CleaningEnd } from './bus';
+
+const end = (requestId: string, ok = true): CleaningEnd => ({ requestId, ok });
 
 describe('ableOK on the event bus', () => {
   beforeEach(() => {
@@ -7,34 +9,34 @@ describe('ableOK on the event bus', () => {
     forgetUnheardAbleOk();
   });
 
-  it('reaches each subscriber once per finished cleaning, then the "*" handlers', () => {
+  it('reaches each subscriber once per ended cleaning, then the "*" handlers', () => {
     const heard: string[] = [];
-    const stop = onAbleOk((value) => heard.push(`page:${value}`));
-    bus.on('*', (name, value) => heard.push(`*:${name}:${value}`));
-    emitAbleOk();
-    emitAbleOk();
-    expect(heard).toEqual(['page:1', '*:ableOK:1', 'page:1', '*:ableOK:1']);
+    const stop = onAbleOk((value) => heard.push(`page:${value.requestId}`));
+    bus.on('*', (name, value) => heard.push(`*:${name}:${(value as CleaningEnd).requestId}`));
+    emitAbleOk(end('a'));
+    emitAbleOk(end('b', false));
+    expect(heard).toEqual(['page:a', '*:ableOK:a', 'page:b', '*:ableOK:b']);
     stop();
-    emitAbleOk();
+    emitAbleOk(end('c'));
     expect(heard).toHaveLength(4);
   });
 
   it('keeps announcements made while no page listens for the next subscriber only', () => {
-    emitAbleOk();
-    emitAbleOk();
-    const first: string[] = [];
+    emitAbleOk(end('a'));
+    emitAbleOk(end('b', false));
+    const first: CleaningEnd[] = [];
     const stop = onAbleOk((value) => first.push(value));
-    expect(first).toEqual(['1', '1']);
+    expect(first).toEqual([end('a'), end('b', false)]);
     stop();
-    const second: string[] = [];
+    const second: CleaningEnd[] = [];
     onAbleOk((value) => second.push(value));
     expect(second).toEqual([]);
   });
 
   it('forgets unheard announcements when a new conversion starts', () => {
-    emitAbleOk();
+    emitAbleOk(end('a'));
     forgetUnheardAbleOk();
-    const heard: string[] = [];
+    const heard: CleaningEnd[] = [];
     onAbleOk((value) => heard.push(value));
     expect(heard).toEqual([]);
   });

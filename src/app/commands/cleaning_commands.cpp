@@ -1,5 +1,6 @@
 #include "app/command_names.h"
 #include "app/commands/commands.h"
+#include "app/commands/worker_identity.h"
 #include "cleaning/cleaning_request.h"
 #include "store/conversion_store.h"
 
@@ -15,9 +16,7 @@ struct CleaningKind {
   std::string_view done_event;
   std::string_view error_event;
   CleanFn clean;
-  // Null for the balance slot, else the store map the file path keys.
-  void (store::ConversionStore::*store_in_map)(std::string, table::Table,
-                                               const store::ConversionStore::OnStored&);
+  store::Slot slot;  // all but the balance slot are keyed by the file path
 };
 
 void add_cleaning(CommandTable& table, CleaningKind kind) {
@@ -29,25 +28,30 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
                                                 arguments.object("clearing"),
                                                 arguments.string("selectType")};
               std::string path;
-              if (kind.store_in_map) path = arguments.string("filePath");
+              if (kind.slot != store::Slot::Balance) path = arguments.string("filePath");
+              if (names_old_conversion(arguments, context.store.conversion())) return nothing_to_do();
 
+              // Claimed now, in the order the calls came: the last cleaning
+              // asked for a file is the one whose table stays.
+              store::CleaningTicket ticket = context.store.issue_ticket(kind.slot, std::move(path));
+              const std::uint64_t conversion = ticket.conversion;
               // The request views the parsed arguments in place; the worker
               // keeps the document alive until it is done.
-              auto work = [kind, request = std::move(request), path = std::move(path),
+              auto work = [kind, request = std::move(request), ticket = std::move(ticket),
                            document = arguments.document(),
                            &store = context.store](EventSink& events) {
                 table::Table cleaned = kind.clean(request);
                 // The event goes out while the cell is locked, so a page that
                 // hears it can rely on the table being stored.
                 const auto announce = [&events, &kind] { emit_text(events, kind.done_event, ""); };
-                if (kind.store_in_map) {
-                  (store.*kind.store_in_map)(path, std::move(cleaned), announce);
-                } else {
-                  store.store_balance(std::move(cleaned), announce);
-                }
+                const auto outcome = store.store(ticket, std::move(cleaned), announce);
+                // A superseded cleaning still ends with its event, which
+                // releases the page's marker; the newer cleaning's table stays.
+                if (outcome == store::StoreOutcome::Superseded) announce();
               };
               return BoundCommand{[] { return Json(); },
-                                  WorkerJob{std::string(kind.error_event), std::move(work)}};
+                                  identified_job(arguments, context, std::string(kind.error_event),
+                                                 std::move(work), conversion)};
             });
 }
 
@@ -55,16 +59,15 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
 
 void register_cleaning_commands(CommandTable& table) {
   add_cleaning(table, {names::kCleaningBalance, names::kCleanedBalance, names::kBalanceError,
-                       &cleaning::run_balance_cleaning, nullptr});
+                       &cleaning::run_balance_cleaning, store::Slot::Balance});
   add_cleaning(table, {names::kCleaningChronological, names::kCleanedChronological,
                        names::kChronologicalError, &cleaning::run_journal_cleaning,
-                       &store::ConversionStore::store_journal});
+                       store::Slot::Journal});
   add_cleaning(table, {names::kCleaningAuxiliary, names::kCleanedAuxiliary, names::kAuxiliaryError,
-                       &cleaning::run_aux_balance_cleaning,
-                       &store::ConversionStore::store_aux_balance});
+                       &cleaning::run_aux_balance_cleaning, store::Slot::AuxBalance});
   add_cleaning(table, {names::kCleaningSubsidiary, names::kCleanedSubsidiary,
                        names::kSubsidiaryError, &cleaning::run_aux_detail_cleaning,
-                       &store::ConversionStore::store_aux_detail});
+                       store::Slot::AuxDetail});
 }
 
 }  // namespace tabrivo::app

@@ -1,4 +1,4 @@
-// Registration of the thirteen commands, one function per subsystem, so each
+// Registration of the commands, one function per subsystem, so each
 // subsystem's wiring sits in one file beside the others.
 #pragma once
 
@@ -11,8 +11,8 @@ void register_all_commands(CommandTable& table);
 void register_intake_commands(CommandTable& table);      // get_file_info, read_excel_file
 void register_cleaning_commands(CommandTable& table);    // the four cleaning_* commands
 void register_template_commands(CommandTable& table);    // get_config, save_config
-void register_generation_commands(CommandTable& table);  // save_excel_file
-void register_store_commands(CommandTable& table);       // clear_data, clear_readed_excel_file
+void register_generation_commands(CommandTable& table);  // save_excel_file, list_output_files
+void register_store_commands(CommandTable& table);       // clear_data, clear_readed_excel_file, get_conversion
 void register_help_commands(CommandTable& table);        // open_file
 void register_update_commands(CommandTable& table);      // request_version
 

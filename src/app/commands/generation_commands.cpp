@@ -1,6 +1,8 @@
 #include "app/command_names.h"
 #include "app/commands/commands.h"
+#include "common/path_text.h"
 #include "generation/generation_run.h"
+#include "generation/output_naming.h"
 #include "store/conversion_store.h"
 
 namespace tabrivo::app {
@@ -23,6 +25,19 @@ std::string_view event_name(generation::RunEvent event) {
 }  // namespace
 
 void register_generation_commands(CommandTable& table) {
+  // The numbered files a run to this path would replace or leave beside its
+  // own, so the page can ask before "生成前端数据" starts.
+  table.add(std::string(names::kListOutputFiles), Runs::Task,
+            [](const Arguments& arguments, const CommandContext&) {
+              return BoundCommand{[path = arguments.string("filePath")] {
+                Json files = Json::array();
+                for (const auto& file : generation::OutputNames::from_save_path(path).existing_files()) {
+                  files.push_back(common::utf8_of(file));
+                }
+                return files;
+              }};
+            });
+
   table.add(std::string(names::kSaveExcelFile), Runs::Task,
             [](const Arguments& arguments, const CommandContext& context) {
               std::string style = arguments.string("selectType");

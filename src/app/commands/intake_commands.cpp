@@ -5,6 +5,7 @@
 
 #include "app/command_names.h"
 #include "app/commands/commands.h"
+#include "app/commands/worker_identity.h"
 #include "common/display_error.h"
 #include "common/domain_texts.h"
 #include "intake/folder_scan.h"
@@ -57,7 +58,7 @@ void register_intake_commands(CommandTable& table) {
             });
 
   table.add(std::string(names::kReadExcelFile), Runs::EventLoop,
-            [](const Arguments& arguments, const CommandContext&) {
+            [](const Arguments& arguments, const CommandContext& context) {
               auto work = [path = arguments.string("path"), sheet = arguments.string("sheet"),
                            sheet_type = arguments.string("sheetType")](EventSink& events) {
                 // The workbook is read before the sheet type is looked at.
@@ -66,8 +67,11 @@ void register_intake_commands(CommandTable& table) {
                 if (event.empty()) throw common::DisplayError(std::string(intake::texts::kNoReadableFile));
                 events.emit(event, std::move(grid));
               };
+              const std::uint64_t conversion = context.store.conversion();
+              if (names_old_conversion(arguments, conversion)) return nothing_to_do();
               return BoundCommand{[] { return Json(); },
-                                  WorkerJob{std::string(names::kReadExcelError), std::move(work)}};
+                                  identified_job(arguments, context, std::string(names::kReadExcelError),
+                                                 std::move(work), conversion)};
             });
 }
 

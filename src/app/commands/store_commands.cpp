@@ -13,6 +13,13 @@ void register_store_commands(CommandTable& table) {
               }};
             });
 
+  // The identity of the current conversion, which read_excel_file and the
+  // cleanings accept as "conversion".
+  table.add(std::string(names::kGetConversion), Runs::EventLoop,
+            [](const Arguments&, const CommandContext& context) {
+              return BoundCommand{[&store = context.store] { return Json(store.conversion()); }};
+            });
+
   table.add(std::string(names::kClearReadedExcelFile), Runs::Task,
             [](const Arguments& arguments, const CommandContext& context) {
               return BoundCommand{[&store = context.store, path = arguments.string("path"),

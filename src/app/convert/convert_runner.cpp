@@ -14,11 +14,14 @@
 #include "batch/column_mapping.h"
 #include "batch/job_file.h"
 #include "batch/mapping_checks.h"
+#include "batch/output_guard.h"
 #include "batch/run_record.h"
 #include "common/display_error.h"
 #include "common/json_document.h"
 #include "common/log.h"
 #include "common/path_text.h"
+#include "generation/output_naming.h"
+#include "templates/mapping_template_file.h"
 
 namespace tabrivo::app::convert {
 namespace fs = std::filesystem;
@@ -130,7 +133,9 @@ class ConvertRun {
     }
     if (grid_text.empty()) fail(texts::kNoGridRead);
 
-    batch::RecordedInput recorded{source.path, source.sheet_type, sheet_names_[index], "job", {}};
+    batch::RecordedInput recorded{source.path, source.sheet_type, sheet_names_[index], "job", {}, {}};
+    // The digest of what was read, not of whatever is there when the run ends.
+    recorded.sha256 = batch::file_sha256_or_null(source.path);
     Json mapping;
     if (source.mapping) {
       mapping = *source.mapping;
@@ -285,6 +290,19 @@ std::vector<fs::path> written_outputs(const fs::path& output, fs::file_time_type
   return files;
 }
 
+// What the run reads or is driven by, which it must never write.
+std::vector<batch::KeptFile> kept_files(const batch::ConvertJob& job) {
+  std::vector<batch::KeptFile> kept;
+  for (const auto& source : job.sources) kept.push_back({source.path, std::string(texts::kRoleInput)});
+  kept.push_back({job.job_path, std::string(texts::kRoleJob)});
+  try {
+    kept.push_back({templates::MappingTemplateFile::in_temp_folder().path(), std::string(texts::kRoleTemplate)});
+  } catch (const common::DisplayError&) {
+    // No temporary folder: there is no template file to protect either.
+  }
+  return kept;
+}
+
 int exit_status_for(std::string_view finish_event) {
   return finish_event == names::kChangeFinish ? 0 : 1;
 }
@@ -301,7 +319,25 @@ int run_convert(const ConvertOptions& options, CommandTable& table, std::ostream
     errors << error.what() << '\n';
     return 2;
   }
-  if (options.output) job.output = fs::absolute(*options.output).lexically_normal();
+  if (options.output) {
+    job.output = fs::absolute(*options.output).lexically_normal();
+    // The same rules as the job file's "output".
+    if (const auto problem = batch::output_path_problem(job.output)) {
+      errors << *problem << '\n';
+      return 2;
+    }
+  }
+  if (const auto collision = batch::output_collision(job.output, kept_files(job))) {
+    errors << *collision << '\n';
+    return 2;
+  }
+  const auto existing = generation::OutputNames::from_save_path(utf8_of(job.output)).existing_files();
+  if (!existing.empty() && !options.overwrite) {
+    std::string listed;
+    for (const auto& file : existing) listed += (listed.empty() ? "  " : "\n  ") + utf8_of(file);
+    errors << fmt::format(fmt::runtime(texts::kOutputsExist), listed) << '\n';
+    return 2;
+  }
 
   ProgressDisplay display(out, options.progress_in_place);
   batch::RunRecord record;

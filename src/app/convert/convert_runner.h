@@ -23,6 +23,9 @@ struct ConvertOptions {
   std::optional<std::filesystem::path> output;
   // Progress rewrites one line in place (a terminal) or prints lines.
   bool progress_in_place = false;
+  // Numbered output files already there are replaced only when set;
+  // otherwise the run stops before reading anything and names them.
+  bool overwrite = false;
 };
 
 int run_convert(const ConvertOptions& options, CommandTable& table, std::ostream& out,

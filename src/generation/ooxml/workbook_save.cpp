@@ -14,6 +14,7 @@
 
 #include "common/display_error.h"
 #include "common/log.h"
+#include "common/temporary_beside.h"
 #include "generation/ooxml/comments.h"
 #include "generation/ooxml/external_link.h"
 #include "generation/ooxml/ooxml_texts.h"
@@ -284,24 +285,13 @@ std::string Workbook::save_to_bytes(const SaveOptions& options) const {
 }
 
 void Workbook::save(const std::filesystem::path& path, const SaveOptions& options) const {
-  std::filesystem::path temporary = path;
-  temporary += ".saving";
-  std::FILE* file = nullptr;
   try {
     detail::PackageWriter writer(*this);
     const auto parts = writer.build(options);
-    file = std::fopen(temporary.string().c_str(), "wb");
-    if (file == nullptr) throw std::runtime_error("cannot create " + temporary.string());
-    detail::write_zip(parts, file);
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    if (!flushed || !closed) throw std::runtime_error("cannot finish writing " + temporary.string());
-    std::filesystem::rename(temporary, path);
+    common::TemporaryBeside temporary(path);
+    detail::write_zip(parts, temporary.file());
+    temporary.commit();
   } catch (const std::exception& error) {
-    if (file != nullptr) std::fclose(file);
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
     save_failed(path.string() + ": " + error.what());
   }
 }

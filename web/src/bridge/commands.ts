@@ -2,7 +2,17 @@
 // is typed by this map, so a misspelled name or argument key fails vue-tsc.
 import type { ClearingBalance, Borrowing, ColumnsObject, CommandReply, ExcelData, MappingTemplate, SheetGrid } from './records';
 
-interface CleaningArgs {
+/**
+ * Who asks for a read or a cleaning: its events echo `requestId` (see
+ * Tagged in events.ts), and a `conversion` that is no longer the current
+ * one (get_conversion) makes the call do nothing. Both are optional.
+ */
+export interface CallIdentity {
+  requestId?: string;
+  conversion?: number;
+}
+
+interface CleaningArgs extends CallIdentity {
   data: SheetGrid;
   columns: ColumnsObject[];
   clearing: ClearingBalance;
@@ -13,7 +23,7 @@ type NoArgs = Record<string, never>;
 
 export interface Commands {
   get_file_info: { args: { folderPath: string }; reply: CommandReply<ExcelData[]> };
-  read_excel_file: { args: { path: string; sheet: string; sheetType: string }; reply: null };
+  read_excel_file: { args: { path: string; sheet: string; sheetType: string } & CallIdentity; reply: null };
   cleaning_balance: { args: CleaningArgs; reply: null };
   cleaning_chronological: { args: CleaningArgs & { filePath: string }; reply: null };
   cleaning_auxiliary: { args: CleaningArgs & { filePath: string }; reply: null };
@@ -34,8 +44,12 @@ export interface Commands {
     reply: null;
   };
   save_excel_file: { args: { selectType: string; filePath: string }; reply: null };
+  /** The numbered output files ("{stem}-{n}.xlsx") already beside this save path. */
+  list_output_files: { args: { filePath: string }; reply: string[] };
   clear_data: { args: NoArgs; reply: null };
   clear_readed_excel_file: { args: { path: string; old: string }; reply: null };
+  /** The current conversion's identity; clear_data and get_file_info start a new one. */
+  get_conversion: { args: NoArgs; reply: number };
   open_file: { args: NoArgs; reply: null };
   /** 200: a different version is published; 201: same or no answer; 500: unreadable answer. */
   request_version: { args: NoArgs; reply: number };

@@ -6,8 +6,8 @@ import type { EventEnvelope, EventName, EventPayloads } from './events';
 import { addListener, callCommand, callShell, inWindow, stopEvents } from './transport';
 
 export type { CommandName, Commands } from './commands';
-export type { EventEnvelope, EventName, EventPayloads } from './events';
-export { CLEANED_EVENTS, CLEANING_ERROR_EVENTS } from './events';
+export type { EventEnvelope, EventName, EventPayloads, MaybeTagged, Tagged } from './events';
+export { CLEANED_EVENTS, CLEANING_ERROR_EVENTS, untag } from './events';
 export type * from './records';
 export { inWindow };
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { generationBlocker } from './generation_prechecks';
+import { generationBlocker, outputsExistQuestion, unmappedFilesMessage } from './generation_prechecks';
 
 // File path → chosen type, one file per type given.
 function chosen(...types: string[]): Record<string, string> {
@@ -22,5 +22,20 @@ describe('generationBlocker', () => {
     [['科目余额表', '序时账', '序时账', '辅助科目余额表', '辅助明细账', ''], null],
   ])('types %j -> %s', (types, message) => {
     expect(generationBlocker(chosen(...types))).toBe(message);
+  });
+});
+
+describe('unmappedFilesMessage', () => {
+  it('names each file by its name, or nothing when every typed file is mapped', () => {
+    expect(unmappedFilesMessage([])).toBeNull();
+    expect(unmappedFilesMessage(['/账套/2023序时账.xls', 'C:\\账套\\往来.xlsx'])).toBe(
+      '以下文件已选择类型但尚未设置对应关系：2023序时账.xls、往来.xlsx。请先设置对应关系，或清除它们的类型。',
+    );
+  });
+});
+
+describe('outputsExistQuestion', () => {
+  it('names the files by name', () => {
+    expect(outputsExistQuestion(['/out/前端数据-1.xlsx', '/out/前端数据-3.xlsx'])).toMatch(/^以下文件已存在：前端数据-1\.xlsx、前端数据-3\.xlsx。/);
   });
 });

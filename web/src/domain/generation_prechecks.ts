@@ -14,3 +14,20 @@ export function generationBlocker(chosenTypes: Readonly<Record<string, string>>)
   }
   return null;
 }
+
+export const UNMAPPED_FILES_PREFIX = '以下文件已选择类型但尚未设置对应关系：';
+
+const fileNames = (paths: readonly string[]) => paths.map((path) => path.split(/[\\/]/).pop() ?? path).join('、');
+
+/** The message naming typed files without a confirmed mapping (by file name), or null when there are none. */
+export function unmappedFilesMessage(paths: readonly string[]): string | null {
+  if (paths.length === 0) return null;
+  return `${UNMAPPED_FILES_PREFIX}${fileNames(paths)}。请先设置对应关系，或清除它们的类型。`;
+}
+
+export const OUTPUTS_EXIST_TITLE = '文件已存在';
+
+/** The question before a run replaces numbered output files that are already there. */
+export function outputsExistQuestion(paths: readonly string[]): string {
+  return `以下文件已存在：${fileNames(paths)}。生成将替换其中同名的文件，编号更大的旧文件会留在原处。是否继续？`;
+}

@@ -1,4 +1,4 @@
-// Every text the mapping pages show from these rules, in one place.
+// Every text the mapping and workflow pages show from these rules, in one place.
 export const MSG_COLUMN_WITHOUT_FIELD = '请将表格表头选择完整，不能为空';
 export const MSG_MISSING_REQUIRED = '表头必须包含：';
 export const MSG_DUPLICATE_FIELD = '存在除‘不适用’之外的多个相同表头, 请重新选择';
@@ -25,3 +25,7 @@ export const MSG_AUXILIARY_TYPE_CODE_EMPTY = '请输入项目类型编号';
 export const MSG_AUXILIARY_TYPE_NAME_EMPTY = '请输入项目项目类型名称';
 export const MSG_DETAIL_TYPE_CODE_EMPTY = '核算项目类型编号不能为空，必须与辅助余额表一致';
 export const MSG_DETAIL_TYPE_NAME_EMPTY = '核算项目类型名称不能为空，必须与辅助余额表一致';
+
+// "返回" on the workflow page when types or confirmed mappings would be lost.
+export const BACK_TITLE = '返回';
+export const BACK_QUESTION = '返回将清除已设置的对应关系和已清洗的数据，是否继续？';

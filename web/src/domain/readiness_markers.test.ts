@@ -1,28 +1,31 @@
 import { describe, expect, it } from 'vitest';
-import { cleaningsOutstanding, FIRST_MARKERS, withMarker, withoutLastMarker } from './readiness_markers';
+import { cleaningsOutstanding, FIRST_MARKERS, withMarker, withoutMarker } from './readiness_markers';
 
 describe('readiness markers', () => {
-  it('keeps generation disabled while a "1" is left', () => {
+  it('keeps generation disabled while a cleaning id is left', () => {
     expect(cleaningsOutstanding(FIRST_MARKERS)).toBe(false);
-    expect(cleaningsOutstanding(['0', '1', '0'])).toBe(true);
+    expect(cleaningsOutstanding(['0', 'r1', '0'])).toBe(true);
     expect(cleaningsOutstanding([])).toBe(false);
   });
 
-  it('follows a conversion: two confirmed mappings, one left, then the cleanings finish', () => {
-    let markers = withMarker(FIRST_MARKERS, true);
-    markers = withMarker(markers, false);
-    markers = withMarker(markers, true);
-    expect(markers).toEqual(['0', '1', '0', '1']);
-    markers = withoutLastMarker(markers);
+  // The cleaning of A ends after B's page was left unconfirmed: A's end must
+  // release A's marker, not B's "0".
+  it('releases exactly the marker of the cleaning that ended, in any order', () => {
+    let markers = withMarker(FIRST_MARKERS, 'a');
+    markers = withMarker(markers, null);
+    markers = withMarker(markers, 'c');
+    expect(markers).toEqual(['0', 'a', '0', 'c']);
+    markers = withoutMarker(markers, 'a');
+    expect(markers).toEqual(['0', '0', 'c']);
     expect(cleaningsOutstanding(markers)).toBe(true);
-    // Whatever the last element is, it goes: the "0" of the unconfirmed visit.
-    markers = withoutLastMarker(markers);
-    expect(markers).toEqual(['0', '1']);
-    markers = withoutLastMarker(markers);
+    markers = withoutMarker(markers, 'c');
     expect(cleaningsOutstanding(markers)).toBe(false);
   });
 
-  it('removes nothing from an empty list', () => {
-    expect(withoutLastMarker([])).toEqual([]);
+  it('ignores ends of cleanings it does not hold, and never removes a "0"', () => {
+    expect(withoutMarker(['0', 'a'], 'elsewhere')).toEqual(['0', 'a']);
+    expect(withoutMarker(['0', 'a'], '0')).toEqual(['0', 'a']);
+    expect(withoutMarker([], 'a')).toEqual([]);
+    expect(withoutMarker(['a', 'a'], 'a')).toEqual(['a']);
   });
 });

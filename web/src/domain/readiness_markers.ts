@@ -1,22 +1,27 @@
-// Readiness markers: the list of "0"/"1" texts carried between the workflow
-// page and the mapping pages. A mapping page appends "1" when it has sent a
-// cleaning and "0" when it was left unconfirmed; each finished cleaning
-// removes the last element. A "1" left means a cleaning may still run.
+// Readiness markers: the list of texts carried between the workflow page and
+// the mapping pages. A mapping page appends the request id of the cleaning
+// it sent, or "0" when it was left unconfirmed; a finished (or failed)
+// cleaning removes exactly its own id. Any id left means a cleaning may
+// still run.
 export type ReadinessMarkers = readonly string[];
 
+/** The marker of a visit that sent no cleaning. */
+export const NO_CLEANING = '0';
+
 /** The list a new conversion starts with. */
-export const FIRST_MARKERS: ReadinessMarkers = ['0'];
+export const FIRST_MARKERS: ReadinessMarkers = [NO_CLEANING];
 
 export function cleaningsOutstanding(markers: ReadinessMarkers): boolean {
-  return markers.includes('1');
+  return markers.some((marker) => marker !== NO_CLEANING);
 }
 
-/** After one finished cleaning: the last element removed, whatever it is. */
-export function withoutLastMarker(markers: ReadinessMarkers): string[] {
-  return markers.slice(0, -1);
+/** After the cleaning `requestId` ended: its marker removed, nothing else. */
+export function withoutMarker(markers: ReadinessMarkers, requestId: string): string[] {
+  const at = requestId === NO_CLEANING ? -1 : markers.indexOf(requestId);
+  return at < 0 ? [...markers] : [...markers.slice(0, at), ...markers.slice(at + 1)];
 }
 
-/** On leaving a mapping page: "1" when its cleaning was sent, "0" otherwise. */
-export function withMarker(markers: ReadinessMarkers, cleaningSent: boolean): string[] {
-  return [...markers, cleaningSent ? '1' : '0'];
+/** On leaving a mapping page: the id of the cleaning it sent, or "0". */
+export function withMarker(markers: ReadinessMarkers, sentRequestId: string | null): string[] {
+  return [...markers, sentRequestId ?? NO_CLEANING];
 }

@@ -30,6 +30,8 @@ describe('route query', () => {
       rescan: true,
       fileTable: [],
       chosenTypes: {},
+      mapped: {},
+      conversion: undefined,
     });
   });
 
@@ -43,6 +45,8 @@ describe('route query', () => {
         fileTable: table,
         chosenTypes: { '/账套/余额.xlsx': '科目余额表' },
         markers: ['0'],
+        mapped: {},
+        conversion: 7,
       }),
     );
     expect(mappingEntry(toMapping)).toEqual({
@@ -52,24 +56,30 @@ describe('route query', () => {
       style: '余额以正负反应借贷方向',
       folder: '/账套',
       markers: ['0'],
+      conversion: 7,
     });
 
-    const back = workflowEntry(asRouterReturns(workflowReturnQuery(toMapping, true)));
+    const back = workflowEntry(asRouterReturns(workflowReturnQuery(toMapping, 'r1')));
     expect(back).toEqual({
       style: '余额以正负反应借贷方向',
       folder: '/账套',
-      markers: ['0', '1'],
+      markers: ['0', 'r1'],
       rescan: false,
       fileTable: table,
       chosenTypes: { '/账套/余额.xlsx': '科目余额表' },
+      mapped: { '/账套/余额.xlsx': { type: '科目余额表', requestId: 'r1' } },
+      conversion: 7,
     });
-    expect(workflowEntry(asRouterReturns(workflowReturnQuery(toMapping, false))).markers).toEqual(['0', '0']);
-    expect(workflowReturnQuery(toMapping, true).filePath).toBe('/账套/余额.xlsx');
+    const unconfirmed = workflowEntry(asRouterReturns(workflowReturnQuery(toMapping, null)));
+    expect(unconfirmed.markers).toEqual(['0', '0']);
+    expect(unconfirmed.mapped).toEqual({});
+    expect(workflowReturnQuery(toMapping, 'r1').filePath).toBe('/账套/余额.xlsx');
   });
 
   it('treats an unreadable file table or type record as empty', () => {
     const entry = workflowEntry({ inits: '0', fileTable: '[{"file_path":1}]', prevValue: 'not json' });
     expect(entry.fileTable).toEqual([]);
     expect(entry.chosenTypes).toEqual({});
+    expect(workflowEntry({ inits: '0', mapped: '{"/a":"序时账"}', conversion: 'x' })).toMatchObject({ mapped: {}, conversion: undefined });
   });
 });

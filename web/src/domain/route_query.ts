@@ -1,7 +1,11 @@
 // The route query: pages keep no state between visits, so what must survive
 // a page change travels in the query of the next route. Values are texts,
-// except the readiness markers (backOk, readyed), which are lists of texts.
+// except the readiness markers (backOk, readyed), which are lists of texts;
+// "mapped" is the JSON of the confirmed mappings and "conversion" the
+// back end's identity of the conversion (get_conversion).
 import type { ExcelData } from '@/bridge/records';
+import type { ConfirmedMapping, ConfirmedMappings } from './confirmed_mappings';
+import { isConfirmedMappings, withConfirmed } from './confirmed_mappings';
 import type { ReadinessMarkers } from './readiness_markers';
 import { FIRST_MARKERS, withMarker } from './readiness_markers';
 
@@ -80,6 +84,15 @@ export interface WorkflowEntry {
   fileTable: ExcelData[];
   /** File path → sheet type last chosen; empty when rescanning. */
   chosenTypes: Record<string, string>;
+  /** File path → the mapping confirmed for it; empty when rescanning. */
+  mapped: Record<string, ConfirmedMapping>;
+  /** The conversion the pages belong to; undefined until the scan has set it. */
+  conversion: number | undefined;
+}
+
+function conversionOf(query: RouteQuery): number | undefined {
+  const text = queryText(query, 'conversion');
+  return /^\d+$/.test(text) ? Number(text) : undefined;
 }
 
 export function workflowEntry(query: RouteQuery): WorkflowEntry {
@@ -91,6 +104,8 @@ export function workflowEntry(query: RouteQuery): WorkflowEntry {
     rescan,
     fileTable: rescan ? [] : parsedJson(query, 'fileTable', isFileTable, []),
     chosenTypes: rescan ? {} : parsedJson(query, 'prevValue', isTypeRecord, {}),
+    mapped: rescan ? {} : parsedJson(query, 'mapped', isConfirmedMappings, {}),
+    conversion: rescan ? undefined : conversionOf(query),
   };
 }
 
@@ -101,6 +116,8 @@ export interface MappingVisit {
   fileTable: readonly ExcelData[];
   chosenTypes: Readonly<Record<string, string>>;
   markers: ReadinessMarkers;
+  mapped: ConfirmedMappings;
+  conversion: number | undefined;
 }
 
 /** Workflow page → a mapping page for one file. */
@@ -114,6 +131,8 @@ export function mappingPageQuery(visit: MappingVisit): NextQuery {
     fileTable: JSON.stringify(visit.fileTable),
     prevValue: JSON.stringify(visit.chosenTypes),
     readyed: [...visit.markers],
+    mapped: JSON.stringify(visit.mapped),
+    ...(visit.conversion === undefined ? {} : { conversion: String(visit.conversion) }),
   };
 }
 
@@ -125,6 +144,7 @@ export interface MappingEntry {
   style: string;
   folder: string;
   markers: string[];
+  conversion: number | undefined;
 }
 
 export function mappingEntry(query: RouteQuery): MappingEntry {
@@ -135,14 +155,21 @@ export function mappingEntry(query: RouteQuery): MappingEntry {
     style: queryText(query, 'selectType'),
     folder: queryText(query, 'folderPath'),
     markers: queryList(query, 'readyed'),
+    conversion: conversionOf(query),
   };
 }
 
 /**
- * Mapping page → workflow page: one more marker ("1" when the cleaning was
- * sent), and the file table, chosen types, file, folder and style as received.
+ * Mapping page → workflow page: one more marker (the id of the cleaning sent,
+ * or "0"), the file confirmed when a cleaning was sent, and the file table,
+ * chosen types, file, folder, style and conversion as received.
  */
-export function workflowReturnQuery(mappingQuery: RouteQuery, cleaningSent: boolean): NextQuery {
+export function workflowReturnQuery(mappingQuery: RouteQuery, sentRequestId: string | null): NextQuery {
+  let mapped = parsedJson(mappingQuery, 'mapped', isConfirmedMappings, {});
+  if (sentRequestId !== null) {
+    mapped = withConfirmed(mapped, queryText(mappingQuery, 'filePath'), queryText(mappingQuery, 'sheetType'), sentRequestId);
+  }
+  const conversion = queryText(mappingQuery, 'conversion');
   return {
     selectType: queryText(mappingQuery, 'selectType'),
     filePath: queryText(mappingQuery, 'filePath'),
@@ -150,6 +177,8 @@ export function workflowReturnQuery(mappingQuery: RouteQuery, cleaningSent: bool
     inits: '0',
     fileTable: queryText(mappingQuery, 'fileTable'),
     prevValue: queryText(mappingQuery, 'prevValue'),
-    backOk: withMarker(queryList(mappingQuery, 'readyed'), cleaningSent),
+    backOk: withMarker(queryList(mappingQuery, 'readyed'), sentRequestId),
+    mapped: JSON.stringify(mapped),
+    ...(conversion === '' ? {} : { conversion }),
   };
 }

@@ -1,0 +1,45 @@
+// Which files have a confirmed mapping in this conversion: file path → the
+// sheet type it was confirmed for and the id of the cleaning "确定" sent. A
+// failed cleaning or a changed sheet type takes the entry away again, so
+// "生成前端数据" can name every typed file the output would leave out.
+import { isSheetType } from './conversion_kinds';
+
+export interface ConfirmedMapping {
+  type: string;
+  requestId: string;
+}
+
+export type ConfirmedMappings = Readonly<Record<string, ConfirmedMapping>>;
+
+export function withConfirmed(mappings: ConfirmedMappings, path: string, type: string, requestId: string): Record<string, ConfirmedMapping> {
+  return { ...mappings, [path]: { type, requestId } };
+}
+
+/** After the cleaning `requestId` failed: the file it belonged to is no longer mapped (unless confirmed again since). */
+export function withoutFailedCleaning(mappings: ConfirmedMappings, requestId: string): Record<string, ConfirmedMapping> {
+  return Object.fromEntries(Object.entries(mappings).filter(([, mapping]) => mapping.requestId !== requestId));
+}
+
+/** After the file's sheet type changed: its mapping must be set again. */
+export function withoutFile(mappings: ConfirmedMappings, path: string): Record<string, ConfirmedMapping> {
+  return Object.fromEntries(Object.entries(mappings).filter(([mapped]) => mapped !== path));
+}
+
+/** Files given a sheet type without a mapping confirmed for that type, in the order given. */
+export function unmappedFiles(chosenTypes: Readonly<Record<string, string>>, mappings: ConfirmedMappings): string[] {
+  return Object.entries(chosenTypes)
+    .filter(([path, type]) => isSheetType(type) && mappings[path]?.type !== type)
+    .map(([path]) => path);
+}
+
+export function isConfirmedMappings(value: unknown): value is Record<string, ConfirmedMapping> {
+  return (
+    typeof value === 'object' &&
+    value !== null &&
+    !Array.isArray(value) &&
+    Object.values(value).every(
+      (mapping) =>
+        typeof mapping === 'object' && mapping !== null && typeof mapping.type === 'string' && typeof mapping.requestId === 'string',
+    )
+  );
+}
