@@ -26,12 +26,13 @@ class CommandTableTest : public ::testing::Test {
   RecordingSink sink_;
 };
 
-TEST_F(CommandTableTest, RegistersTheThirteenCommands) {
+TEST_F(CommandTableTest, RegistersTheFourteenCommands) {
   EXPECT_EQ(table_.names(),
             (std::vector<std::string>{"cleaning_auxiliary", "cleaning_balance",
                                       "cleaning_chronological", "cleaning_subsidiary",
                                       "clear_data", "clear_readed_excel_file", "get_config",
-                                      "get_file_info", "open_file", "read_excel_file",
+                                      "get_file_info", "get_web_addresses", "open_file",
+                                      "read_excel_file",
                                       "request_version", "save_config", "save_excel_file"}));
 }
 
