@@ -35,7 +35,8 @@ TEST_F(CommandTableTest, RegistersTheCommands) {
             (std::vector<std::string>{"cleaning_auxiliary", "cleaning_balance",
                                       "cleaning_chronological", "cleaning_subsidiary",
                                       "clear_data", "clear_readed_excel_file", "get_config",
-                                      "get_conversion", "get_file_info", "list_output_files", "open_file", "read_excel_file",
+                                      "get_conversion", "get_file_info", "get_web_addresses",
+                                      "list_output_files", "open_file", "read_excel_file",
                                       "request_version", "save_config", "save_excel_file"}));
 }
 

@@ -69,7 +69,7 @@ describe('start page', () => {
     await agree.click();
 
     // The failed check pauses three seconds, then shows nothing.
-    await page.locator('.check-state:text-is("")').waitFor({ timeout: 15000 });
+    await page.waitForFunction(() => document.querySelector('.check-state')?.textContent === '', null, { timeout: 15000 });
     assert.equal(await page.locator('.update-notice').count(), 0);
     await agree.click();
     assert.equal(await confirm.isDisabled(), false);

@@ -15,9 +15,13 @@ test('tabrivo serve shows the start page and ends when the page closes the progr
     assert.equal(await page.title(), 'Tabrivo');
     await page.getByRole('heading', { name: 'Tabrivo' }).waitFor();
 
-    // Without the token in the address nothing is served.
-    const bare = await page.request.get(server.address.replace(/[0-9a-f]{32}\//, ''));
-    assert.equal(bare.status(), 404);
+    // Without the browser's session cookie nothing is served, and the start
+    // address does not work a second time.
+    const bare = await fetch(server.address.replace(/[0-9a-f]{32}\//, ''));
+    assert.equal(bare.status, 403);
+    const again = await fetch(server.address);
+    assert.equal(again.status, 403);
+    assert.match(await again.text(), /此启动地址已使用过/);
 
     // Through the start page to Home, whose "取消" closes the program.
     await page.locator('.agree:not(.is-disabled)').click();
@@ -26,6 +30,7 @@ test('tabrivo serve shows the start page and ends when the page closes the progr
     await page.screenshot({ path: join(outputDir, 'serve.png') });
     await page.locator('.cancel').click();
     assert.equal(await exitWithin(server, 10000), 0);
+    await page.getByText('Tabrivo 已退出，可以关闭此页面').waitFor();
   } finally {
     await browser.close();
     server.child.kill();
