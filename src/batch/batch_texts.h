@@ -40,6 +40,7 @@ inline constexpr std::string_view kMustBeMapping = "必须是“saved”或一�
 inline constexpr std::string_view kMustBeNineDirections = "必须是 9 个“借”或“贷”";
 inline constexpr std::string_view kMustBeXlsx = "必须是以 .xlsx 结尾的文件路径";
 inline constexpr std::string_view kFileListedTwice = "与前面的文件重复";
+inline constexpr std::string_view kUnknownMember = "不是任务文件可用的设置项（请检查拼写）";
 
 // The run. {0} is the file name.
 inline constexpr std::string_view kFileMissing = "找不到文件“{0}”";

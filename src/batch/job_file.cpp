@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "batch/batch_texts.h"
 #include "batch/derived_cells.h"
 #include "batch/output_guard.h"
+#include "batch/sheet_steps.h"
 #include "common/display_error.h"
 #include "common/domain_texts.h"
 #include "common/log.h"
@@ -63,6 +65,14 @@ class MemberReader {
     return value->get<std::string>();
   }
 
+  // Refuses the first member not in `known`: a misspelt member would
+  // otherwise leave its setting at the default without a word.
+  void refuse_unknown(std::initializer_list<std::string_view> known) const {
+    for (const auto& [key, value] : object_.items()) {
+      if (std::find(known.begin(), known.end(), key) == known.end()) wrong(key, texts::kUnknownMember);
+    }
+  }
+
   // A whole number from 0, or null; missing gives `fallback`.
   Json optional_count(std::string_view key, Json fallback) const {
     const Json* value = find(key);
@@ -102,13 +112,14 @@ Json read_json_file(const fs::path& job_path, const std::string& job_name) {
 }
 
 JobSource read_source(const Json& entry, const std::string& job_name, std::size_t index,
-                      const fs::path& base) {
+                      const fs::path& base, std::string_view balance_style) {
   const std::string where = fmt::format("files[{}]", index);
   if (!entry.is_object()) {
     throw common::DisplayError(
         fmt::format(fmt::runtime(texts::kJobMemberWrong), job_name, where, texts::kMustBeObject));
   }
   const MemberReader member(entry, job_name, where);
+  member.refuse_unknown({"path", "sheetType", "mapping"});
   JobSource source;
   const std::string path = member.text("path");
   if (path.empty()) member.wrong("path", texts::kMustBeText);
@@ -122,6 +133,13 @@ JobSource read_source(const Json& entry, const std::string& job_name, std::size_
   if (mapping.is_string() && mapping.get<std::string>() == "saved") return source;
   if (!mapping.is_object()) member.wrong("mapping", texts::kMustBeMapping);
   source.mapping = complete_mapping(mapping, job_name, member.name("mapping"));
+  try {
+    read_mapping_steps(*source.mapping, source.page, balance_style);
+  } catch (const steps::StepError& error) {
+    throw common::DisplayError(fmt::format(fmt::runtime(texts::kJobMemberWrong), job_name,
+                                           fmt::format("{}.{}", member.name("mapping"), error.member()),
+                                           error.problem()));
+  }
   return source;
 }
 
@@ -133,6 +151,8 @@ Json complete_mapping(const Json& mapping, std::string_view job_name, std::strin
     throw common::DisplayError(fmt::format(fmt::runtime(texts::kJobMemberWrong), job_name, where,
                                            texts::kMustBeObject));
   }
+  member.refuse_unknown({"columns_name", "year", "account_num", "account_name", "before_num", "after_num",
+                         "column_name", "keywords", "borrow_direction", "checkbox", "steps"});
 
   const Json& columns = member.require("columns_name");
   if (!columns.is_array()) member.wrong("columns_name", texts::kMustBeList);
@@ -144,6 +164,7 @@ Json complete_mapping(const Json& mapping, std::string_view job_name, std::strin
                                              column_where, texts::kMustBeObject));
     }
     const MemberReader column(columns[index], std::string(job_name), column_where);
+    column.refuse_unknown({"title", "label"});
     columns_name.push_back(Json{{"title", column.text("title")}, {"label", column.text("label")}});
   }
 
@@ -174,6 +195,11 @@ Json complete_mapping(const Json& mapping, std::string_view job_name, std::strin
   complete["keywords"] = member.optional_text("keywords", "");
   complete["borrow_direction"] = std::move(directions);
   complete["checkbox"] = checkbox;
+  if (const Json* steps = member.find("steps")) {
+    // Checked against the page's fields by read_mapping_steps, which knows the page.
+    if (!steps->is_array()) member.wrong("steps", texts::kMustBeList);
+    complete["steps"] = *steps;
+  }
   return complete;
 }
 
@@ -187,6 +213,7 @@ ConvertJob read_convert_job(const fs::path& job_path) {
         fmt::format(fmt::runtime(texts::kJobNotJson), job_name, texts::kJobNotAnObject));
   }
   const MemberReader member(root, job_name, "");
+  member.refuse_unknown({"balanceStyle", "folder", "output", "files"});
   const fs::path job_folder = job.job_path.parent_path();
 
   job.balance_style = member.text("balanceStyle");
@@ -208,7 +235,7 @@ ConvertJob read_convert_job(const fs::path& job_path) {
   if (!files.is_array() || files.empty()) member.wrong("files", texts::kMustBeNonEmptyList);
   std::set<fs::path> seen;
   for (std::size_t index = 0; index < files.size(); ++index) {
-    JobSource source = read_source(files[index], job_name, index, base);
+    JobSource source = read_source(files[index], job_name, index, base, job.balance_style);
     if (!seen.insert(source.path).second) {
       member.wrong(fmt::format("files[{}].path", index), texts::kFileListedTwice);
     }

@@ -13,6 +13,8 @@
 // account_name, before_num, after_num, column_name, keywords,
 // borrow_direction, checkbox), so one can be copied from tabrivo_temp.json;
 // only columns_name is required, the parameters default as on the pages.
+// A mapping may add "steps" (steps/step_list.h). Members a job file does not
+// know are refused, at every level.
 #pragma once
 
 #include <filesystem>

@@ -273,6 +273,66 @@ class SmallJobs(unittest.TestCase):
         self.assertIn("保存位置", result.stderr)
         self.assertNotIn("正在读取", result.stdout)
 
+    def test_steps_reshape_exports_that_a_mapping_alone_cannot_read(self):
+        # A balance with one row per account and currency, code and name in
+        # one cell; a journal with the voucher only on each voucher's first
+        # line, voucher word and number in one cell and one amount column
+        # beside a direction column.
+        write_xlsx(self.folder / "in" / "余额.xlsx", [
+            ["科目", "币种", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"],
+            ["1001 库存现金", "人民币", 100, 0, 50, 0, 150, 0],
+            ["1001 库存现金", "美元", 10, 0, 0, 0, 10, 0],
+            ["1122 应收账款", "人民币", 0, 0, 200, 0, 200, 0],
+            ["112201客户甲", "人民币", 0, 0, 200, 0, 200, 0],
+            ["6001 主营业务收入", "人民币", 0, 0, 0, 250, 0, 250],
+            ["合计", None, 110, 0, 250, 250, 360, 250],
+        ])
+        write_xlsx(self.folder / "in" / "序时账.xlsx", [
+            ["日期", "凭证字号", "摘要", "科目", "方向", "金额"],
+            ["2023-01-05", "记 - 1", "收现", "1001 库存现金", "借", 50],
+            [None, None, "收现", "6001 主营业务收入", "贷", 50],
+            ["2023-02-06", "转-0002", "赊销", "112201 客户甲", "借", 200],
+            [None, None, "赊销", "6001 主营业务收入", "贷", 200],
+        ])
+        unused = {"title": "不适用", "label": "其他"}
+        balance_columns = [unused, unused] + mapping(BALANCE_COLUMNS[2:])["columns_name"]
+        journal_columns = [{"title": "记账时间", "label": "有则选"}, unused,
+                           {"title": "业务说明", "label": "必选"}, unused, unused, unused]
+        split_account = {"op": "splitCodeName", "column": 0, "into": ["科目编号", "科目名称"]}
+        self.files = [
+            {"path": "余额.xlsx", "sheetType": "科目余额表", "mapping": {
+                "columns_name": balance_columns, "before_num": 1, "after_num": 1, "checkbox": True,
+                "steps": [{"op": "keepRows", "column": 1, "equals": ["人民币"]}, split_account]}},
+            {"path": "序时账.xlsx", "sheetType": "序时账", "mapping": {
+                "columns_name": journal_columns, "year": 2023, "before_num": 1, "steps": [
+                    {"op": "fillDown", "columns": [0, 1]},
+                    {"op": "splitVoucher", "column": 1, "into": ["凭证种类", "凭证编号"]},
+                    dict(split_account, column=3),
+                    {"op": "splitByDirection", "amount": 5, "direction": 4,
+                     "into": ["借方发生额", "贷方发生额"]}]}},
+        ]
+        result = run_convert(self.write_job())
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        book = openpyxl.load_workbook(self.folder / "out" / "前端数据-1.xlsx")
+        balance = [[cell for cell in row[1:3]] for row in book["科目余额表-1"].iter_rows(min_row=5, values_only=True)]
+        self.assertEqual(balance, [["1001", "库存现金"], ["1122", "应收账款"], ["112201", "客户甲"],
+                                   ["6001", "主营业务收入"]])
+        journal = [row for row in book["凭证表-1"].iter_rows(min_row=5, values_only=True) if any(row)]
+        self.assertEqual(len(journal), 4)
+        self.assertTrue(all("记" in row and "1" in row for row in journal[:2]), journal)
+        self.assertTrue(all("转" in row and "0002" in row and "02" in row for row in journal[2:]), journal)
+
+        # A direction that is neither side stops the run and names the row.
+        self.files[1]["mapping"]["steps"][3]["credit"] = ["C"]
+        result = run_convert(self.write_job())
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        self.assertIn("序时账.xlsx（序时账）：第 3 行第 4 列的方向“贷”既不是借方也不是贷方", result.stderr)
+        # A column beyond the sheet names the step's member.
+        self.files[1]["mapping"]["steps"][0]["columns"] = [0, 9]
+        result = run_convert(self.write_job())
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        self.assertIn("“files[1].mapping.steps[0].columns[1]”第 9 列不存在", result.stderr)
+
     def test_a_saved_mapping_is_used(self):
         template_folder = self.folder / "tmp"
         template_folder.mkdir()

@@ -78,6 +78,35 @@ TEST(ConvertJob, NamesTheMemberThatIsWrong) {
       {"checkbox as text",
        job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"checkbox":"yes"}})"),
        "中的“files[0].mapping.checkbox”必须是 true 或 false"},
+      {"unknown top-level member", R"({"balanceStyle":"余额分借贷两列","output":"a.xlsx","ouput":"b.xlsx","files":[]})",
+       "中的“ouput”不是任务文件可用的设置项"},
+      {"unknown file member",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"saved","sheet":"Sheet2"})"),
+       "中的“files[0].sheet”不是任务文件可用的设置项"},
+      {"misspelt mapping member",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"befor_num":3}})"),
+       "中的“files[0].mapping.befor_num”不是任务文件可用的设置项"},
+      {"unknown column member",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[{"title":"凭证编号","label":"必选","lable":"x"}]}})"),
+       "中的“files[0].mapping.columns_name[0].lable”不是任务文件可用的设置项"},
+      {"steps not a list",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"steps":{}}})"),
+       "中的“files[0].mapping.steps”必须是列表"},
+      {"unknown step op",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"steps":[{"op":"fill"}]}})"),
+       "中的“files[0].mapping.steps[0].op”必须是 fillDown"},
+      {"step field of another sheet type",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"steps":[
+           {"op":"splitCodeName","column":0,"into":["核算项目编号","核算项目名称"]}]}})"),
+       "中的“files[0].mapping.steps[0].into”中的“核算项目编号”不是此表类型的字段"},
+      {"step field 不适用",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"steps":[
+           {"op":"constant","value":"x","into":["不适用"]}]}})"),
+       "中的“files[0].mapping.steps[0].into”中的“不适用”不是此表类型的字段"},
+      {"step pattern RE2 refuses",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"steps":[
+           {"op":"fillDown","columns":[0]},{"op":"dropRows","column":2,"pattern":"合计|(小计"}]}})"),
+       "中的“files[0].mapping.steps[1].pattern”不是有效的正则表达式"},
       {"file listed twice",
        job_with_file(std::string(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"saved"},
                                     {"path":"./a.xlsx","sheetType":"辅助明细账","mapping":"saved"})")),
@@ -96,6 +125,15 @@ TEST(ConvertJob, NamesTheMemberThatIsWrong) {
       EXPECT_NE(text.find(c.message), std::string::npos) << text;
     }
   }
+}
+
+TEST(ConvertJob, KeepsTheStepsOfAMapping) {
+  const testing::TempFolder folder;
+  const auto path = write_job(folder, job_with_file(R"({"path":"a.xlsx","sheetType":"科目余额表","mapping":{
+      "columns_name":[],"steps":[{"op":"splitCodeName","column":0,"into":["科目编号","科目名称"]}]}})"));
+  const auto job = read_convert_job(path);
+  ASSERT_TRUE(job.sources[0].mapping.has_value());
+  EXPECT_EQ(job.sources[0].mapping->at("steps").size(), 1u);
 }
 
 TEST(ConvertJob, AMissingJobFileSaysSo) {

@@ -16,6 +16,7 @@
 #include "batch/mapping_checks.h"
 #include "batch/output_guard.h"
 #include "batch/run_record.h"
+#include "batch/sheet_steps.h"
 #include "common/display_error.h"
 #include "common/json_document.h"
 #include "common/log.h"
@@ -149,12 +150,32 @@ class ConvertRun {
     display_.progress(fmt::format(fmt::runtime(texts::kCleaning), name, source.sheet_type));
     std::string arguments;
     {
-      const auto grid_document = common::JsonDocument::parse(grid_text);
+      auto grid_document = common::JsonDocument::parse(grid_text);
       grid_text = std::string();
       simdjson::dom::array grid;
       if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
 
-      const auto applied = batch::apply_mapping(mapping, grid);
+      std::vector<std::string> added_fields;
+      try {
+        const auto steps = batch::read_mapping_steps(mapping, source.page, job.balance_style);
+        if (!steps.empty()) {
+          auto stepped = batch::apply_grid_steps(grid, mapping, steps);
+          grid_document = common::JsonDocument::parse(stepped.grid_text);
+          if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
+          added_fields = std::move(stepped.added_fields);
+        }
+      } catch (const steps::StepError& error) {
+        const std::string where = recorded.mapping_source == "job"
+                                      ? fmt::format("files[{}].mapping.{}", index, error.member())
+                                      : error.member();
+        fail(fmt::format(fmt::runtime(texts::kJobMemberWrong), utf8_of(job.job_path.filename()), where,
+                         error.problem()));
+      } catch (const common::DisplayError& error) {
+        fail(error.what());
+      }
+
+      auto applied = batch::apply_mapping(mapping, grid);
+      batch::name_added_columns(applied, added_fields, source.page, job.balance_style);
       const auto check = batch::check_mapping(source.page, job.balance_style, applied.titles);
       if (!check.passed()) fail(check_text(check, applied));
       if (source.page == batch::MappingPage::Balance && batch::has_repeated_codes(applied, grid)) {
