@@ -155,6 +155,18 @@ describe('one conversion at a time', () => {
 
     const output = join(session.work, 'second.xlsx');
     assert.equal(await generate(driver, output, answerPathPrompt(driver)), '文件转换完成');
+
+    // The same path again: the numbered file already there is named and replaced only when agreed.
+    await box(page, '确定关闭程序？').getByRole('button', { name: '取消' }).click();
+    await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' });
+    const saves = [];
+    page.on('request', (request) => request.url().endsWith('/bridge/call/save_excel_file') && saves.push(request));
+    await page.locator('.generate').click();
+    await answerPathPrompt(driver)(output);
+    const exists = box(page, '以下文件已存在：second-1.xlsx。');
+    await exists.getByRole('button', { name: '取消' }).click();
+    await exists.waitFor({ state: 'detached' });
+    assert.deepEqual(saves, []);
     // Cell for cell what the batch makes of the balance and B alone: A's rows are not in it.
     assertSameAsBatch(binary, session.work, { name: 'second', content: signed }, folder, [balanceFile, journalB], output);
   });
