@@ -317,9 +317,9 @@ std::vector<batch::KeptFile> kept_files(const batch::ConvertJob& job) {
   for (const auto& source : job.sources) kept.push_back({source.path, std::string(texts::kRoleInput)});
   kept.push_back({job.job_path, std::string(texts::kRoleJob)});
   try {
-    kept.push_back({templates::MappingTemplateFile::in_temp_folder().path(), std::string(texts::kRoleTemplate)});
+    kept.push_back({templates::MappingTemplateFile::in_data_folder().path(), std::string(texts::kRoleTemplate)});
   } catch (const common::DisplayError&) {
-    // No temporary folder: there is no template file to protect either.
+    // No data folder: there is no template file to protect either.
   }
   return kept;
 }
