@@ -324,12 +324,12 @@ class SmallJobs(unittest.TestCase):
 
         # A direction that is neither side stops the run and names the row.
         self.files[1]["mapping"]["steps"][3]["credit"] = ["C"]
-        result = run_convert(self.write_job())
+        result = run_convert(self.write_job(), extra=("--overwrite",))
         self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
         self.assertIn("序时账.xlsx（序时账）：第 3 行第 4 列的方向“贷”既不是借方也不是贷方", result.stderr)
         # A column beyond the sheet names the step's member.
         self.files[1]["mapping"]["steps"][0]["columns"] = [0, 9]
-        result = run_convert(self.write_job())
+        result = run_convert(self.write_job(), extra=("--overwrite",))
         self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
         self.assertIn("“files[1].mapping.steps[0].columns[1]”第 9 列不存在", result.stderr)
 
@@ -368,7 +368,9 @@ class SmallJobs(unittest.TestCase):
             return renamed, (), renamed, "任务文件"
 
         def run_record_linked_to_the_template():
-            template = self.folder / "tabrivo_temp.json"
+            # XDG_DATA_HOME is the test's folder (run_convert).
+            (self.folder / "tabrivo").mkdir(mode=0o700)
+            template = self.folder / "tabrivo" / "tabrivo_temp.json"
             template.write_text("{}", encoding="utf-8")
             (self.folder / "out" / "前端数据-manifest.json").symlink_to(template)
             return self.write_job(), (), template, "对应关系模板文件"

@@ -17,6 +17,7 @@
 #include "common/json.h"
 #include "generation/ooxml/workbook.h"
 #include "store/conversion_store.h"
+#include "user_files/user_folders.h"
 #include "workbook_test_support.h"
 
 namespace tabrivo::generation {
@@ -55,7 +56,8 @@ const std::vector<std::string> kJournalTitles = {"记账时间", "会计年", "�
 class SaveExcelFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The run's template.xlsx goes to the temporary folder; keep it here.
+    // The run's private working folder is made under the temporary folder;
+    // keep it here.
     if (const char* previous = std::getenv("TMPDIR")) previous_tmpdir_ = previous;
     ::setenv("TMPDIR", temp_.path().c_str(), 1);
     app::register_all_commands(table_);
@@ -120,7 +122,10 @@ TEST_F(SaveExcelFile, CleanedBalanceAndJournalBecomeOneImportWorkbook) {
             (std::vector<std::string>{"科目余额表-1", "凭证表-1", "核算项目余额表-1", "核算项目明细表-1"}));
   const auto& vouchers = book.sheet("凭证表-1");
   EXPECT_EQ(vouchers.last_row(), 6U);
-  EXPECT_TRUE(std::filesystem::exists(temp_.path() / "template.xlsx"));
+  // The run's template workbook is in this process's private working folder,
+  // never loose in the shared temporary folder.
+  EXPECT_TRUE(std::filesystem::exists(user_files::working_folder() / "template.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(temp_.path() / "template.xlsx"));
   EXPECT_FALSE(std::filesystem::exists(out_.path() / "前端数据.xlsx"));
 }
 

@@ -132,8 +132,13 @@ for _ in $(seq 1 100); do
 done
 [[ "$address" == http://127.0.0.1:* ]] || { cat "$work/serve.log" >&2; fail "browser mode printed no address"; }
 python3 - "$address" <<'PY' || fail "browser mode did not serve the pages"
-import sys, urllib.request
-page = urllib.request.urlopen(sys.argv[1], timeout=10).read().decode()
+import http.cookiejar, sys, urllib.request
+from urllib.parse import urljoin
+# The start address sets the session cookie; its page then sends the browser
+# on to the pages themselves.
+opener = urllib.request.build_opener(urllib.request.HTTPCookieProcessor(http.cookiejar.CookieJar()))
+opener.open(sys.argv[1], timeout=10).read()
+page = opener.open(urljoin(sys.argv[1], "/"), timeout=10).read().decode()
 sys.exit(0 if '<title>Tabrivo</title>' in page and 'id="app"' in page else 1)
 PY
 kill "${pids[-1]}"
