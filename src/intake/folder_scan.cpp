@@ -98,9 +98,9 @@ ScanResult scan_folder(std::string_view folder_path) {
   for (const auto& name : names) {
     const fs::path full_path = folder / common::path_from_utf8(name);
     try {
-      const auto sheets = list_sheet_names(full_path);
-      if (sheets.empty()) continue;
-      result.files.push_back({utf8_of(full_path), sheets.front(), "", ""});
+      for (auto& sheet : list_data_sheets(full_path)) {
+        result.files.push_back({utf8_of(full_path), std::move(sheet), "", ""});
+      }
     } catch (const ReadFailure& failure) {
       common::log_warning(fmt::format("folder scan: {} does not open: {}", utf8_of(full_path), failure.what()));
       result.files.push_back({utf8_of(full_path), "", "", texts::scan_reason(name, failure)});

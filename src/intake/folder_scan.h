@@ -1,5 +1,6 @@
 // The folder scan of get_file_info: the workbooks directly inside a folder,
-// each with the name of its first sheet, or the reason it cannot be opened.
+// one record per sheet holding data (or the first sheet when none does), or
+// one record with the reason a workbook cannot be opened.
 #pragma once
 
 #include <string>
@@ -32,9 +33,9 @@ bool is_owner_file(std::string_view file_name) noexcept;
 
 // Lists the folder in directory order and keeps regular files whose
 // extension is xlsx, xls or csv in any letter case, owner files excepted.
-// Each is opened by its content and listed with its first sheet name, or
-// with the reason it cannot be opened; a workbook without sheets is left
-// out. An owner file of a listed workbook fails the scan with a text naming
+// Each is opened by its content and listed once per sheet that holds data
+// (list_data_sheets), in the workbook's sheet order, or once with the
+// reason it cannot be opened; a workbook without sheets is left out. An owner file of a listed workbook fails the scan with a text naming
 // that workbook. A folder that cannot be listed gives an empty list.
 ScanResult scan_folder(std::string_view folder_path);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/log.h"
 #include "intake/text/csv_workbook.h"
 #include "intake/text/html_workbook.h"
 #include "intake/text/spreadsheet_ml_workbook.h"
@@ -126,16 +127,45 @@ std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path) {
   return open_workbook_bytes(read_file(path), path.stem().string());
 }
 
-std::vector<std::string> list_sheet_names(const std::filesystem::path& path) {
+namespace {
+
+// Opened to list its sheets: the readers that can skip cells (shared
+// strings, SpreadsheetML cells) do.
+std::unique_ptr<Workbook> open_for_listing(const std::filesystem::path& path) {
   std::vector<std::uint8_t> bytes = read_file(path);
   const auto format = detect_format(bytes);
   try {
-    if (format == WorkbookFormat::Xls) return xls::open_xls(std::move(bytes), true)->sheet_names();
-    if (format == WorkbookFormat::SpreadsheetMl) return text::open_spreadsheet_ml(std::move(bytes), true)->sheet_names();
+    if (format == WorkbookFormat::Xls) return xls::open_xls(std::move(bytes), true);
+    if (format == WorkbookFormat::SpreadsheetMl) return text::open_spreadsheet_ml(std::move(bytes), true);
   } catch (const std::length_error& error) {
     throw WorkbookOpenError(std::string("workbook structure too large: ") + error.what(), FailureCause::TooLarge);
   }
-  return open_workbook_bytes(std::move(bytes), path.stem().string())->sheet_names();
+  return open_workbook_bytes(std::move(bytes), path.stem().string());
+}
+
+}  // namespace
+
+std::vector<std::string> list_sheet_names(const std::filesystem::path& path) {
+  return open_for_listing(path)->sheet_names();
+}
+
+std::vector<std::string> list_data_sheets(const std::filesystem::path& path) {
+  const auto workbook = open_for_listing(path);
+  const auto& names = workbook->sheet_names();
+  std::vector<std::string> listed;
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    bool holds_data = true;
+    try {
+      holds_data = workbook->holds_data(index);
+    } catch (const ReadFailure& failure) {
+      common::log_info("listing " + path.string() + ": sheet " + names[index] + " listed unchecked: " + failure.what());
+    } catch (const std::bad_alloc&) {
+      common::log_info("listing " + path.string() + ": sheet " + names[index] + " listed unchecked: out of memory");
+    }
+    if (holds_data) listed.push_back(names[index]);
+  }
+  if (listed.empty() && !names.empty()) listed.push_back(names.front());
+  return listed;
 }
 
 }  // namespace tabrivo::intake

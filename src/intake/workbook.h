@@ -29,6 +29,11 @@ class Workbook {
   // The cells of the sheet named exactly `name`; nullopt when there is none.
   // Throws SheetReadError when the sheet's data is corrupt.
   virtual std::optional<SheetCells> read_sheet(std::string_view name) = 0;
+  // Whether sheet `index` of sheet_names() holds a value, found as cheaply as
+  // the format allows (each reader says what it relies on). May throw
+  // ReadFailure when the sheet is damaged; works on a workbook opened for
+  // its names.
+  virtual bool holds_data(std::size_t index) = 0;
 };
 
 // Files larger than this are not read: no export we can convert comes near
@@ -50,6 +55,12 @@ std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path);
 // workbook (no shared strings), the worksheet elements of SpreadsheetML,
 // the file's stem for CSV and HTML. Throws WorkbookOpenError.
 std::vector<std::string> list_sheet_names(const std::filesystem::path& path);
+
+// The sheets a folder scan lists for the workbook at `path`: those holding
+// data, in the workbook's order, or its first sheet when none does (empty
+// for a workbook without sheets). A sheet whose data cannot be checked is
+// listed, so that reading it names the damage. Throws WorkbookOpenError.
+std::vector<std::string> list_data_sheets(const std::filesystem::path& path);
 
 // The same over bytes already in memory (tests, fuzzing); `stem` names the
 // one sheet of a CSV or HTML file.

@@ -65,6 +65,98 @@ TEST(FolderScan, ListsWorkbooksAndCsvInAnyLetterCaseByContent) {
   }
 }
 
+std::vector<std::uint8_t> xlsx_documents(std::vector<std::pair<std::string, std::string>> sheets) {
+  testing::XlsxBuilder builder;
+  for (auto& [name, document] : sheets) builder.sheet_document(name, document);
+  return builder.build();
+}
+
+std::string worksheet(std::string_view inner) {
+  return std::string(R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)") +
+         std::string(inner) + "</worksheet>";
+}
+
+testing::Bytes biff_number_cell() {
+  testing::Bytes cell;
+  for (const std::uint32_t field : {0U, 0U, 15U}) testing::put_u16(cell, field);
+  testing::put_f64(cell, 1.5);
+  return testing::biff_record(0x0203, cell);
+}
+
+testing::Bytes biff_blank_cell() {
+  testing::Bytes cell;
+  for (const std::uint32_t field : {0U, 0U, 15U}) testing::put_u16(cell, field);
+  return testing::biff_record(0x0201, cell);
+}
+
+std::vector<std::uint8_t> spreadsheet_ml(std::string_view worksheets) {
+  const std::string text = std::string(R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+                                       R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">)") +
+                           std::string(worksheets) + "</Workbook>";
+  return {text.begin(), text.end()};
+}
+
+TEST(FolderScan, ListsEverySheetHoldingDataOrElseTheFirstSheet) {
+  const std::string value_row = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+  struct Case {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"one data sheet.xlsx", xlsx_with({"Sheet1"}), {"Sheet1"}},
+      {"companies.xlsx",
+       testing::XlsxBuilder().sheet("说明", "").sheet("甲公司", value_row).sheet("乙公司", value_row).build(),
+       {"甲公司", "乙公司"}},
+      {"all empty.xlsx", xlsx_with({"封面", "Sheet2"}), {"封面"}},
+      // The dimension is not trusted either way.
+      {"no dimension.xlsx", xlsx_documents({{"空", worksheet(R"(<dimension ref="A1:D10"/><sheetData/>)")},
+                                            {"数", worksheet("<sheetData>" + value_row + "</sheetData>")}}),
+       {"数"}},
+      {"dimension A1.xlsx",
+       xlsx_documents({{"满", worksheet(R"(<dimension ref="A1"/><sheetData>)" + value_row + "</sheetData>")},
+                       {"空", worksheet(R"(<dimension ref="A1:Z99"/><sheetData></sheetData>)")}}),
+       {"满"}},
+      // Formatting alone, or white space, is not a value; an inline string is.
+      {"styles only.xlsx",
+       testing::XlsxBuilder()
+           .sheet("格式", R"(<row r="1"><c r="A1" s="1"/><c r="B1" t="inlineStr"><is><t> </t></is></c></row>)")
+           .sheet("内联", R"(<row r="2"><c r="C2" t="inlineStr"><is><t>科目</t></is></c></row>)")
+           .build(),
+       {"内联"}},
+      // A sheet that cannot be checked is listed, so reading it names the damage.
+      {"damaged.xlsx", xlsx_documents({{"空", worksheet("<sheetData/>")}, {"坏", worksheet("<sheetData><row")}}),
+       {"坏"}},
+      {"periods.xls",
+       testing::compound_file(u"Workbook",
+                              testing::biff_workbook_stream({}, {{u"空白", biff_blank_cell()}, {u"一月", biff_number_cell()},
+                                                                 {u"二月", biff_number_cell()}}))
+           .bytes,
+       {"一月", "二月"}},
+      {"blank.xls",
+       testing::compound_file(u"Workbook", testing::biff_workbook_stream({}, {{u"甲", {}}, {u"乙", biff_blank_cell()}}))
+           .bytes,
+       {"甲"}},
+      {"export.xls",
+       spreadsheet_ml(R"(<Worksheet ss:Name="空"><Table><Row><Cell><Data ss:Type="String"> </Data></Cell></Row></Table></Worksheet>)"
+                      R"(<Worksheet ss:Name="余额"><Table><Row><Cell><Data ss:Type="Number">1</Data></Cell></Row></Table></Worksheet>)"),
+       {"余额"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::TempFolder folder;
+    write_file(folder.path() / fs::path(c.name), c.bytes);
+    const ScanResult result = scan_folder(folder.path().string());
+    std::vector<std::string> listed;
+    for (const auto& file : result.files) {
+      EXPECT_EQ(file.reason, "");
+      EXPECT_EQ(fs::path(file.file_path).filename(), fs::path(c.name));
+      listed.push_back(file.sheet_name);
+    }
+    EXPECT_EQ(listed, c.listed);
+  }
+}
+
 TEST(FolderScan, AFileThatDoesNotOpenIsListedWithItsReasonBesideTheOthers) {
   const testing::TempFolder folder;
   write_file(folder.path() / "good.xlsx", xlsx_with({"Sheet1"}));

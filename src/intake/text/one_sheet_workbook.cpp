@@ -16,6 +16,9 @@ class OneSheetWorkbook : public Workbook {
     if (name != names_.front()) return std::nullopt;
     return parse_(std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()));
   }
+  // The one sheet is listed whether or not it holds data; parsing it to
+  // know would cost the scan a whole read.
+  bool holds_data(std::size_t) override { return true; }
 
  private:
   std::vector<std::uint8_t> bytes_;

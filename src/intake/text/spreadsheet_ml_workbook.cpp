@@ -31,11 +31,17 @@ class CellsHandler : public XmlHandler {
     if (name == "Worksheet") {
       names_.emplace_back(attribute(attributes, "Name"));
       sheets_.emplace_back();
+      holds_data_.push_back(false);
       row_ = column_ = 0;
       any_row_ = false;
       return;
     }
-    if (names_only_ || sheets_.empty()) return;
+    if (sheets_.empty()) return;
+    if (names_only_) {
+      // A listing notes only whether the sheet holds a value.
+      if (name == "Data") in_data_ = true;
+      return;
+    }
     if (name == "Row") {
       const std::string_view index = attribute(attributes, "Index");
       row_ = index.empty() ? (any_row_ ? row_ + 1 : 0) : positive_index(index, kMaxRows, "row index");
@@ -57,7 +63,11 @@ class CellsHandler : public XmlHandler {
   }
 
   void end(std::string_view name) override {
-    if (names_only_ || sheets_.empty()) return;
+    if (sheets_.empty()) return;
+    if (names_only_) {
+      if (name == "Data") in_data_ = false;
+      return;
+    }
     if (name == "Data") {
       in_data_ = false;
       add_cell();
@@ -67,11 +77,17 @@ class CellsHandler : public XmlHandler {
   }
 
   void text(std::string_view data) override {
-    if (in_data_) value_.append(data);
+    if (!in_data_) return;
+    if (!names_only_) {
+      value_.append(data);
+    } else if (!common::trim_white_space(data).empty()) {
+      holds_data_.back() = true;
+    }
   }
 
   std::vector<std::string>& names() { return names_; }
   std::vector<SheetCells>& sheets() { return sheets_; }
+  std::vector<bool>& holds_data() { return holds_data_; }
 
  private:
   void add_cell() {
@@ -104,6 +120,7 @@ class CellsHandler : public XmlHandler {
   bool names_only_;
   std::vector<std::string> names_;
   std::vector<SheetCells> sheets_;
+  std::vector<bool> holds_data_;  // filled only for a listing
   std::uint32_t row_ = 0;
   std::uint32_t column_ = 0;
   std::uint32_t merge_across_ = 0;
@@ -120,7 +137,11 @@ class SpreadsheetMlWorkbook : public Workbook {
     xlsx::parse_xml_part(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), handler,
                          "SpreadsheetML");
     names_ = std::move(handler.names());
-    if (!names_only) sheets_ = std::move(handler.sheets());
+    if (names_only) {
+      holds_data_ = std::move(handler.holds_data());
+    } else {
+      sheets_ = std::move(handler.sheets());
+    }
   }
 
   const std::vector<std::string>& sheet_names() const noexcept override { return names_; }
@@ -134,10 +155,16 @@ class SpreadsheetMlWorkbook : public Workbook {
     }
     return std::nullopt;
   }
+  // Known from the one parse: a Data element with text other than white space.
+  bool holds_data(std::size_t index) override {
+    if (index < holds_data_.size()) return holds_data_[index];
+    return !sheets_.at(index).cells.empty();
+  }
 
  private:
   std::vector<std::string> names_;
   std::vector<SheetCells> sheets_;
+  std::vector<bool> holds_data_;
 };
 
 }  // namespace

@@ -169,4 +169,37 @@ SheetCells read_biff_sheet(std::span<const std::uint8_t> stream, std::size_t off
   return builder.finish();
 }
 
+bool biff_sheet_holds_data(std::span<const std::uint8_t> stream, std::size_t offset) {
+  try {
+    RecordStream records(stream, offset);
+    Record record;
+    if (!records.next(record) || record.type != record_type::kBof) throw SheetReadError("no BOF at the sheet offset");
+    int depth = 1;
+    while (records.next(record)) {
+      switch (record.type) {
+        case record_type::kBof:
+          ++depth;
+          break;
+        case record_type::kEof:
+          if (--depth == 0) return false;
+          break;
+        case record_type::kNumber:
+        case record_type::kRk:
+        case record_type::kMulRk:
+        case record_type::kLabelSst:
+        case record_type::kLabel:
+        case record_type::kBoolErr:
+        case record_type::kFormula:
+          // Counted at any depth, as the reader keeps them.
+          return true;
+        default:
+          break;
+      }
+    }
+  } catch (const BiffError& error) {
+    throw SheetReadError(error.what());
+  }
+  return false;
+}
+
 }  // namespace tabrivo::intake::xls

@@ -23,4 +23,13 @@ SheetCells read_biff_sheet(std::span<const std::uint8_t> stream, std::size_t off
                            const std::vector<std::string>& sst, const std::vector<CellKind>& xf_kinds,
                            std::string_view byte_charset = {});
 
+// Whether the sheet substream at `offset` has a record holding a value
+// (number, text, boolean, error or formula) before its EOF. Walks the
+// records up to the first such one, which follows the few header records
+// (DIMENSIONS is not trusted: writers leave it zero or wrong). A FORMULA
+// counts even when its cached result is an empty text, and a LABELSST even
+// when its string is empty: the shared strings are not read for this.
+// Throws SheetReadError when there is no BOF at the offset.
+bool biff_sheet_holds_data(std::span<const std::uint8_t> stream, std::size_t offset);
+
 }  // namespace tabrivo::intake::xls

@@ -45,6 +45,7 @@ class XlsWorkbook : public Workbook {
     const auto& sheet = sheets_[static_cast<std::size_t>(found - names_.begin())];
     return read_biff_sheet(stream_, sheet.offset, sst_, xf_kinds_, byte_charset_);
   }
+  bool holds_data(std::size_t index) override { return biff_sheet_holds_data(stream_, sheets_.at(index).offset); }
 
  private:
   void read_globals() {

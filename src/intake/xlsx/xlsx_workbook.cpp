@@ -4,6 +4,7 @@
 
 #include "intake/xlsx/shared_strings.h"
 #include "intake/xlsx/sheet_pipeline.h"
+#include "intake/xlsx/sheet_presence.h"
 #include "intake/xlsx/styles.h"
 #include "intake/xlsx/workbook_part.h"
 #include "intake/xlsx/xml_part.h"
@@ -49,6 +50,19 @@ class XlsxWorkbook : public Workbook {
         if (auto part = archive_.extract(info_.styles_part)) style_kinds = read_style_kinds(*part);
       }
       return scan_sheet_part(archive_, found->part, shared_strings_, style_kinds);
+    } catch (const zip::ZipError& error) {
+      throw SheetReadError(error.what());
+    } catch (const XmlError& error) {
+      throw SheetReadError(error.what());
+    }
+  }
+
+  bool holds_data(std::size_t index) override {
+    const SheetEntry& sheet = info_.sheets.at(index);
+    try {
+      if (sheet.part.empty() || !archive_.contains(sheet.part)) throw SheetReadError("missing part " + sheet.part);
+      check_inflated_size(sheet.part);
+      return sheet_part_holds_data(archive_, sheet.part);
     } catch (const zip::ZipError& error) {
       throw SheetReadError(error.what());
     } catch (const XmlError& error) {

@@ -71,6 +71,44 @@ std::string declared_encoding(std::string_view xml) {
   return name;
 }
 
+struct XmlPieceParser::State {
+  std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser{nullptr, &XML_ParserFree};
+  ParseState parse;
+  std::string part;
+};
+
+XmlPieceParser::XmlPieceParser(XmlHandler& handler, std::string_view part) : state_(std::make_unique<State>()) {
+  state_->parser.reset(XML_ParserCreate("UTF-8"));
+  if (!state_->parser) throw std::bad_alloc();
+  state_->parse = ParseState{state_->parser.get(), &handler, false, nullptr};
+  state_->part = std::string(part);
+  XML_Parser parser = state_->parser.get();
+  XML_SetUserData(parser, &state_->parse);
+  XML_SetElementHandler(parser, on_start, on_end);
+  XML_SetCharacterDataHandler(parser, on_text);
+  XML_SetStartDoctypeDeclHandler(parser, on_doctype);
+}
+
+XmlPieceParser::~XmlPieceParser() = default;
+
+void XmlPieceParser::feed(std::string_view piece, bool last) {
+  constexpr std::size_t kPiece = std::size_t{1} << 28;
+  XML_Parser parser = state_->parser.get();
+  std::size_t pos = 0;
+  do {
+    const std::size_t length = std::min(kPiece, piece.size() - pos);
+    const bool final_piece = last && pos + length == piece.size();
+    const auto status = XML_Parse(parser, piece.data() + pos, static_cast<int>(length), final_piece);
+    if (state_->parse.failure) std::rethrow_exception(state_->parse.failure);
+    if (state_->parse.has_doctype) throw XmlError(state_->part + ": document type declarations are refused");
+    if (status != XML_STATUS_OK) {
+      throw XmlError(state_->part + ": " + XML_ErrorString(XML_GetErrorCode(parser)) + " at line " +
+                     std::to_string(XML_GetCurrentLineNumber(parser)));
+    }
+    pos += length;
+  } while (pos < piece.size());
+}
+
 void parse_xml_part(std::string_view xml, XmlHandler& handler, std::string_view part) {
   // The parser is told the text is UTF-8, which overrides the declaration, so
   // a part declared in another character set (GBK from some exporters) is
@@ -81,29 +119,8 @@ void parse_xml_part(std::string_view xml, XmlHandler& handler, std::string_view 
     converted = text::to_utf8(xml, encoding);
     xml = converted;
   }
-  const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
-      XML_ParserCreate("UTF-8"), &XML_ParserFree);
-  if (!parser) throw std::bad_alloc();
-  ParseState state{parser.get(), &handler, false, nullptr};
-  XML_SetUserData(parser.get(), &state);
-  XML_SetElementHandler(parser.get(), on_start, on_end);
-  XML_SetCharacterDataHandler(parser.get(), on_text);
-  XML_SetStartDoctypeDeclHandler(parser.get(), on_doctype);
-
-  constexpr std::size_t kPiece = std::size_t{1} << 28;
-  std::size_t pos = 0;
-  do {
-    const std::size_t piece = std::min(kPiece, xml.size() - pos);
-    const bool last = pos + piece == xml.size();
-    const auto status = XML_Parse(parser.get(), xml.data() + pos, static_cast<int>(piece), last);
-    if (state.failure) std::rethrow_exception(state.failure);
-    if (state.has_doctype) throw XmlError(std::string(part) + ": document type declarations are refused");
-    if (status != XML_STATUS_OK) {
-      throw XmlError(std::string(part) + ": " + XML_ErrorString(XML_GetErrorCode(parser.get())) +
-                     " at line " + std::to_string(XML_GetCurrentLineNumber(parser.get())));
-    }
-    pos += piece;
-  } while (pos < xml.size());
+  XmlPieceParser parser(handler, part);
+  parser.feed(xml, true);
 }
 
 std::string_view attribute(const char** attributes, std::string_view name) noexcept {

@@ -4,6 +4,7 @@
 // part of a workbook has one, and refusing it rules out entity expansion.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,23 @@ class XmlHandler {
 // converted first; SheetReadError when that set is unknown or the bytes are
 // not valid in it.
 void parse_xml_part(std::string_view xml, XmlHandler& handler, std::string_view part);
+
+// The same parse fed in pieces, for a part read as it inflates; the text
+// must be UTF-8. Throws XmlError from feed() as parse_xml_part does.
+class XmlPieceParser {
+ public:
+  XmlPieceParser(XmlHandler& handler, std::string_view part);
+  ~XmlPieceParser();
+  XmlPieceParser(const XmlPieceParser&) = delete;
+  XmlPieceParser& operator=(const XmlPieceParser&) = delete;
+
+  // `last` ends the document: a part cut short fails here.
+  void feed(std::string_view piece, bool last);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The upper-cased encoding of the XML declaration, or empty when none is declared.
 std::string declared_encoding(std::string_view xml);
