@@ -40,11 +40,11 @@ bool same_columns(const table::Table& a, const table::Table& b) {
 
 table::Table stack_map(const store::TableMap& tables) {
   std::vector<const table::Table*> parts;
-  for (const auto& [path, table] : tables) {
+  for (const auto& [source, table] : tables) {
     if (parts.empty() || same_columns(*parts.front(), table)) {
       parts.push_back(&table);
     } else {
-      common::log_warning("generation: skipping a table with other columns: " + path);
+      common::log_warning("generation: skipping a table with other columns: " + source.path + " [" + source.sheet + "]");
     }
   }
   if (parts.empty()) return {};

@@ -17,52 +17,52 @@ void ConversionStore::store_balance(table::Table table, const OnStored& on_store
   // `previous` is released here, outside the lock.
 }
 
-void ConversionStore::store_in_map(Cell<TableMap>& cell, std::string path, table::Table table,
+void ConversionStore::store_in_map(Cell<TableMap>& cell, SourceSheet source, table::Table table,
                                    const OnStored& on_stored) {
   std::optional<table::Table> previous;
   {
     const std::lock_guard lock(cell.mutex);
-    auto [it, inserted] = cell.value.try_emplace(std::move(path));
+    auto [it, inserted] = cell.value.try_emplace(std::move(source));
     if (!inserted) previous = std::move(it->second);
     it->second = std::move(table);
     if (on_stored) on_stored();
   }
 }
 
-void ConversionStore::store_journal(std::string path, table::Table table,
+void ConversionStore::store_journal(SourceSheet source, table::Table table,
                                     const OnStored& on_stored) {
-  store_in_map(journals_, std::move(path), std::move(table), on_stored);
+  store_in_map(journals_, std::move(source), std::move(table), on_stored);
 }
 
-void ConversionStore::store_aux_balance(std::string path, table::Table table,
+void ConversionStore::store_aux_balance(SourceSheet source, table::Table table,
                                         const OnStored& on_stored) {
-  store_in_map(aux_balances_, std::move(path), std::move(table), on_stored);
+  store_in_map(aux_balances_, std::move(source), std::move(table), on_stored);
 }
 
-void ConversionStore::store_aux_detail(std::string path, table::Table table,
+void ConversionStore::store_aux_detail(SourceSheet source, table::Table table,
                                        const OnStored& on_stored) {
-  store_in_map(aux_details_, std::move(path), std::move(table), on_stored);
+  store_in_map(aux_details_, std::move(source), std::move(table), on_stored);
 }
 
-CleaningTicket ConversionStore::issue_ticket(Slot slot, std::string path) {
+CleaningTicket ConversionStore::issue_ticket(Slot slot, SourceSheet source) {
   CleaningTicket ticket;
   ticket.conversion = conversion_.load();
   ticket.slot = slot;
-  ticket.path = slot == Slot::Balance ? std::string() : std::move(path);
+  ticket.source = slot == Slot::Balance ? SourceSheet() : std::move(source);
   const std::lock_guard lock(requests_mutex_);
   ticket.request = ++last_request_;
-  latest_claims_[{ticket.slot, ticket.path}] = ticket.request;
+  latest_claims_[{ticket.slot, ticket.source}] = ticket.request;
   return ticket;
 }
 
 bool ConversionStore::is_latest_claim(const CleaningTicket& ticket) const {
-  const auto found = latest_claims_.find(std::pair{ticket.slot, ticket.path});
+  const auto found = latest_claims_.find(std::pair{ticket.slot, ticket.source});
   return found != latest_claims_.end() && found->second == ticket.request;
 }
 
-void ConversionStore::forget_claim(Slot slot, std::string_view path) {
+void ConversionStore::forget_claim(Slot slot, const SourceSheet& source) {
   const std::lock_guard lock(requests_mutex_);
-  latest_claims_.erase(std::pair{slot, std::string(slot == Slot::Balance ? std::string_view() : path)});
+  latest_claims_.erase(std::pair{slot, slot == Slot::Balance ? SourceSheet() : source});
 }
 
 StoreOutcome ConversionStore::store(const CleaningTicket& ticket, table::Table table,
@@ -73,7 +73,7 @@ StoreOutcome ConversionStore::store(const CleaningTicket& ticket, table::Table t
     if (ticket.conversion != conversion_.load()) return StoreOutcome::OldConversion;
     const std::lock_guard lock(requests_mutex_);
     if (!is_latest_claim(ticket)) return StoreOutcome::Superseded;
-    latest_claims_.erase(std::pair{ticket.slot, ticket.path});
+    latest_claims_.erase(std::pair{ticket.slot, ticket.source});
     return StoreOutcome::Stored;
   };
   std::optional<table::Table> previous;  // released on return, after the lock
@@ -81,7 +81,7 @@ StoreOutcome ConversionStore::store(const CleaningTicket& ticket, table::Table t
     const std::lock_guard lock(cell.mutex);
     const StoreOutcome outcome = claim();
     if (outcome != StoreOutcome::Stored) return outcome;
-    auto [it, inserted] = cell.value.try_emplace(ticket.path);
+    auto [it, inserted] = cell.value.try_emplace(ticket.source);
     if (!inserted) previous = std::move(it->second);
     it->second = std::move(table);
     if (on_stored) on_stored();
@@ -133,12 +133,12 @@ void ConversionStore::clear_all() {
   // The old tables are released here, after every lock is free again.
 }
 
-void ConversionStore::clear_one(std::string_view path, std::string_view old_type) {
-  auto erase_from = [this, path](Cell<TableMap>& cell, Slot slot) {
+void ConversionStore::clear_one(const SourceSheet& source, std::string_view old_type) {
+  auto erase_from = [this, &source](Cell<TableMap>& cell, Slot slot) {
     std::optional<table::Table> removed;
     const std::lock_guard lock(cell.mutex);
-    forget_claim(slot, path);
-    if (const auto it = cell.value.find(path); it != cell.value.end()) {
+    forget_claim(slot, source);
+    if (const auto it = cell.value.find(source); it != cell.value.end()) {
       removed = std::move(it->second);
       cell.value.erase(it);
     }
@@ -148,7 +148,7 @@ void ConversionStore::clear_one(std::string_view path, std::string_view old_type
   std::optional<table::Table> removed;
   if (old_type == domain::kSheetBalance) {
     const std::lock_guard lock(balance_.mutex);
-    forget_claim(Slot::Balance, path);
+    forget_claim(Slot::Balance, source);
     removed = std::exchange(balance_.value, std::nullopt);
   } else if (old_type == domain::kSheetJournal) {
     removed = erase_from(journals_, Slot::Journal);
@@ -168,27 +168,27 @@ std::optional<table::Table> ConversionStore::balance() const {
 
 namespace {
 
-std::optional<table::Table> find_in(const TableMap& map, std::string_view path) {
-  const auto it = map.find(path);
+std::optional<table::Table> find_in(const TableMap& map, const SourceSheet& source) {
+  const auto it = map.find(source);
   if (it == map.end()) return std::nullopt;
   return it->second;
 }
 
 }  // namespace
 
-std::optional<table::Table> ConversionStore::journal(std::string_view path) const {
+std::optional<table::Table> ConversionStore::journal(const SourceSheet& source) const {
   const std::lock_guard lock(journals_.mutex);
-  return find_in(journals_.value, path);
+  return find_in(journals_.value, source);
 }
 
-std::optional<table::Table> ConversionStore::aux_balance(std::string_view path) const {
+std::optional<table::Table> ConversionStore::aux_balance(const SourceSheet& source) const {
   const std::lock_guard lock(aux_balances_.mutex);
-  return find_in(aux_balances_.value, path);
+  return find_in(aux_balances_.value, source);
 }
 
-std::optional<table::Table> ConversionStore::aux_detail(std::string_view path) const {
+std::optional<table::Table> ConversionStore::aux_detail(const SourceSheet& source) const {
   const std::lock_guard lock(aux_details_.mutex);
-  return find_in(aux_details_.value, path);
+  return find_in(aux_details_.value, source);
 }
 
 std::size_t ConversionStore::journal_count() const {

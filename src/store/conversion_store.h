@@ -2,7 +2,8 @@
 //
 // Four independent cells, each behind its own lock: the balance slot (one
 // table), and the journal, auxiliary balance and auxiliary detail maps (keyed
-// by the exact source path the page sent). Every operation that takes several
+// by the exact source path and sheet name the page sent, so two sheets of
+// one workbook are two sources). Every operation that takes several
 // locks takes them in that order, so no two operations can deadlock. Locks are
 // scoped, so a thread that throws while holding one leaves the cell usable.
 // All members are safe to call from any thread.
@@ -16,12 +17,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "table/table.h"
 
 namespace tabrivo::store {
 
-using TableMap = std::map<std::string, table::Table, std::less<>>;
+// One sheet of a source workbook: what a cleaned table came from.
+struct SourceSheet {
+  std::string path;
+  std::string sheet;  // "" from a caller that names no sheet
+
+  SourceSheet() = default;
+  SourceSheet(std::string source_path, std::string sheet_name)
+      : path(std::move(source_path)), sheet(std::move(sheet_name)) {}
+  // A path written out alone (tests, the balance slot's "") names no sheet;
+  // a path held in a string must say its sheet.
+  SourceSheet(const char* source_path) : path(source_path) {}  // NOLINT(google-explicit-constructor)
+
+  friend auto operator<=>(const SourceSheet&, const SourceSheet&) = default;
+  friend bool operator==(const SourceSheet&, const SourceSheet&) = default;
+};
+
+using TableMap = std::map<SourceSheet, table::Table>;
 
 class GenerationAccess;
 
@@ -35,7 +53,7 @@ struct CleaningTicket {
   std::uint64_t conversion = 0;
   std::uint64_t request = 0;
   Slot slot = Slot::Balance;
-  std::string path;  // empty for the balance slot
+  SourceSheet source;  // empty for the balance slot
 };
 
 enum class StoreOutcome {
@@ -55,16 +73,16 @@ class ConversionStore {
   using OnStored = std::function<void()>;
 
   void store_balance(table::Table table, const OnStored& on_stored = {});
-  void store_journal(std::string path, table::Table table, const OnStored& on_stored = {});
-  void store_aux_balance(std::string path, table::Table table, const OnStored& on_stored = {});
-  void store_aux_detail(std::string path, table::Table table, const OnStored& on_stored = {});
+  void store_journal(SourceSheet source, table::Table table, const OnStored& on_stored = {});
+  void store_aux_balance(SourceSheet source, table::Table table, const OnStored& on_stored = {});
+  void store_aux_detail(SourceSheet source, table::Table table, const OnStored& on_stored = {});
 
   // The identity of the current conversion; clear_all advances it.
   std::uint64_t conversion() const noexcept { return conversion_.load(); }
 
-  // Claims the slot (and the file's place in it) for a cleaning about to
+  // Claims the slot (and the sheet's place in it) for a cleaning about to
   // start; any earlier claim on the same place becomes superseded.
-  CleaningTicket issue_ticket(Slot slot, std::string path);
+  CleaningTicket issue_ticket(Slot slot, SourceSheet source);
 
   // Stores the table only if the ticket is still the latest claim of the
   // current conversion; `on_stored` runs only when it is stored.
@@ -75,11 +93,11 @@ class ConversionStore {
   // every worker of the old one stores nothing.
   void clear_all();
 
-  // Removes what `path` contributed under its former sheet type `old_type`:
-  // "科目余额表" empties the balance slot whoever filled it; the three other
-  // sheet types remove `path` from their map; any other text does nothing.
-  // Cleanings of that place still running will store nothing.
-  void clear_one(std::string_view path, std::string_view old_type);
+  // Removes what `source` contributed under its former sheet type
+  // `old_type`: "科目余额表" empties the balance slot whoever filled it; the
+  // three other sheet types remove `source` from their map; any other text
+  // does nothing. Cleanings of that place still running will store nothing.
+  void clear_one(const SourceSheet& source, std::string_view old_type);
 
   // Takes all four locks in order and hands them to the generation run,
   // which releases each cell when it is done with it.
@@ -87,9 +105,9 @@ class ConversionStore {
 
   // Copies for inspection (tests, diagnostics); each takes one lock.
   std::optional<table::Table> balance() const;
-  std::optional<table::Table> journal(std::string_view path) const;
-  std::optional<table::Table> aux_balance(std::string_view path) const;
-  std::optional<table::Table> aux_detail(std::string_view path) const;
+  std::optional<table::Table> journal(const SourceSheet& source) const;
+  std::optional<table::Table> aux_balance(const SourceSheet& source) const;
+  std::optional<table::Table> aux_detail(const SourceSheet& source) const;
   std::size_t journal_count() const;
   std::size_t aux_balance_count() const;
   std::size_t aux_detail_count() const;
@@ -104,11 +122,11 @@ class ConversionStore {
     T value;
   };
 
-  static void store_in_map(Cell<TableMap>& cell, std::string path, table::Table table,
+  static void store_in_map(Cell<TableMap>& cell, SourceSheet source, table::Table table,
                            const OnStored& on_stored);
 
   // Under requests_mutex_, which is always taken after any cell lock.
-  void forget_claim(Slot slot, std::string_view path);
+  void forget_claim(Slot slot, const SourceSheet& source);
   bool is_latest_claim(const CleaningTicket& ticket) const;
 
   Cell<std::optional<table::Table>> balance_;
@@ -121,7 +139,7 @@ class ConversionStore {
   std::atomic<std::uint64_t> conversion_{1};
   mutable std::mutex requests_mutex_;
   std::uint64_t last_request_ = 0;
-  std::map<std::pair<Slot, std::string>, std::uint64_t, std::less<>> latest_claims_;
+  std::map<std::pair<Slot, SourceSheet>, std::uint64_t> latest_claims_;
 };
 
 }  // namespace tabrivo::store

@@ -79,6 +79,12 @@ bool MappingTemplateFile::carry_over_from(const std::filesystem::path& legacy_fo
 
 std::optional<Json> MappingTemplateFile::find(std::string_view file_path,
                                               std::string_view sheet_type) const {
+  return find(file_path, {}, sheet_type, {});
+}
+
+std::optional<Json> MappingTemplateFile::find(std::string_view file_path, std::string_view sheet,
+                                              std::string_view sheet_type,
+                                              const std::function<bool()>& is_first_sheet) const {
   user_files::FileRead read = user_files::read_whole_file(path_);
   if (read.status == user_files::ReadStatus::Missing) {
     try {
@@ -99,6 +105,19 @@ std::optional<Json> MappingTemplateFile::find(std::string_view file_path,
   if (!content || !content->is_object()) return std::nullopt;
   const auto entry = content->find(file_path);
   if (entry == content->end() || !entry->is_object()) return std::nullopt;
+  if (!sheet.empty()) {
+    const auto sheets = entry->find(kSheetsMember);
+    if (sheets != entry->end() && sheets->is_object()) {
+      const auto own = sheets->find(sheet);
+      if (own != sheets->end() && own->is_object()) {
+        const auto found = own->find(sheet_type);
+        if (found == own->end()) return std::nullopt;
+        return *found;
+      }
+    }
+    if (!is_first_sheet || !is_first_sheet()) return std::nullopt;
+  }
+  if (sheet_type == kSheetsMember) return std::nullopt;
   const auto found = entry->find(sheet_type);
   if (found == entry->end()) return std::nullopt;
   return *found;
@@ -106,6 +125,11 @@ std::optional<Json> MappingTemplateFile::find(std::string_view file_path,
 
 void MappingTemplateFile::save(const std::string& file_path, const std::string& sheet_type,
                                Json mapping_template) const {
+  save(file_path, {}, sheet_type, std::move(mapping_template));
+}
+
+void MappingTemplateFile::save(const std::string& file_path, const std::string& sheet,
+                               const std::string& sheet_type, Json mapping_template) const {
   std::optional<user_files::FileLock> lock;
   try {
     lock.emplace(lock_path_);
@@ -143,8 +167,23 @@ void MappingTemplateFile::save(const std::string& file_path, const std::string& 
     }
   }
 
+  Json former = content.contains(file_path) ? std::move(content[file_path]) : Json::object();
+  if (!former.is_object()) former = Json::object();
+  Json sheets = former.contains(kSheetsMember) ? std::move(former[kSheetsMember]) : Json();
+  if (!sheets.is_object()) sheets = Json();
   Json entry = Json::object();
-  entry[sheet_type] = std::move(mapping_template);
+  Json typed = Json::object();
+  typed[sheet_type] = std::move(mapping_template);
+  if (sheet.empty()) {
+    entry = std::move(typed);
+  } else {
+    // The path-alone template stays beside the sheets: it still serves the
+    // first sheet until that one is saved.
+    for (auto& [key, value] : former.items()) entry[key] = std::move(value);
+    if (sheets.is_null()) sheets = Json::object();
+    sheets[sheet] = std::move(typed);
+  }
+  if (!sheets.is_null()) entry[kSheetsMember] = std::move(sheets);
   content[file_path] = std::move(entry);
 
   std::string text;

@@ -2,6 +2,15 @@
 // by the exact source workbook path, then by the one sheet type last saved
 // for it. The program never deletes it.
 //
+// A template saved for one sheet of a workbook sits in the path's entry
+// under "sheets", then the sheet name, then the one sheet type last saved
+// for that sheet:
+//   {"/d/账套.xlsx": {"序时账": {...},
+//                     "sheets": {"甲公司": {"序时账": {...}}, "乙公司": {...}}}}
+// A sheet type directly in the entry was saved for the path alone, as files
+// written before a workbook's sheets were listed one by one hold them; it
+// serves the workbook's first sheet while that sheet has no entry of its own.
+//
 // Saves are serialised across threads and processes (read, change, write as
 // one step under a flock on "tabrivo_temp.json.lock" beside it) so two pages
 // or two programs saving at once both keep their entry, and every write
@@ -12,6 +21,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +33,9 @@ namespace tabrivo::templates {
 inline constexpr std::string_view kTemplateFileName = "tabrivo_temp.json";
 inline constexpr std::string_view kBackupFileName = "tabrivo_temp.json.bak";
 inline constexpr std::string_view kLockFileName = "tabrivo_temp.json.lock";
+// The member of a path's entry holding its templates sheet by sheet; no
+// sheet type has this name.
+inline constexpr const char* kSheetsMember = "sheets";
 
 class MappingTemplateFile {
  public:
@@ -49,12 +62,25 @@ class MappingTemplateFile {
   // failures go to the log. Safe to call from any thread.
   std::optional<Json> find(std::string_view file_path, std::string_view sheet_type) const;
 
+  // The template saved for this sheet and sheet type; when the sheet has no
+  // entry of its own and `is_first_sheet()` says it is the workbook's first
+  // sheet, the one saved for the path alone. An empty `sheet` is the path
+  // alone. `is_first_sheet` runs only when that fallback is needed.
+  std::optional<Json> find(std::string_view file_path, std::string_view sheet, std::string_view sheet_type,
+                           const std::function<bool()>& is_first_sheet) const;
+
   // Makes {sheet_type: mapping_template} the entry of `file_path`: an
   // existing entry keeps its place, a new one goes last. Throws DisplayError
   // when the file cannot be read or written or holds JSON that is neither an
   // object nor null; the file is then unchanged. Safe to call from any
   // thread.
   void save(const std::string& file_path, const std::string& sheet_type,
+            Json mapping_template) const;
+
+  // Makes {sheet_type: mapping_template} the entry of `sheet` in the path's
+  // "sheets"; the path's other sheets and its template for the path alone
+  // stay. An empty `sheet` saves for the path alone (its "sheets" stay).
+  void save(const std::string& file_path, const std::string& sheet, const std::string& sheet_type,
             Json mapping_template) const;
 
  private:

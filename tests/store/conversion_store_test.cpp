@@ -38,6 +38,34 @@ TEST(ConversionStore, LaterCleaningOfTheSameFileReplacesTheEarlierOne) {
   EXPECT_EQ(tag_of(store.balance()), "from b");
 }
 
+// One workbook with a sheet per company or period: each sheet is a source
+// of its own, whose table, claim and removal leave the other sheets alone.
+TEST(ConversionStore, SheetsOfOneWorkbookAreKeptApart) {
+  ConversionStore store;
+  const SourceSheet first{"/d/book.xlsx", "甲公司"};
+  const SourceSheet second{"/d/book.xlsx", "乙公司"};
+  store.store_journal(first, tagged_table("甲 journal"));
+  store.store_journal(second, tagged_table("乙 journal"));
+  store.store_aux_balance(first, tagged_table("甲 aux"));
+  store.store_aux_balance(second, tagged_table("乙 aux"));
+  EXPECT_EQ(store.journal_count(), 2U);
+  EXPECT_EQ(tag_of(store.journal(first)), "甲 journal");
+  EXPECT_EQ(tag_of(store.journal(second)), "乙 journal");
+  EXPECT_FALSE(store.journal("/d/book.xlsx").has_value());  // a path alone is a third source
+
+  const CleaningTicket of_first = store.issue_ticket(Slot::Journal, first);
+  const CleaningTicket of_second = store.issue_ticket(Slot::Journal, second);
+  EXPECT_EQ(store.store(of_second, tagged_table("乙 again")), StoreOutcome::Stored);
+  EXPECT_EQ(store.store(of_first, tagged_table("甲 again")), StoreOutcome::Stored);
+
+  store.clear_one(second, "辅助科目余额表");
+  EXPECT_EQ(store.aux_balance_count(), 1U);
+  EXPECT_EQ(tag_of(store.aux_balance(first)), "甲 aux");
+  store.clear_one(first, "序时账");
+  EXPECT_EQ(store.journal_count(), 1U);
+  EXPECT_EQ(tag_of(store.journal(second)), "乙 again");
+}
+
 // A cleaning asked for in one conversion and finished after the next began
 // must not land in the next one's output.
 TEST(ConversionStore, TicketsOfAnAbandonedConversionStoreNothing) {
@@ -88,7 +116,7 @@ TEST(ConversionStore, ClearOneSupersedesCleaningsStillRunningForThatPlace) {
   struct Case {
     Slot slot;
     std::string_view old_type;
-    std::string_view cleared_path;
+    const char* cleared_path;
     StoreOutcome outcome;
   };
   const Case kCases[] = {
@@ -111,7 +139,7 @@ TEST(ConversionStore, ClearOneSupersedesCleaningsStillRunningForThatPlace) {
 TEST(ConversionStore, ClearOneRemovesWhatTheFileContributedUnderItsOldType) {
   struct Case {
     std::string_view old_type;
-    std::string_view path;
+    const char* path;
     std::size_t balances, journals, aux_balances, aux_details;
   };
   const Case kCases[] = {

@@ -30,9 +30,9 @@ TEST(StoreConcurrency, CleaningsClearsAndGenerationRunsNeverDeadlock) {
         auto sent = [&] { ++events_sent; };
         switch ((worker + round) % 4) {
           case 0: store.store_balance(tagged_table(path), sent); break;
-          case 1: store.store_journal(path, tagged_table(path), sent); break;
-          case 2: store.store_aux_balance(path, tagged_table(path), sent); break;
-          default: store.store_aux_detail(path, tagged_table(path), sent); break;
+          case 1: store.store_journal({path, "Sheet1"}, tagged_table(path), sent); break;
+          case 2: store.store_aux_balance({path, "Sheet1"}, tagged_table(path), sent); break;
+          default: store.store_aux_detail({path, "Sheet1"}, tagged_table(path), sent); break;
         }
       }
     });
@@ -41,7 +41,7 @@ TEST(StoreConcurrency, CleaningsClearsAndGenerationRunsNeverDeadlock) {
   threads.emplace_back([&] {
     for (int round = 0; round < kRounds; ++round) {
       store.clear_all();
-      store.clear_one("file1.xlsx", round % 2 == 0 ? "序时账" : "科目余额表");
+      store.clear_one({"file1.xlsx", "Sheet1"}, round % 2 == 0 ? "序时账" : "科目余额表");
     }
   });
   // Generation runs: take everything, read it, release cell by cell.

@@ -153,6 +153,56 @@ TEST(MappingTemplateFile, FindsOnlyTheExactPathAndSheetType) {
   EXPECT_EQ(file.find("D:\\账套\\总账.xlsx", kJournal), std::nullopt) << "other sheet type";
 }
 
+// Files written before a workbook's sheets were listed one by one key a
+// template by the path alone; it keeps serving the workbook's first sheet,
+// and templates saved sheet by sheet sit beside it without replacing it.
+TEST(MappingTemplateFile, TemplatesBySheetBesideTheOnesSavedForThePathAlone) {
+  const PrivateFolder folder;
+  const MappingTemplateFile file(folder.path());
+  const std::string book = "/d/账套.xlsx";
+  write_bytes(file.path(), Json{{book, {{kJournal, journal_template()}}}}.dump(2));
+  Json second = journal_template();
+  second["keywords"] = "乙";
+
+  struct Lookup {
+    const char* sheet;
+    const char* type;
+    bool first;
+    std::optional<Json> expected;
+  };
+  const auto check = [&](std::string_view step, std::initializer_list<Lookup> lookups) {
+    for (const auto& lookup : lookups) {
+      SCOPED_TRACE(fmt::format("{}: {} {}", step, lookup.sheet, lookup.type));
+      const auto found = file.find(book, lookup.sheet, lookup.type, [&] { return lookup.first; });
+      EXPECT_EQ(found, lookup.expected);
+    }
+  };
+  check("file of an earlier version", {{"", kJournal, false, journal_template()},
+                                       {"甲", kJournal, true, journal_template()},
+                                       {"乙", kJournal, false, std::nullopt},
+                                       {"甲", kBalance, true, std::nullopt}});
+
+  file.save(book, "乙", kJournal, second);
+  check("second sheet saved", {{"乙", kJournal, false, second},
+                               {"甲", kJournal, true, journal_template()},
+                               {"", kJournal, false, journal_template()}});
+
+  // The first sheet's own entry wins over the path's, whatever its type.
+  file.save(book, "甲", kBalance, balance_template());
+  check("first sheet saved", {{"甲", kBalance, true, balance_template()},
+                              {"甲", kJournal, true, std::nullopt},
+                              {"乙", kJournal, false, second}});
+
+  // A save for the path alone replaces the path's template, not its sheets.
+  file.save(book, kBalance, balance_template());
+  check("path alone saved again", {{"", kJournal, false, std::nullopt},
+                                   {"", kBalance, false, balance_template()},
+                                   {"乙", kJournal, false, second}});
+  const Json content = Json::parse(read_bytes(file.path()));
+  EXPECT_EQ(content[book]["sheets"].size(), 2U);
+  EXPECT_EQ(content[book].size(), 2U);
+}
+
 TEST(MappingTemplateFile, FindsNothingInFilesWithoutATemplateAndLeavesThemAlone) {
   struct Case {
     const char* why;

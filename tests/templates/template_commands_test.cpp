@@ -98,6 +98,33 @@ TEST_F(TemplateCommands, SaveThenGetRoundTripsThroughTheScriptRunner) {
                         kBalanceTemplate + "}}"));
 }
 
+// A template saved for the path alone by an earlier version serves the
+// workbook's first sheet (found by opening the workbook), not its others; a
+// save naming the sheet keeps it apart.
+TEST_F(TemplateCommands, TheSheetNameKeysTemplatesAndAnOldPathTemplateServesTheFirstSheet) {
+  const std::filesystem::path workbook = folder_.path() / "余额表.csv";
+  write_bytes(workbook, "科目编号,科目名称\n1001,现金\n");
+  const Json path = workbook.string();
+  std::filesystem::create_directory(template_file().parent_path());
+  ::chmod(template_file().parent_path().c_str(), 0700);
+  write_bytes(template_file(), std::string(R"({)") + path.dump() + R"(:{"科目余额表":)" + kBalanceTemplate + "}}");
+  const auto get = [&](std::string_view sheet) {
+    return std::string(R"({"command":"get_config","args":{"filePath":)") + path.dump() +
+           R"(,"sheetType":"科目余额表","sheet":")" + std::string(sheet) + "\"}}\n";
+  };
+  std::string save = kSaveBalance;
+  save.replace(save.find(R"("C:\\账套\\余额表.xlsx")"), std::string_view(R"("C:\\账套\\余额表.xlsx")").size(),
+               path.dump() + R"(,"sheet":"其他")");
+  const std::string output = run(get("余额表") + get("其他") + save + "\n" + get("其他"));
+
+  const std::string found = std::string(R"({"command":"get_config","reply":[200,)") + kBalanceTemplate + "]}\n";
+  EXPECT_EQ(output, found + R"({"command":"get_config","reply":[201,null]})" "\n"
+                        R"({"command":"save_config","reply":null})" "\n" + found);
+  const Json content = Json::parse(read_bytes(template_file()));
+  EXPECT_EQ(content[path.get<std::string>()]["sheets"]["其他"]["科目余额表"], Json::parse(kBalanceTemplate));
+  EXPECT_EQ(content[path.get<std::string>()]["科目余额表"], Json::parse(kBalanceTemplate));
+}
+
 TEST_F(TemplateCommands, TemplatesOfTheTemporaryFolderAreCarriedOverIntoTheDataFolder) {
   write_bytes(folder_.path() / "tmp" / "tabrivo_temp.json",
               std::string(R"({"C:\\账套\\余额表.xlsx":{"科目余额表":)") + kBalanceTemplate + "}}");

@@ -1,5 +1,6 @@
 #include "app/command_names.h"
 #include "app/commands/commands.h"
+#include "app/commands/source_sheet_argument.h"
 #include "app/commands/worker_identity.h"
 #include "cleaning/cleaning_request.h"
 #include "store/conversion_store.h"
@@ -16,7 +17,7 @@ struct CleaningKind {
   std::string_view done_event;
   std::string_view error_event;
   CleanFn clean;
-  store::Slot slot;  // all but the balance slot are keyed by the file path
+  store::Slot slot;  // all but the balance slot are keyed by the file path and sheet
 };
 
 void add_cleaning(CommandTable& table, CleaningKind kind) {
@@ -27,13 +28,13 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
                                                 arguments.array("columns"),
                                                 arguments.object("clearing"),
                                                 arguments.string("selectType")};
-              std::string path;
-              if (kind.slot != store::Slot::Balance) path = arguments.string("filePath");
+              store::SourceSheet source;
+              if (kind.slot != store::Slot::Balance) source = source_sheet_argument(arguments, "filePath");
               if (names_old_conversion(arguments, context.store.conversion())) return nothing_to_do();
 
               // Claimed now, in the order the calls came: the last cleaning
-              // asked for a file is the one whose table stays.
-              store::CleaningTicket ticket = context.store.issue_ticket(kind.slot, std::move(path));
+              // asked for a sheet is the one whose table stays.
+              store::CleaningTicket ticket = context.store.issue_ticket(kind.slot, std::move(source));
               const std::uint64_t conversion = ticket.conversion;
               // The request views the parsed arguments in place; the worker
               // keeps the document alive until it is done.

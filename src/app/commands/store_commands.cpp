@@ -1,5 +1,6 @@
 #include "app/command_names.h"
 #include "app/commands/commands.h"
+#include "app/commands/source_sheet_argument.h"
 #include "store/conversion_store.h"
 
 namespace tabrivo::app {
@@ -22,9 +23,9 @@ void register_store_commands(CommandTable& table) {
 
   table.add(std::string(names::kClearReadedExcelFile), Runs::Task,
             [](const Arguments& arguments, const CommandContext& context) {
-              return BoundCommand{[&store = context.store, path = arguments.string("path"),
+              return BoundCommand{[&store = context.store, source = source_sheet_argument(arguments, "path"),
                                    old = arguments.string("old")] {
-                store.clear_one(path, old);
+                store.clear_one(source, old);
                 return Json();
               }};
             });

@@ -4,6 +4,8 @@
 #include "app/commands/commands.h"
 #include "common/display_error.h"
 #include "common/log.h"
+#include "common/path_text.h"
+#include "intake/workbook.h"
 #include "templates/mapping_template.h"
 #include "templates/mapping_template_file.h"
 
@@ -13,12 +15,26 @@ namespace {
 constexpr int kFound = 200;
 constexpr int kNotFound = 201;
 
+// Whether `sheet` is the first sheet of the workbook at `file_path`, which a
+// template saved for the path alone (before sheets were listed one by one)
+// was made for. A workbook that does not open has no first sheet.
+bool is_first_sheet(const std::string& file_path, const std::string& sheet) {
+  try {
+    const auto names = intake::list_sheet_names(common::path_from_utf8(file_path));
+    return !names.empty() && names.front() == sheet;
+  } catch (const std::exception& error) {
+    common::log_info(fmt::format("get_config: sheets of {} not listed: {}", file_path, error.what()));
+    return false;
+  }
+}
+
 // [200, template] or [201, null]; never a rejection, since the pages treat
 // every failure to find a template alike.
-Json get_config(const std::string& file_path, const std::string& sheet_type) {
+Json get_config(const std::string& file_path, const std::string& sheet, const std::string& sheet_type) {
   try {
     const auto file = templates::MappingTemplateFile::in_data_folder();
-    if (std::optional<Json> found = file.find(file_path, sheet_type)) {
+    if (std::optional<Json> found =
+            file.find(file_path, sheet, sheet_type, [&] { return is_first_sheet(file_path, sheet); })) {
       return Json::array({kFound, std::move(*found)});
     }
   } catch (const common::DisplayError& error) {
@@ -32,9 +48,11 @@ Json get_config(const std::string& file_path, const std::string& sheet_type) {
 void register_template_commands(CommandTable& table) {
   table.add(std::string(names::kGetConfig), Runs::Task,
             [](const Arguments& arguments, const CommandContext&) {
+              // "sheet" is optional: without it the template of the path alone.
               return BoundCommand{[file_path = arguments.string("filePath"),
+                                   sheet = arguments.optional_string("sheet").value_or(std::string()),
                                    sheet_type = arguments.string("sheetType")] {
-                return get_config(file_path, sheet_type);
+                return get_config(file_path, sheet, sheet_type);
               }};
             });
 
@@ -44,7 +62,10 @@ void register_template_commands(CommandTable& table) {
               arguments.array("columns");
               arguments.object("clearing");
               arguments.array("borrowing");
+              // "sheetName" is the sheet type, as the pages have always sent it;
+              // "sheet", the optional sheet name.
               return BoundCommand{[file_path = arguments.string("fileName"),
+                                   sheet = arguments.optional_string("sheet").value_or(std::string()),
                                    sheet_type = arguments.string("sheetName"),
                                    columns = arguments.json("columns"),
                                    clearing = arguments.json("clearing"),
@@ -53,7 +74,7 @@ void register_template_commands(CommandTable& table) {
                 Json mapping_template =
                     templates::build_mapping_template(columns, clearing, borrowing, checkbox);
                 templates::MappingTemplateFile::in_data_folder().save(
-                    file_path, sheet_type, std::move(mapping_template));
+                    file_path, sheet, sheet_type, std::move(mapping_template));
                 return Json();
               }};
             });
