@@ -45,6 +45,11 @@ inline constexpr std::string_view kUnknownMember = "不是任务文件可用的�
 // The run. {0} is the file name.
 inline constexpr std::string_view kFileMissing = "找不到文件“{0}”";
 inline constexpr std::string_view kFileNotListed = "文件夹中没有可读取的文件“{0}”（只读取文件夹中的 .xls 和 .xlsx 文件）";
+// {0} the file name, {1} the sheet the job names.
+inline constexpr std::string_view kFileSheet = "{0} 的工作表“{1}”";
+// {0} the file, {1} the sheet the job names, {2} the sheets listed for the file.
+inline constexpr std::string_view kSheetNotListed = "文件“{0}”中没有名为“{1}”且有数据的工作表（有数据的工作表：{2}）";
+inline constexpr std::string_view kSheetListedTwice = "文件“{0}”的工作表“{1}”在任务文件中出现了两次";
 inline constexpr std::string_view kNoSavedMapping = "没有为文件“{0}”（{1}）保存的对应关系，请先在页面上“保存为默认设置”，或在任务文件中写明对应关系";
 inline constexpr std::string_view kFileProblem = "{0}（{1}）：{2}";
 inline constexpr std::string_view kOutputFolderMissing = "保存位置“{0}”不存在，请先创建该文件夹";

@@ -119,12 +119,16 @@ JobSource read_source(const Json& entry, const std::string& job_name, std::size_
         fmt::format(fmt::runtime(texts::kJobMemberWrong), job_name, where, texts::kMustBeObject));
   }
   const MemberReader member(entry, job_name, where);
-  member.refuse_unknown({"path", "sheetType", "mapping"});
+  member.refuse_unknown({"path", "sheetType", "sheet", "mapping"});
   JobSource source;
   const std::string path = member.text("path");
   if (path.empty()) member.wrong("path", texts::kMustBeText);
   source.path = (base / path_from_utf8(path)).lexically_normal();
   source.sheet_type = member.text("sheetType");
+  if (member.find("sheet") != nullptr) {
+    source.sheet = member.text("sheet");
+    if (source.sheet->empty()) member.wrong("sheet", texts::kMustBeText);
+  }
   const auto page = page_for_sheet_type(source.sheet_type);
   if (!page) member.wrong("sheetType", texts::kMustBeSheetType);
   source.page = *page;
@@ -233,10 +237,10 @@ ConvertJob read_convert_job(const fs::path& job_path) {
 
   const Json& files = member.require("files");
   if (!files.is_array() || files.empty()) member.wrong("files", texts::kMustBeNonEmptyList);
-  std::set<fs::path> seen;
+  std::set<std::pair<fs::path, std::optional<std::string>>> seen;
   for (std::size_t index = 0; index < files.size(); ++index) {
     JobSource source = read_source(files[index], job_name, index, base, job.balance_style);
-    if (!seen.insert(source.path).second) {
+    if (!seen.insert({source.path, source.sheet}).second) {
       member.wrong(fmt::format("files[{}].path", index), texts::kFileListedTwice);
     }
     job.sources.push_back(std::move(source));

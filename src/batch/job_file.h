@@ -6,9 +6,13 @@
 //                                                taken from it
 //    "output": "../output/前端数据.xlsx",
 //    "files": [{"path": "科目余额表.xlsx", "sheetType": "科目余额表",
+//               "sheet": "甲公司",                 optional; default: the
+//                                                  first sheet the folder scan
+//                                                  lists for the file
 //               "mapping": "saved" | {mapping template members}}]}
 //
-// Relative paths are taken from the job file's folder. A mapping has the
+// Relative paths are taken from the job file's folder. One file may be
+// listed once per sheet (a workbook with a sheet per company or period). A mapping has the
 // members of a saved mapping template (columns_name, year, account_num,
 // account_name, before_num, after_num, column_name, keywords,
 // borrow_direction, checkbox), so one can be copied from tabrivo_temp.json;
@@ -31,6 +35,7 @@ namespace tabrivo::batch {
 struct JobSource {
   std::filesystem::path path;  // absolute
   std::string sheet_type;
+  std::optional<std::string> sheet;  // nullopt: the first sheet the scan lists
   MappingPage page = MappingPage::Balance;
   std::optional<Json> mapping;  // nullopt: the template saved for the file
 };

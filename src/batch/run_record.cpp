@@ -46,6 +46,7 @@ void write_run_record(const fs::path& file, const RunRecord& record) {
     entry["sheetName"] = input.sheet_name;
     inputs.push_back(std::move(entry));
     mappings.push_back(Json{{"path", utf8_of(input.path)},
+                            {"sheetName", input.sheet_name},
                             {"sheetType", input.sheet_type},
                             {"source", input.mapping_source},
                             {"mapping", input.mapping}});

@@ -250,6 +250,10 @@ class SmallJobs(unittest.TestCase):
             ("no direction and the table off", lambda: self.files[0]["mapping"].update(checkbox=False),
              "科目余额表中无借贷方向，请自定义科目借贷方向，并勾选"),
             ("no saved mapping", lambda: self.files[1].update(mapping="saved"), "没有为文件"),
+            ("a sheet the file does not hold", lambda: self.files[1].update(sheet="三月"),
+             "序时账.xlsx”中没有名为“三月”且有数据的工作表（有数据的工作表：Sheet）"),
+            ("one sheet listed twice", lambda: self.files.append(dict(self.files[1], sheet="Sheet")),
+             "的工作表“Sheet”在任务文件中出现了两次"),
             ("a balance table without a journal", lambda: self.files.pop(1),
              "缺少序时账的数据"),
         ]
@@ -332,6 +336,39 @@ class SmallJobs(unittest.TestCase):
         result = run_convert(self.write_job(), extra=("--overwrite",))
         self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
         self.assertIn("“files[1].mapping.steps[0].columns[1]”第 9 列不存在", result.stderr)
+
+    def test_a_workbook_with_a_sheet_per_period_converts_sheet_by_sheet(self):
+        book = openpyxl.Workbook()
+        book.active.title = "说明"  # empty: not listed, and not the default
+        header = ["日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"]
+        periods = {
+            "一月": [["2023-01-05", "记-1", "收现", "1001", "库存现金", 50, 0],
+                     ["2023-01-05", "记-1", "收现", "6001", "主营业务收入", 0, 50]],
+            "二月": [["2023-02-06", "记-2", "赊销", "112201", "客户甲", 200, 0],
+                     ["2023-02-06", "记-2", "赊销", "6001", "主营业务收入", 0, 200]],
+        }
+        for title, rows in periods.items():
+            sheet = book.create_sheet(title)
+            for row in [header] + rows:
+                sheet.append(row)
+        book.save(self.folder / "in" / "分月序时账.xlsx")
+        journal_mapping = self.files[1]["mapping"]
+        self.files[1:] = [
+            {"path": "分月序时账.xlsx", "sheetType": "序时账", "mapping": journal_mapping},  # the first listed
+            {"path": "分月序时账.xlsx", "sheet": "二月", "sheetType": "序时账", "mapping": journal_mapping},
+        ]
+        result = run_convert(self.write_job())
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("正在读取 分月序时账.xlsx 的工作表“二月”（序时账）……", result.stdout.splitlines())
+        output = openpyxl.load_workbook(self.folder / "out" / "前端数据-1.xlsx")
+        vouchers = output["凭证表-1"]
+        # Both sheets' lines are in the output: neither replaced the other.
+        codes = sorted(vouchers.cell(row, 12).value for row in range(5, vouchers.max_row + 1)
+                       if vouchers.cell(row, 12).value)
+        self.assertEqual(codes, ["1001", "112201", "6001", "6001"])
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        self.assertEqual([m["sheetName"] for m in record["mappings"][1:]], ["一月", "二月"])
+        self.assertEqual([i["sheetName"] for i in record["inputs"][1:]], ["一月", "二月"])
 
     def test_a_saved_mapping_is_used(self):
         template_folder = self.folder / "tmp"

@@ -30,11 +30,12 @@ TEST(ConvertJob, ReadsPathsRelativeToTheJobAndItsFolder) {
   const auto path = write_job(folder, std::string(R"({"balanceStyle":"余额以正负反应借贷方向","folder":"exports/a",
     "output":"../out/前端数据.xlsx","files":[
       {"path":"科目余额表.xlsx","sheetType":"科目余额表","mapping":)") + kMapping + R"(},
-      {"path":"序时账.xls","sheetType":"序时账","mapping":"saved"}]})");
+      {"path":"序时账.xls","sheetType":"序时账","mapping":"saved"},
+      {"path":"序时账.xls","sheet":"二月","sheetType":"序时账","mapping":"saved"}]})");
   const auto job = read_convert_job(path);
   EXPECT_EQ(job.balance_style, "余额以正负反应借贷方向");
   EXPECT_EQ(job.output, folder.path().parent_path() / "out" / "前端数据.xlsx");
-  ASSERT_EQ(job.sources.size(), 2u);
+  ASSERT_EQ(job.sources.size(), 3u);
   EXPECT_EQ(job.sources[0].path, folder.path() / "exports" / "a" / "科目余额表.xlsx");
   EXPECT_EQ(job.sources[0].page, MappingPage::Balance);
   ASSERT_TRUE(job.sources[0].mapping.has_value());
@@ -44,6 +45,9 @@ TEST(ConvertJob, ReadsPathsRelativeToTheJobAndItsFolder) {
   EXPECT_EQ(job.sources[0].mapping->at("borrow_direction").size(), 9u);
   EXPECT_EQ(job.sources[1].page, MappingPage::Journal);
   EXPECT_FALSE(job.sources[1].mapping.has_value());
+  // One workbook listed once per sheet: the first listed sheet by default.
+  EXPECT_EQ(job.sources[1].sheet, std::nullopt);
+  EXPECT_EQ(job.sources[2].sheet, "二月");
 }
 
 TEST(ConvertJob, NamesTheMemberThatIsWrong) {
@@ -81,8 +85,14 @@ TEST(ConvertJob, NamesTheMemberThatIsWrong) {
       {"unknown top-level member", R"({"balanceStyle":"余额分借贷两列","output":"a.xlsx","ouput":"b.xlsx","files":[]})",
        "中的“ouput”不是任务文件可用的设置项"},
       {"unknown file member",
-       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"saved","sheet":"Sheet2"})"),
-       "中的“files[0].sheet”不是任务文件可用的设置项"},
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"saved","sheets":"Sheet2"})"),
+       "中的“files[0].sheets”不是任务文件可用的设置项"},
+      {"sheet not a text",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"saved","sheet":2})"),
+       "中的“files[0].sheet”必须是文本"},
+      {"sheet empty",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"saved","sheet":""})"),
+       "中的“files[0].sheet”必须是文本"},
       {"misspelt mapping member",
        job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"befor_num":3}})"),
        "中的“files[0].mapping.befor_num”不是任务文件可用的设置项"},
@@ -110,6 +120,10 @@ TEST(ConvertJob, NamesTheMemberThatIsWrong) {
       {"file listed twice",
        job_with_file(std::string(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"saved"},
                                     {"path":"./a.xlsx","sheetType":"辅助明细账","mapping":"saved"})")),
+       "中的“files[1].path”与前面的文件重复"},
+      {"sheet listed twice",
+       job_with_file(std::string(R"({"path":"a.xlsx","sheet":"一月","sheetType":"序时账","mapping":"saved"},
+                                    {"path":"a.xlsx","sheet":"一月","sheetType":"序时账","mapping":"saved"})")),
        "中的“files[1].path”与前面的文件重复"},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,9 @@
 #include "app/convert/convert_runner.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
@@ -81,8 +83,9 @@ class ConvertRun {
   ConvertRun(CommandTable& table, ProgressDisplay& display, batch::RunRecord& record)
       : caller_(table), display_(display), record_(record) {}
 
-  // Finds each source's first sheet in the scan of its folder (scans come
-  // first: each one empties the store).
+  // Finds each source's sheet in the scan of its folder: the one the job
+  // names, else the first listed for the file (scans come first: each one
+  // empties the store).
   void scan_folders(const batch::ConvertJob& job) {
     std::map<fs::path, std::vector<std::size_t>> by_folder;
     for (std::size_t index = 0; index < job.sources.size(); ++index) {
@@ -99,25 +102,45 @@ class ConvertRun {
       }
       for (const auto index : indices) {
         const auto& source = job.sources[index];
+        std::vector<std::string> listed_sheets;
         for (const auto& listed : reply[1]) {
           const auto listed_path =
               path_from_utf8(listed.at("file_path").get_ref<const std::string&>()).lexically_normal();
           if (listed_path != source.path) continue;
           // A file the scan could not open is listed with the reason instead of a sheet.
           if (listed.contains("reason")) throw RunFailure(listed.at("reason").get<std::string>());
-          sheet_names_[index] = listed.at("sheet_name").get<std::string>();
+          listed_sheets.push_back(listed.at("sheet_name").get<std::string>());
         }
-        if (sheet_names_[index].empty()) {
+        if (listed_sheets.empty()) {
           const auto text = fs::exists(source.path) ? texts::kFileNotListed : texts::kFileMissing;
           throw RunFailure(fmt::format(fmt::runtime(text), utf8_of(source.path)));
         }
+        if (!source.sheet) {
+          sheet_names_[index] = listed_sheets.front();
+        } else if (std::find(listed_sheets.begin(), listed_sheets.end(), *source.sheet) != listed_sheets.end()) {
+          sheet_names_[index] = *source.sheet;
+        } else {
+          throw RunFailure(fmt::format(fmt::runtime(texts::kSheetNotListed), utf8_of(source.path), *source.sheet,
+                                       fmt::join(listed_sheets, texts::kColumnJoin)));
+        }
+      }
+    }
+    // A sheet named in one entry and reached as the default in another.
+    std::set<std::pair<fs::path, std::string>> seen;
+    for (std::size_t index = 0; index < job.sources.size(); ++index) {
+      if (!seen.insert({job.sources[index].path, sheet_names_[index]}).second) {
+        throw RunFailure(fmt::format(fmt::runtime(texts::kSheetListedTwice), utf8_of(job.sources[index].path),
+                                     sheet_names_[index]));
       }
     }
   }
 
   void convert_source(const batch::ConvertJob& job, std::size_t index) {
     const auto& source = job.sources[index];
-    const std::string name = file_name(source.path);
+    // A job that names the sheet converts a workbook sheet by sheet; its
+    // messages say which.
+    const std::string name = source.sheet ? fmt::format(fmt::runtime(texts::kFileSheet), file_name(source.path), *source.sheet)
+                                          : file_name(source.path);
     const auto fail = [&](std::string_view problem) {
       throw RunFailure(fmt::format(fmt::runtime(texts::kFileProblem), name, source.sheet_type, problem));
     };
@@ -142,7 +165,7 @@ class ConvertRun {
       mapping = *source.mapping;
     } else {
       recorded.mapping_source = "saved";
-      mapping = saved_mapping(source);
+      mapping = saved_mapping(source, sheet_names_[index]);
     }
     recorded.mapping = mapping;
     record_.inputs.push_back(recorded);
@@ -188,7 +211,7 @@ class ConvertRun {
       } catch (const common::DisplayError& error) {
         fail(error.what());
       }
-      arguments = cleaning_arguments(job, source, applied, derived, grid);
+      arguments = cleaning_arguments(job, source, sheet_names_[index], applied, derived, grid);
     }
 
     const auto cleaned = call(batch::cleaning_command(source.page), arguments);
@@ -243,9 +266,11 @@ class ConvertRun {
     return outcome;
   }
 
-  Json saved_mapping(const batch::JobSource& source) {
-    const auto outcome = call(names::kGetConfig,
-                              Json{{"filePath", utf8_of(source.path)}, {"sheetType", source.sheet_type}}.dump());
+  Json saved_mapping(const batch::JobSource& source, const std::string& sheet_name) {
+    const auto outcome = call(names::kGetConfig, Json{{"filePath", utf8_of(source.path)},
+                                                      {"sheet", sheet_name},
+                                                      {"sheetType", source.sheet_type}}
+                                                     .dump());
     const Json reply = Json::parse(outcome.reply.text);
     if (!reply.is_array() || reply.size() < 2 || reply[0] != 200) {
       throw RunFailure(fmt::format(fmt::runtime(texts::kNoSavedMapping), utf8_of(source.path),
@@ -270,7 +295,7 @@ class ConvertRun {
   }
 
   static std::string cleaning_arguments(const batch::ConvertJob& job, const batch::JobSource& source,
-                                        const batch::AppliedMapping& applied,
+                                        const std::string& sheet_name, const batch::AppliedMapping& applied,
                                         const std::vector<batch::DerivedColumn>& derived,
                                         simdjson::dom::array grid) {
     std::string arguments = R"({"data":)";
@@ -283,6 +308,8 @@ class ConvertRun {
     arguments += Json(job.balance_style).dump();
     arguments += R"(,"filePath":)";
     arguments += Json(utf8_of(source.path)).dump();
+    arguments += R"(,"sheet":)";
+    arguments += Json(sheet_name).dump();
     arguments += '}';
     return arguments;
   }
