@@ -150,6 +150,17 @@ describe('Home and workflow pages', () => {
     mkdirSync(damaged);
     copyFileSync(join(xlsFixtures, 'cell_kinds.xls'), join(damaged, 'good.xls'));
     writeFileSync(join(damaged, 'broken.xls'), Buffer.from([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, 1, 2]));
+    // An export with an empty cover sheet and one sheet per period (SpreadsheetML under an .xls name).
+    const periods = join(work, 'periods');
+    mkdirSync(periods);
+    const worksheet = (name, value) =>
+      `<Worksheet ss:Name="${name}"><Table>${value ? `<Row><Cell><Data ss:Type="String">${value}</Data></Cell></Row>` : ''}</Table></Worksheet>`;
+    writeFileSync(
+      join(periods, '分月账.xls'),
+      '<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" ' +
+        'xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">' +
+        worksheet('说明', '') + worksheet('一月', '科目编号') + worksheet('二月', '科目编号') + '</Workbook>',
+    );
 
     server = await startServer(binary, ['serve', '--no-browser']);
     browser = await openBrowser();
@@ -170,7 +181,8 @@ describe('Home and workflow pages', () => {
 
   const books = () => join(work, 'books');
   const rows = () => page.locator('.file-table .el-table__body-wrapper tr.el-table__row');
-  const row = (name) => rows().filter({ hasText: name });
+  // The fixture workbooks hold two data sheets, listed as two rows: the first is the one used.
+  const row = (name) => rows().filter({ hasText: name }).first();
 
   // Picks a type and waits until the list has closed, so it covers nothing.
   async function chooseType(name, type) {
@@ -256,6 +268,36 @@ describe('Home and workflow pages', () => {
     assert.equal(await page.locator('.style-select').textContent(), '余额以借贷列反应方向');
   });
 
+  test('a workbook with two data sheets is listed as two rows, each typed and mapped on its own', async () => {
+    await openHome();
+    await startConversion(join(work, 'periods'));
+    await rows().first().waitFor();
+    const listed = await rows().evaluateAll((trs) =>
+      trs.map((tr) => [...tr.querySelectorAll('td')].slice(1, 3).map((td) => td.textContent.trim())),
+    );
+    const book = join(work, 'periods', '分月账.xls');
+    assert.deepEqual(listed, [
+      [book, '一月'],
+      [book, '二月'],
+    ]);
+    calls.length = 0;
+    await chooseType('一月', '科目余额表');
+    await chooseType('二月', '辅助明细账');
+    await page.waitForTimeout(200);
+    assert.deepEqual(calls, [], 'a first choice for each sheet calls nothing');
+    const dropped = page.waitForResponse((response) => response.url().endsWith('/bridge/call/clear_readed_excel_file'));
+    await chooseType('二月', '序时账');
+    await dropped;
+    assert.deepEqual(calls, [{ name: 'clear_readed_excel_file', args: { path: book, sheet: '二月', old: '辅助明细账' } }]);
+    await page.locator('.generate').click();
+    const refusal = page.locator('.el-message-box', { hasText: '以下文件已选择类型但尚未设置对应关系' });
+    await refusal.waitFor();
+    assert.match(await refusal.locator('.el-message-box__message').textContent(), /：分月账\.xls（一月）、分月账\.xls（二月）。/);
+    await shot(page, 'workflow-sheet-per-period');
+    await refusal.getByRole('button', { name: '返回' }).click();
+    await refusal.waitFor({ state: 'detached' });
+  });
+
   test('a file that does not open is listed with its reason and cannot be mapped', async () => {
     await openHome();
     await startConversion(join(work, 'damaged'));
@@ -264,12 +306,12 @@ describe('Home and workflow pages', () => {
     assert.match(await broken.locator('td').nth(1).textContent(), /broken\.xls 无法打开：文件已损坏。/);
     assert.equal(await broken.locator('.el-select').count(), 0);
     assert.equal(await broken.locator('.set-mapping').isDisabled(), true);
-    const good = rows().filter({ hasText: 'good.xls' });
+    const good = row('good.xls');
     assert.equal(await good.locator('.set-mapping').isDisabled(), false);
     await shot(page, 'workflow-unreadable-file');
   });
 
-  test('the scan lists the workbooks of the folder with their first sheets', async () => {
+  test('the scan lists the workbooks of the folder with their data sheets', async () => {
     await openHome();
     calls.length = 0;
     await startConversion(books());
@@ -283,7 +325,9 @@ describe('Home and workflow pages', () => {
       [
         [join(books(), '2023序时账.xls'), 'Sheet1'],
         [join(books(), '2023科目余额表.xls'), '凭证'],
+        [join(books(), '2023科目余额表.xls'), 'Sheet1'],
         [join(books(), '往来.xls'), '凭证'],
+        [join(books(), '往来.xls'), 'Sheet1'],
       ].sort((a, b) => a[0].localeCompare(b[0])),
     );
     // The scan starts a new conversion, whose identity reads and cleanings carry.
@@ -309,7 +353,7 @@ describe('Home and workflow pages', () => {
     await message(page, '类型改变，请重新设置对应关系').waitFor();
     assert.equal((await dropped).status(), 200);
     assert.deepEqual(calls, [
-      { name: 'clear_readed_excel_file', args: { path: join(books(), '2023序时账.xls'), old: '科目余额表' } },
+      { name: 'clear_readed_excel_file', args: { path: join(books(), '2023序时账.xls'), sheet: 'Sheet1', old: '科目余额表' } },
     ]);
 
     // Clearing a type drops its table without the info message.
@@ -319,7 +363,9 @@ describe('Home and workflow pages', () => {
     const droppedAgain = page.waitForResponse((response) => response.url().endsWith('/bridge/call/clear_readed_excel_file'));
     await clearType('往来');
     await droppedAgain;
-    assert.deepEqual(calls, [{ name: 'clear_readed_excel_file', args: { path: join(books(), '往来.xls'), old: '辅助明细账' } }]);
+    assert.deepEqual(calls, [
+      { name: 'clear_readed_excel_file', args: { path: join(books(), '往来.xls'), sheet: '凭证', old: '辅助明细账' } },
+    ]);
     assert.equal(await message(page, '类型改变').count(), infoCount);
   });
 
@@ -341,7 +387,8 @@ describe('Home and workflow pages', () => {
     const refusal = page.locator('.el-message-box', { hasText: '以下文件已选择类型但尚未设置对应关系' });
     await refusal.waitFor();
     const listed = (await refusal.locator('.el-message-box__message').textContent()).replace(/^.*：|。.*$/g, '').split('、');
-    assert.deepEqual(listed.sort(), ['2023序时账.xls', '2023科目余额表.xls']);
+    // A workbook listed with two sheets is named with the sheet.
+    assert.deepEqual(listed.sort(), ['2023序时账.xls', '2023科目余额表.xls（凭证）']);
     await page.waitForTimeout(400);
     await shot(page, 'workflow-unmapped-files');
     await refusal.getByRole('button', { name: '返回' }).click();
@@ -362,7 +409,7 @@ describe('Home and workflow pages', () => {
     await page.locator('.el-message-box', { hasText: '数据未保存' }).getByRole('button', { name: '确定' }).click();
     await page.waitForURL(/#\/option\?/);
     await rows().first().waitFor();
-    assert.equal(await rows().count(), 3);
+    assert.equal(await rows().count(), 5);
     assert.equal(await row('2023序时账').locator('.type-select').textContent(), '序时账');
     assert.equal(await row('2023科目余额表').locator('.type-select').textContent(), '科目余额表');
     assert.deepEqual(new URL(page.url()).hash.match(/backOk=[01]/g), ['backOk=0', 'backOk=0']);

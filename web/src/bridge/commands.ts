@@ -25,17 +25,21 @@ export interface Commands {
   get_file_info: { args: { folderPath: string }; reply: CommandReply<ExcelData[]> };
   read_excel_file: { args: { path: string; sheet: string; sheetType: string } & CallIdentity; reply: null };
   cleaning_balance: { args: CleaningArgs; reply: null };
-  cleaning_chronological: { args: CleaningArgs & { filePath: string }; reply: null };
-  cleaning_auxiliary: { args: CleaningArgs & { filePath: string }; reply: null };
-  cleaning_subsidiary: { args: CleaningArgs & { filePath: string }; reply: null };
+  // "sheet": the sheet the table comes from; two sheets of one workbook are two sources.
+  cleaning_chronological: { args: CleaningArgs & { filePath: string; sheet?: string }; reply: null };
+  cleaning_auxiliary: { args: CleaningArgs & { filePath: string; sheet?: string }; reply: null };
+  cleaning_subsidiary: { args: CleaningArgs & { filePath: string; sheet?: string }; reply: null };
   get_config: {
-    args: { filePath: string; sheetType: string };
+    args: { filePath: string; sheet?: string; sheetType: string };
     reply: [code: 200, template: MappingTemplate] | [code: 201, template: null];
   };
   save_config: {
     args: {
       fileName: string;
+      /** The sheet type (the name is historical). */
       sheetName: string;
+      /** The sheet name; without it the template is the path's alone. */
+      sheet?: string;
       columns: ColumnsObject[];
       clearing: ClearingBalance;
       borrowing: Borrowing[];
@@ -47,7 +51,7 @@ export interface Commands {
   /** The numbered output files ("{stem}-{n}.xlsx") already beside this save path. */
   list_output_files: { args: { filePath: string }; reply: string[] };
   clear_data: { args: NoArgs; reply: null };
-  clear_readed_excel_file: { args: { path: string; old: string }; reply: null };
+  clear_readed_excel_file: { args: { path: string; sheet?: string; old: string }; reply: null };
   /** The current conversion's identity; clear_data and get_file_info start a new one. */
   get_conversion: { args: NoArgs; reply: number };
   open_file: { args: NoArgs; reply: null };

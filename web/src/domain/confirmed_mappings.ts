@@ -1,7 +1,8 @@
-// Which files have a confirmed mapping in this conversion: file path → the
-// sheet type it was confirmed for and the id of the cleaning "确定" sent. A
-// failed cleaning or a changed sheet type takes the entry away again, so
-// "生成前端数据" can name every typed file the output would leave out.
+// Which listed sheets have a confirmed mapping in this conversion: sheet key
+// (sheet_key.ts: file path and sheet name) → the sheet type it was confirmed
+// for and the id of the cleaning "确定" sent. A failed cleaning or a changed
+// sheet type takes the entry away again, so "生成前端数据" can name every
+// typed sheet the output would leave out.
 import { isSheetType } from './conversion_kinds';
 
 export interface ConfirmedMapping {
@@ -11,8 +12,8 @@ export interface ConfirmedMapping {
 
 export type ConfirmedMappings = Readonly<Record<string, ConfirmedMapping>>;
 
-export function withConfirmed(mappings: ConfirmedMappings, path: string, type: string, requestId: string): Record<string, ConfirmedMapping> {
-  return { ...mappings, [path]: { type, requestId } };
+export function withConfirmed(mappings: ConfirmedMappings, key: string, type: string, requestId: string): Record<string, ConfirmedMapping> {
+  return { ...mappings, [key]: { type, requestId } };
 }
 
 /** After the cleaning `requestId` failed: the file it belonged to is no longer mapped (unless confirmed again since). */
@@ -20,16 +21,16 @@ export function withoutFailedCleaning(mappings: ConfirmedMappings, requestId: st
   return Object.fromEntries(Object.entries(mappings).filter(([, mapping]) => mapping.requestId !== requestId));
 }
 
-/** After the file's sheet type changed: its mapping must be set again. */
-export function withoutFile(mappings: ConfirmedMappings, path: string): Record<string, ConfirmedMapping> {
-  return Object.fromEntries(Object.entries(mappings).filter(([mapped]) => mapped !== path));
+/** After the sheet's type changed: its mapping must be set again. */
+export function withoutFile(mappings: ConfirmedMappings, key: string): Record<string, ConfirmedMapping> {
+  return Object.fromEntries(Object.entries(mappings).filter(([mapped]) => mapped !== key));
 }
 
-/** Files given a sheet type without a mapping confirmed for that type, in the order given. */
+/** Sheets given a sheet type without a mapping confirmed for that type, in the order given. */
 export function unmappedFiles(chosenTypes: Readonly<Record<string, string>>, mappings: ConfirmedMappings): string[] {
   return Object.entries(chosenTypes)
-    .filter(([path, type]) => isSheetType(type) && mappings[path]?.type !== type)
-    .map(([path]) => path);
+    .filter(([key, type]) => isSheetType(type) && mappings[key]?.type !== type)
+    .map(([key]) => key);
 }
 
 export function isConfirmedMappings(value: unknown): value is Record<string, ConfirmedMapping> {

@@ -26,10 +26,10 @@ describe('generationBlocker', () => {
 });
 
 describe('unmappedFilesMessage', () => {
-  it('names each file by its name, or nothing when every typed file is mapped', () => {
+  it('names each sheet by its label, or nothing when every typed sheet is mapped', () => {
     expect(unmappedFilesMessage([])).toBeNull();
-    expect(unmappedFilesMessage(['/账套/2023序时账.xls', 'C:\\账套\\往来.xlsx'])).toBe(
-      '以下文件已选择类型但尚未设置对应关系：2023序时账.xls、往来.xlsx。请先设置对应关系，或清除它们的类型。',
+    expect(unmappedFilesMessage(['2023序时账.xls', '分月.xlsx（二月）'])).toBe(
+      '以下文件已选择类型但尚未设置对应关系：2023序时账.xls、分月.xlsx（二月）。请先设置对应关系，或清除它们的类型。',
     );
   });
 });

@@ -3,7 +3,7 @@
 
 /**
  * The message that stops the generation, or null when it may go on.
- * `chosenTypes` maps each file path to the type last chosen for it.
+ * `chosenTypes` maps each listed sheet to the type last chosen for it.
  */
 export function generationBlocker(chosenTypes: Readonly<Record<string, string>>): string | null {
   const types = new Set(Object.values(chosenTypes));
@@ -19,10 +19,10 @@ export const UNMAPPED_FILES_PREFIX = '以下文件已选择类型但尚未设置
 
 const fileNames = (paths: readonly string[]) => paths.map((path) => path.split(/[\\/]/).pop() ?? path).join('、');
 
-/** The message naming typed files without a confirmed mapping (by file name), or null when there are none. */
-export function unmappedFilesMessage(paths: readonly string[]): string | null {
-  if (paths.length === 0) return null;
-  return `${UNMAPPED_FILES_PREFIX}${fileNames(paths)}。请先设置对应关系，或清除它们的类型。`;
+/** The message naming typed sheets without a confirmed mapping (by their labels, sheet_key.ts), or null when there are none. */
+export function unmappedFilesMessage(labels: readonly string[]): string | null {
+  if (labels.length === 0) return null;
+  return `${UNMAPPED_FILES_PREFIX}${labels.join('、')}。请先设置对应关系，或清除它们的类型。`;
 }
 
 export const OUTPUTS_EXIST_TITLE = '文件已存在';

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { ExcelData } from '@/bridge/records';
 import type { RouteQuery } from './route_query';
 import { mappingEntry, mappingPageQuery, newConversionQuery, queryList, workflowEntry, workflowReturnQuery } from './route_query';
+import { sheetKey } from './sheet_key';
 
 function file(name: string, type = ''): ExcelData {
   return { file_path: `/账套/${name}`, sheet_name: 'Sheet1', sheet_type: type };
@@ -43,7 +44,7 @@ describe('route query', () => {
         style: '余额以正负反应借贷方向',
         folder: '/账套',
         fileTable: table,
-        chosenTypes: { '/账套/余额.xlsx': '科目余额表' },
+        chosenTypes: { [sheetKey('/账套/余额.xlsx', 'Sheet1')]: '科目余额表' },
         markers: ['0'],
         mapped: {},
         conversion: 7,
@@ -66,8 +67,8 @@ describe('route query', () => {
       markers: ['0', 'r1'],
       rescan: false,
       fileTable: table,
-      chosenTypes: { '/账套/余额.xlsx': '科目余额表' },
-      mapped: { '/账套/余额.xlsx': { type: '科目余额表', requestId: 'r1' } },
+      chosenTypes: { [sheetKey('/账套/余额.xlsx', 'Sheet1')]: '科目余额表' },
+      mapped: { [sheetKey('/账套/余额.xlsx', 'Sheet1')]: { type: '科目余额表', requestId: 'r1' } },
       conversion: 7,
     });
     const unconfirmed = workflowEntry(asRouterReturns(workflowReturnQuery(toMapping, null)));

@@ -8,6 +8,7 @@ import type { ConfirmedMapping, ConfirmedMappings } from './confirmed_mappings';
 import { isConfirmedMappings, withConfirmed } from './confirmed_mappings';
 import type { ReadinessMarkers } from './readiness_markers';
 import { FIRST_MARKERS, withMarker } from './readiness_markers';
+import { sheetKey } from './sheet_key';
 
 /** A query as the router hands it over: texts, or lists for repeated keys. */
 export type RouteQuery = Readonly<Record<string, string | null | readonly (string | null)[] | undefined>>;
@@ -82,9 +83,9 @@ export interface WorkflowEntry {
   rescan: boolean;
   /** The file table coming back from a mapping page; empty when rescanning. */
   fileTable: ExcelData[];
-  /** File path → sheet type last chosen; empty when rescanning. */
+  /** Sheet key (sheet_key.ts) → sheet type last chosen; empty when rescanning. */
   chosenTypes: Record<string, string>;
-  /** File path → the mapping confirmed for it; empty when rescanning. */
+  /** Sheet key → the mapping confirmed for it; empty when rescanning. */
   mapped: Record<string, ConfirmedMapping>;
   /** The conversion the pages belong to; undefined until the scan has set it. */
   conversion: number | undefined;
@@ -161,13 +162,14 @@ export function mappingEntry(query: RouteQuery): MappingEntry {
 
 /**
  * Mapping page → workflow page: one more marker (the id of the cleaning sent,
- * or "0"), the file confirmed when a cleaning was sent, and the file table,
+ * or "0"), the sheet confirmed when a cleaning was sent, and the file table,
  * chosen types, file, folder, style and conversion as received.
  */
 export function workflowReturnQuery(mappingQuery: RouteQuery, sentRequestId: string | null): NextQuery {
   let mapped = parsedJson(mappingQuery, 'mapped', isConfirmedMappings, {});
   if (sentRequestId !== null) {
-    mapped = withConfirmed(mapped, queryText(mappingQuery, 'filePath'), queryText(mappingQuery, 'sheetType'), sentRequestId);
+    const key = sheetKey(queryText(mappingQuery, 'filePath'), queryText(mappingQuery, 'sheetName'));
+    mapped = withConfirmed(mapped, key, queryText(mappingQuery, 'sheetType'), sentRequestId);
   }
   const conversion = queryText(mappingQuery, 'conversion');
   return {
