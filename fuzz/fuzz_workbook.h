@@ -1,5 +1,5 @@
 // The body of every fuzz target: open the bytes as a workbook of one format,
-// read every sheet and write its grid. Any failure must be one of the
+// check which sheets hold data, read every sheet and write its grid. Any failure must be one of the
 // readers' own errors; crashes, hangs and sanitizer reports are the faults.
 #pragma once
 
@@ -18,6 +18,13 @@ inline void read_whole_workbook(const std::uint8_t* data, std::size_t size, inta
     workbook = intake::open_workbook_as(std::vector<std::uint8_t>(data, data + size), format);
   } catch (const intake::ReadFailure&) {
     return;
+  }
+  // The scan's cheap check of each sheet, then the full read.
+  for (std::size_t index = 0; index < workbook->sheet_names().size(); ++index) {
+    try {
+      workbook->holds_data(index);
+    } catch (const intake::ReadFailure&) {
+    }
   }
   for (const auto& name : workbook->sheet_names()) {
     try {

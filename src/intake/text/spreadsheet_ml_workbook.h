@@ -14,7 +14,8 @@
 namespace tabrivo::intake::text {
 
 // Parses the file once: the worksheet names and, unless `names_only`, the
-// cells of every worksheet. Throws WorkbookOpenError when the XML is
+// cells of every worksheet. Each sheet's cells are handed out once (moved,
+// not copied); reading a sheet again throws SheetReadError. Throws WorkbookOpenError when the XML is
 // malformed or a cell lies beyond the sheet limits.
 std::unique_ptr<Workbook> open_spreadsheet_ml(std::vector<std::uint8_t> bytes, bool names_only = false);
 

@@ -92,7 +92,11 @@ XmlPieceParser::XmlPieceParser(XmlHandler& handler, std::string_view part) : sta
 XmlPieceParser::~XmlPieceParser() = default;
 
 void XmlPieceParser::feed(std::string_view piece, bool last) {
-  constexpr std::size_t kPiece = std::size_t{1} << 28;
+  // Expat copies what it is given into its own buffer before parsing it
+  // (as built by Debian, with context bytes), so a large text given whole
+  // would be held twice and its copy faulted in page by page; pieces of a
+  // megabyte keep that buffer small and in cache.
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
   XML_Parser parser = state_->parser.get();
   std::size_t pos = 0;
   do {
