@@ -1,6 +1,7 @@
 // The body of every fuzz target: open the bytes as a workbook of one format,
-// check which sheets hold data, read every sheet and write its grid. Any failure must be one of the
-// readers' own errors; crashes, hangs and sanitizer reports are the faults.
+// check which sheets hold data, read every sheet and write its grid. Any
+// failure must be one of the readers' own errors; crashes, hangs and
+// sanitizer reports are the faults.
 #pragma once
 
 #include <cstddef>

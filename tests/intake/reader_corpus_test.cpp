@@ -93,6 +93,29 @@ TEST(ReaderCorpus, SpreadsheetMl2003UnderAnyName) {
   });
 }
 
+// Repeated texts are kept once per sheet: each sheet's cells must still
+// show their own texts, and a sheet's cells are handed out once.
+TEST(ReaderCorpus, SpreadsheetMlSheetsKeepTheirOwnRepeatedTexts) {
+  const auto row = [](std::string_view a, std::string_view b) {
+    return std::string(R"(<Row><Cell><Data ss:Type="String">)") + std::string(a) +
+           R"(</Data></Cell><Cell><Data ss:Type="String">)" + std::string(b) + "</Data></Cell></Row>";
+  };
+  const std::string xml =
+      std::string(R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+                  R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">)") +
+      R"(<Worksheet ss:Name="一月"><Table>)" + row("记", "张三") + row("记", " 记 ") + row("张三", "记") +
+      R"(</Table></Worksheet><Worksheet ss:Name="二月"><Table>)" + row("收", "记") + row("收", "李四") +
+      "</Table></Worksheet></Workbook>";
+  const auto workbook = open_workbook_bytes(bytes_of(xml), "账套");
+  const auto second = workbook->read_sheet("二月");
+  const auto first = workbook->read_sheet("一月");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(write_sheet_grid_json(*first, false), R"([["记","张三"],["记","记"],["张三","记"]])");
+  EXPECT_EQ(write_sheet_grid_json(*second, false), R"([["收","记"],["收","李四"]])");
+  EXPECT_EQ(first->texts.size(), 2U);
+  EXPECT_THROW(workbook->read_sheet("一月"), SheetReadError);
+}
+
 TEST(ReaderCorpus, HtmlTablesUnderAnXlsName) {
   run({
       {bytes_of("<html><head><meta charset=\"utf-8\"></head><body><table>"
