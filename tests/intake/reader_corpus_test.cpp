@@ -93,8 +93,8 @@ TEST(ReaderCorpus, SpreadsheetMl2003UnderAnyName) {
   });
 }
 
-// Repeated texts are kept once per sheet: each sheet's cells must still
-// show their own texts, and a sheet's cells are handed out once.
+// Each sheet's cells show their own texts, in any order the sheets are read,
+// and a sheet's cells are handed out once (moved, not copied).
 TEST(ReaderCorpus, SpreadsheetMlSheetsKeepTheirOwnRepeatedTexts) {
   const auto row = [](std::string_view a, std::string_view b) {
     return std::string(R"(<Row><Cell><Data ss:Type="String">)") + std::string(a) +
@@ -112,7 +112,6 @@ TEST(ReaderCorpus, SpreadsheetMlSheetsKeepTheirOwnRepeatedTexts) {
   ASSERT_TRUE(first && second);
   EXPECT_EQ(write_sheet_grid_json(*first, false), R"([["记","张三"],["记","记"],["张三","记"]])");
   EXPECT_EQ(write_sheet_grid_json(*second, false), R"([["收","记"],["收","李四"]])");
-  EXPECT_EQ(first->texts.size(), 2U);
   EXPECT_THROW(workbook->read_sheet("一月"), SheetReadError);
 }
 

@@ -1,9 +1,7 @@
 #include "intake/text/spreadsheet_ml_workbook.h"
 
 #include <charconv>
-#include <functional>
 #include <string>
-#include <unordered_set>
 
 #include "common/text.h"
 #include "intake/xlsx/xml_part.h"
@@ -13,31 +11,6 @@ namespace {
 
 using xlsx::attribute;
 using xlsx::XmlHandler;
-
-// A sheet's distinct texts, held as their positions in its `texts` and
-// looked up by content.
-struct TextOf {
-  const std::vector<std::string>* texts;
-  std::string_view operator()(std::uint32_t index) const noexcept { return (*texts)[index]; }
-  std::string_view operator()(std::string_view text) const noexcept { return text; }
-};
-struct TextHash {
-  using is_transparent = void;
-  TextOf text;
-  template <typename Key>
-  std::size_t operator()(const Key& key) const noexcept {
-    return std::hash<std::string_view>{}(text(key));
-  }
-};
-struct TextEqual {
-  using is_transparent = void;
-  TextOf text;
-  template <typename A, typename B>
-  bool operator()(const A& a, const B& b) const noexcept {
-    return text(a) == text(b);
-  }
-};
-using TextSet = std::unordered_set<std::uint32_t, TextHash, TextEqual>;
 
 std::uint32_t positive_index(std::string_view digits, std::uint32_t limit, std::string_view what) {
   std::uint32_t value = 0;
@@ -58,8 +31,6 @@ class CellsHandler : public XmlHandler {
     if (name == "Worksheet") {
       names_.emplace_back(attribute(attributes, "Name"));
       sheets_.emplace_back();
-      const TextOf text{&sheets_.back().texts};
-      texts_ = TextSet(0, TextHash{text}, TextEqual{text});
       holds_data_.push_back(false);
       row_ = column_ = 0;
       any_row_ = false;
@@ -119,17 +90,6 @@ class CellsHandler : public XmlHandler {
   std::vector<bool>& holds_data() { return holds_data_; }
 
  private:
-  // Exports repeat their texts (dates, voucher words, account names, people)
-  // on every line; each distinct text is kept once per sheet, which halves
-  // the memory a large export's cells take.
-  std::uint32_t text_index(SheetCells& sheet, std::string_view text) {
-    const auto found = texts_.find(text);
-    if (found != texts_.end()) return *found;
-    const std::uint32_t index = sheet.add_text(std::string(text));
-    texts_.insert(index);
-    return index;
-  }
-
   void add_cell() {
     const std::string_view trimmed = common::trim_white_space(value_);
     if (trimmed.empty()) return;
@@ -147,23 +107,20 @@ class CellsHandler : public XmlHandler {
       return;
     } else if (type_ == "DateTime" && trimmed.size() >= 10 && trimmed[4] == '-' && trimmed[7] == '-') {
       // Dates show as the date alone, as date-formatted cells of a workbook do.
-      sheet.cells.push_back(Cell::text(column_, CellKind::Text, text_index(sheet, trimmed.substr(0, 10))));
+      sheet.cells.push_back(Cell::text(column_, CellKind::Text, sheet.add_text(std::string(trimmed.substr(0, 10)))));
       return;
     } else if (type_ == "Error") {
-      sheet.cells.push_back(Cell::text(column_, CellKind::Error, text_index(sheet, trimmed)));
+      sheet.cells.push_back(Cell::text(column_, CellKind::Error, sheet.add_text(std::string(trimmed))));
       return;
     }
     // Strings, and numbers a double cannot hold, keep their text.
-    sheet.cells.push_back(Cell::text(column_, CellKind::Text, text_index(sheet, trimmed)));
+    sheet.cells.push_back(Cell::text(column_, CellKind::Text, sheet.add_text(std::string(trimmed))));
   }
 
   bool names_only_;
   std::vector<std::string> names_;
   std::vector<SheetCells> sheets_;
   std::vector<bool> holds_data_;  // filled only for a listing
-  // The current sheet's texts (a SpreadsheetML sheet has no shared strings,
-  // so a text's index is its position in `texts`).
-  TextSet texts_{0, TextHash{TextOf{nullptr}}, TextEqual{TextOf{nullptr}}};
   std::uint32_t row_ = 0;
   std::uint32_t column_ = 0;
   std::uint32_t merge_across_ = 0;
