@@ -12,6 +12,7 @@
 #include "intake/text/spreadsheet_ml_workbook.h"
 #include "intake/xls/xls_workbook.h"
 #include "intake/xlsx/xlsx_workbook.h"
+#include "intake/xlsx/xml_part.h"
 
 namespace tabrivo::intake {
 namespace {
@@ -36,9 +37,17 @@ std::string lower_ascii(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+using FileHandle = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+struct OpenedFile {
+  FileHandle file;
+  std::uint64_t size;
+};
+
+// The file opened for reading and its size, checked against the limit.
+OpenedFile open_checked(const std::filesystem::path& path) {
   // errno tells permission from absence, which the user acts on differently.
-  const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  FileHandle file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) {
     const int error = errno;
     const auto cause = error == EACCES || error == EPERM   ? FailureCause::NoPermission
@@ -54,11 +63,56 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
                                 std::to_string(kMaxWorkbookFileBytes),
                             FailureCause::TooLarge);
   }
-  std::vector<std::uint8_t> bytes(size);
-  if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+  return {std::move(file), size};
+}
+
+// Fills `bytes` from `from` to its end with the file's next bytes.
+void read_into(std::FILE* file, std::vector<std::uint8_t>& bytes, std::size_t from,
+               const std::filesystem::path& path) {
+  if (from < bytes.size() && std::fread(bytes.data() + from, 1, bytes.size() - from, file) != bytes.size() - from) {
     throw WorkbookOpenError("cannot read " + path.string() + ": " + std::strerror(errno), FailureCause::Unreadable);
   }
+}
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+  OpenedFile opened = open_checked(path);
+  std::vector<std::uint8_t> bytes(opened.size);
+  read_into(opened.file.get(), bytes, 0, path);
   return bytes;
+}
+
+bool declares_utf8(std::span<const std::uint8_t> head) {
+  const std::string encoding =
+      xlsx::declared_encoding(std::string_view(reinterpret_cast<const char*>(head.data()), head.size()));
+  return encoding.empty() || encoding == "UTF-8" || encoding == "UTF8";
+}
+
+// A SpreadsheetML export is parsed as it is read: it is the bulkiest format
+// (1.5 times the XML of the same sheet in a package), and holding it whole
+// cost as much memory and time as parsing it.
+std::unique_ptr<Workbook> stream_spreadsheet_ml(OpenedFile& opened, const std::vector<std::uint8_t>& head,
+                                                const std::filesystem::path& path) {
+  std::size_t head_used = 0;
+  const auto read = [&](char* out, std::size_t capacity) -> std::size_t {
+    if (head_used < head.size()) {
+      const std::size_t length = std::min(capacity, head.size() - head_used);
+      std::memcpy(out, head.data() + head_used, length);
+      head_used += length;
+      return length;
+    }
+    const std::size_t length = std::fread(out, 1, capacity, opened.file.get());
+    if (length == 0 && std::ferror(opened.file.get()) != 0) {
+      throw WorkbookOpenError("cannot read " + path.string() + ": " + std::strerror(errno), FailureCause::Unreadable);
+    }
+    return length;
+  };
+  try {
+    return text::open_spreadsheet_ml_pieces(read);
+  } catch (const std::length_error& error) {
+    throw WorkbookOpenError(std::string("workbook structure too large: ") + error.what(), FailureCause::TooLarge);
+  } catch (const std::bad_alloc&) {
+    throw WorkbookOpenError("out of memory while opening", FailureCause::TooLarge);
+  }
 }
 
 }  // namespace
@@ -124,7 +178,18 @@ std::unique_ptr<Workbook> open_workbook_as(std::vector<std::uint8_t> bytes, Work
 }
 
 std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path) {
-  return open_workbook_bytes(read_file(path), path.stem().string());
+  OpenedFile opened = open_checked(path);
+  // When the head reads as SpreadsheetML so does the whole file (the sniff
+  // looks only at its start); anything else is decided on the whole file.
+  std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(opened.size, kTextCheckedBytes));
+  read_into(opened.file.get(), bytes, 0, path);
+  if (detect_format(bytes) == WorkbookFormat::SpreadsheetMl && declares_utf8(bytes)) {
+    return stream_spreadsheet_ml(opened, bytes, path);
+  }
+  const std::size_t head = bytes.size();
+  bytes.resize(opened.size);
+  read_into(opened.file.get(), bytes, head, path);
+  return open_workbook_bytes(std::move(bytes), path.stem().string());
 }
 
 namespace {

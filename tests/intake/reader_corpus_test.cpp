@@ -3,11 +3,13 @@
 // content, as for a file on disk.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <variant>
 
 #include "intake/sheet_grid.h"
 #include "intake/workbook.h"
+#include "temp_folder.h"
 #include "xlsx_builder.h"
 
 namespace tabrivo::intake {
@@ -113,6 +115,53 @@ TEST(ReaderCorpus, SpreadsheetMlSheetsKeepTheirOwnRepeatedTexts) {
   EXPECT_EQ(write_sheet_grid_json(*first, false), R"([["记","张三"],["记","记"],["张三","记"]])");
   EXPECT_EQ(write_sheet_grid_json(*second, false), R"([["收","记"],["收","李四"]])");
   EXPECT_THROW(workbook->read_sheet("一月"), SheetReadError);
+}
+
+// A SpreadsheetML file is parsed as it is read, in pieces; what it gives
+// must be what the same bytes give in memory, across piece boundaries and
+// for a declared GBK file (read whole and converted).
+TEST(ReaderCorpus, SpreadsheetMlReadFromAFileEqualsTheSameBytesInMemory) {
+  const std::string head = R"(<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+                           R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"><Worksheet ss:Name="凭证"><Table>)";
+  std::string rows;
+  for (int row = 0; rows.size() < (std::size_t{3} << 20); ++row) {
+    rows += R"(<Row><Cell><Data ss:Type="String">摘要&amp;)" + std::to_string(row) +
+            R"(</Data></Cell><Cell><Data ss:Type="Number">)" + std::to_string(row) + ".5</Data></Cell></Row>\n";
+  }
+  const std::string tail = "</Table></Worksheet></Workbook>";
+  const struct {
+    std::string text;
+    std::string_view why;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + head + rows + tail, "UTF-8 over several pieces"},
+      {head + rows + tail, "no declaration"},
+      {"<?xml version=\"1.0\" encoding=\"GB2312\"?>" + head.substr(0, head.find("凭证")) + "\xC6\xBE\xD6\xA4" +
+           head.substr(head.find("凭证") + std::string_view("凭证").size()) + "<Row><Cell><Data ss:Type=\"String\">"
+           "\xBF\xC6\xC4\xBF</Data></Cell></Row>" + tail,
+       "declared GB2312"},
+      {head + rows.substr(0, rows.size() / 2), "cut short"},
+  };
+  const testing::TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto path = folder.path() / "export.xls";
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << c.text;
+    }
+    const auto in_memory = first_sheet(bytes_of(c.text));
+    std::variant<std::string, FailureCause> from_file;
+    try {
+      auto workbook = open_workbook(path);
+      from_file = write_sheet_grid_json(*workbook->read_sheet("凭证"), false);
+    } catch (const ReadFailure& failure) {
+      from_file = failure.cause();
+    }
+    EXPECT_EQ(from_file, in_memory);
+    if (c.why == "cut short") {
+      EXPECT_TRUE(std::holds_alternative<FailureCause>(from_file));
+    }
+  }
 }
 
 TEST(ReaderCorpus, HtmlTablesUnderAnXlsName) {

@@ -12,6 +12,8 @@ namespace {
 using xlsx::attribute;
 using xlsx::XmlHandler;
 
+constexpr std::size_t kStreamPieceBytes = std::size_t{1} << 20;
+
 std::uint32_t positive_index(std::string_view digits, std::uint32_t limit, std::string_view what) {
   std::uint32_t value = 0;
   const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -136,6 +138,22 @@ class SpreadsheetMlWorkbook : public Workbook {
     CellsHandler handler(names_only);
     xlsx::parse_xml_part(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), handler,
                          "SpreadsheetML");
+    take(handler, names_only);
+  }
+
+  SpreadsheetMlWorkbook(const PieceReader& read, bool names_only) {
+    CellsHandler handler(names_only);
+    xlsx::XmlPieceParser parser(handler, "SpreadsheetML");
+    std::string piece(kStreamPieceBytes, '\0');
+    for (;;) {
+      const std::size_t length = read(piece.data(), piece.size());
+      parser.feed(std::string_view(piece.data(), length), length == 0);
+      if (length == 0) break;
+    }
+    take(handler, names_only);
+  }
+
+  void take(CellsHandler& handler, bool names_only) {
     names_ = std::move(handler.names());
     if (names_only) {
       holds_data_ = std::move(handler.holds_data());
@@ -173,16 +191,25 @@ class SpreadsheetMlWorkbook : public Workbook {
   std::vector<bool> holds_data_;
 };
 
-}  // namespace
-
-std::unique_ptr<Workbook> open_spreadsheet_ml(std::vector<std::uint8_t> bytes, bool names_only) {
+template <typename Source>
+std::unique_ptr<Workbook> open_from(const Source& source, bool names_only) {
   try {
-    return std::make_unique<SpreadsheetMlWorkbook>(bytes, names_only);
+    return std::make_unique<SpreadsheetMlWorkbook>(source, names_only);
   } catch (const xlsx::XmlError& error) {
     throw WorkbookOpenError(error.what());
   } catch (const SheetReadError& error) {
     throw WorkbookOpenError(error.what(), error.cause());
   }
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> open_spreadsheet_ml(std::vector<std::uint8_t> bytes, bool names_only) {
+  return open_from(bytes, names_only);
+}
+
+std::unique_ptr<Workbook> open_spreadsheet_ml_pieces(const PieceReader& read, bool names_only) {
+  return open_from(read, names_only);
 }
 
 }  // namespace tabrivo::intake::text

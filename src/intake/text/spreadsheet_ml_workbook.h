@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,5 +19,13 @@ namespace tabrivo::intake::text {
 // not copied); reading a sheet again throws SheetReadError. Throws WorkbookOpenError when the XML is
 // malformed or a cell lies beyond the sheet limits.
 std::unique_ptr<Workbook> open_spreadsheet_ml(std::vector<std::uint8_t> bytes, bool names_only = false);
+
+// Fills `out` with up to `capacity` bytes of the file; 0 at its end.
+using PieceReader = std::function<std::size_t(char* out, std::size_t capacity)>;
+
+// The same, parsed as the pieces arrive, so a large export is never held
+// whole; the text must be UTF-8 (a declared GBK/GB2312 file is read whole
+// and converted by open_spreadsheet_ml).
+std::unique_ptr<Workbook> open_spreadsheet_ml_pieces(const PieceReader& read, bool names_only = false);
 
 }  // namespace tabrivo::intake::text
