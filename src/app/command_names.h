@@ -42,5 +42,7 @@ inline constexpr std::string_view kWriteProgress = "write_progress";
 inline constexpr std::string_view kWriteError = "write_error";
 inline constexpr std::string_view kWarringFinish = "warring_finish";
 inline constexpr std::string_view kChangeFinish = "change_finish";
+// The checks and row accounting of a run that wrote its files (a JSON object).
+inline constexpr std::string_view kGenerationChecks = "generation_checks";
 
 }  // namespace tabrivo::app::names

@@ -12,6 +12,8 @@ std::string_view event_name(generation::RunEvent event) {
   switch (event) {
     case generation::RunEvent::Progress:
       return names::kWriteProgress;
+    case generation::RunEvent::Checks:
+      return names::kGenerationChecks;
     case generation::RunEvent::Error:
       return names::kWriteError;
     case generation::RunEvent::WarningFinish:
@@ -49,7 +51,12 @@ void register_generation_commands(CommandTable& table) {
                 generation::run_generation(
                     store.lock_for_generation(), style, path,
                     [&events](generation::RunEvent event, std::string_view text) {
-                      emit_text(events, event_name(event), text);
+                      // The checks event carries a JSON object, the others a text.
+                      if (event == generation::RunEvent::Checks) {
+                        events.emit(event_name(event), std::string(text));
+                      } else {
+                        emit_text(events, event_name(event), text);
+                      }
                     });
                 return Json();
               }};
