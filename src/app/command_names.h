@@ -17,6 +17,7 @@ inline constexpr std::string_view kGetConfig = "get_config";
 inline constexpr std::string_view kSaveConfig = "save_config";
 inline constexpr std::string_view kSaveExcelFile = "save_excel_file";
 inline constexpr std::string_view kListOutputFiles = "list_output_files";
+inline constexpr std::string_view kOpenOutput = "open_output";
 inline constexpr std::string_view kClearData = "clear_data";
 inline constexpr std::string_view kClearReadedExcelFile = "clear_readed_excel_file";
 inline constexpr std::string_view kGetConversion = "get_conversion";

@@ -36,7 +36,7 @@ TEST_F(CommandTableTest, RegistersTheCommands) {
                                       "cleaning_chronological", "cleaning_subsidiary",
                                       "clear_data", "clear_readed_excel_file", "get_config",
                                       "get_conversion", "get_file_info", "get_web_addresses",
-                                      "list_output_files", "open_file", "read_excel_file",
+                                      "list_output_files", "open_file", "open_output", "read_excel_file",
                                       "request_version", "save_config", "save_excel_file"}));
 }
 

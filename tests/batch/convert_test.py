@@ -157,8 +157,9 @@ class SmallJobs(unittest.TestCase):
             ["1001", "库存现金", 100, 0, 50, 0, 150, 0],
             ["1122", "应收账款", 0, 0, 200, 0, 200, 0],
             ["112201", "客户甲", 0, 0, 200, 0, 200, 0],
+            ["4001", "实收资本", 0, 100, 0, 0, 0, 100],
             ["6001", "主营业务收入", 0, 0, 0, 250, 0, 250],
-            ["合计", None, 100, 0, 250, 250, 350, 250],
+            ["合计", None, 100, 100, 250, 250, 350, 350],
         ])
         write_xlsx(self.folder / "in" / "序时账.xlsx", [
             ["日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"],
@@ -284,8 +285,9 @@ class SmallJobs(unittest.TestCase):
             ["1001 库存现金", "美元", 10, 0, 0, 0, 10, 0],
             ["1122 应收账款", "人民币", 0, 0, 200, 0, 200, 0],
             ["112201客户甲", "人民币", 0, 0, 200, 0, 200, 0],
+            ["4001 实收资本", "人民币", 0, 100, 0, 0, 0, 100],
             ["6001 主营业务收入", "人民币", 0, 0, 0, 250, 0, 250],
-            ["合计", None, 110, 0, 250, 250, 360, 250],
+            ["合计", None, 110, 100, 250, 250, 360, 350],
         ])
         write_xlsx(self.folder / "in" / "序时账.xlsx", [
             ["日期", "凭证字号", "摘要", "科目", "方向", "金额"],
@@ -316,7 +318,7 @@ class SmallJobs(unittest.TestCase):
         book = openpyxl.load_workbook(self.folder / "out" / "前端数据-1.xlsx")
         balance = [[cell for cell in row[1:3]] for row in book["科目余额表-1"].iter_rows(min_row=5, values_only=True)]
         self.assertEqual(balance, [["1001", "库存现金"], ["1122", "应收账款"], ["112201", "客户甲"],
-                                   ["6001", "主营业务收入"]])
+                                   ["4001", "实收资本"], ["6001", "主营业务收入"]])
         journal = [row for row in book["凭证表-1"].iter_rows(min_row=5, values_only=True) if any(row)]
         self.assertEqual(len(journal), 4)
         self.assertTrue(all("记" in row and "1" in row for row in journal[:2]), journal)
