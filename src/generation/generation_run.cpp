@@ -318,7 +318,6 @@ void Run::execute() {
 
 // On the cleaned tables, while the run still holds them all.
 void Run::run_checks() {
-  progress(texts::kCheckingBooks);
   checks::CheckInput input =
       checks::make_check_input(style_, access_.balance(), access_.journals(), access_.aux_balances(),
                                access_.aux_details(), access_.row_accounts());
@@ -352,7 +351,6 @@ void Run::report_checks(std::size_t files) {
     outputs.push_back(common::utf8_of(names_.file_path(number)));
     output_names.push_back(names_.file_name(number));
   }
-  progress(texts::kWritingReport);
   const std::filesystem::path report = names_.directory / common::path_from_utf8(checks::report_file_name(names_.stem));
   Json report_path = nullptr;
   Json report_error = nullptr;

@@ -20,8 +20,6 @@ inline constexpr std::string_view kSheetDone = "请稍后…………“{}”数
 inline constexpr std::string_view kSavingFile = "数据写入完成，正在保存文件{0}-{1}, {1}/{2}，请稍后…………";
 inline constexpr std::string_view kFileSaved = "文件：{0}-{1}, {1}/{2}创建完成";
 inline constexpr std::string_view kAllFilesSaved = "{0}/{0} 文件创建全部完成，正在清理缓存，请稍后…………";
-inline constexpr std::string_view kCheckingBooks = "请稍后…………正在核对账簿与行数…………";
-inline constexpr std::string_view kWritingReport = "请稍后…………正在写入检查报告…………";
 inline constexpr std::string_view kAuxDetailUnmatched =
     "辅助明细账中的凭证编号与序时账中的凭证编号无法对应，请核查辅助明细账是否存在重复或错误项";
 

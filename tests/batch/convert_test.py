@@ -122,6 +122,15 @@ class SampleJobs(unittest.TestCase):
         record = json.loads((folder / "前端数据-manifest.json").read_text(encoding="utf-8"))
         self.assertEqual(record["outcome"], "change_finish")
         self.assertEqual(record["exitStatus"], 0)
+        # The sample books agree with themselves: every check passes, and every
+        # source sheet's rows are accounted for.
+        self.assertEqual([(c["id"], c["status"]) for c in record["checks"] if c["status"] != "pass"], [])
+        self.assertEqual(len(record["checks"]), 11)
+        self.assertEqual(len(record["rows"]), len(job["files"]))
+        for rows in record["rows"]:
+            removed = sum(rule["count"] for rule in rows["removed"])
+            self.assertEqual(rows["rows_written"] + removed, rows["rows_in_sheet"], rows["file"])
+        self.assertEqual(record["report"]["sha256"], sha256(record["report"]["path"]))
         self.assertEqual(len(record["inputs"]), len(job["files"]))
         for entry in record["inputs"] + record["outputs"]:
             self.assertEqual(entry["sha256"], sha256(entry["path"]), entry["path"])
@@ -141,6 +150,56 @@ class SampleJobs(unittest.TestCase):
             self.assertIn("核算项目余额表-1", sheets)
         if "辅助明细账" in types:
             self.assertIn("核算项目明细表-1", sheets)
+
+
+class TamperedSample(unittest.TestCase):
+    """A copy of the two-columns sample with one fault fails exactly the
+    checks that should catch it: the run still writes its files, says which
+    checks did not pass and ends with status 1."""
+
+    JOURNAL = "序时账2023.xlsx"
+
+    def run_tampered(self, tamper):
+        with tempfile.TemporaryDirectory() as work:
+            folder = Path(work)
+            shutil.copytree(ROOT / "samples" / "exports" / "two-columns", folder / "in")
+            (folder / "out").mkdir()
+            book = openpyxl.load_workbook(folder / "in" / self.JOURNAL)
+            tamper(book.active)
+            book.save(folder / "in" / self.JOURNAL)
+            job = json.loads((ROOT / "samples" / "jobs" / "two-columns.json").read_text(encoding="utf-8"))
+            job.update(folder="in", output="out/前端数据.xlsx")
+            job_path = folder / "job.json"
+            job_path.write_text(json.dumps(job, ensure_ascii=False), encoding="utf-8")
+            result = run_convert(job_path)
+            self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+            self.assertIn("文件已生成，但有", result.stdout)
+            record = json.loads((folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+            self.assertTrue((folder / "out" / "前端数据-检查报告.html").is_file())
+            return {c["id"] for c in record["checks"] if c["status"] != "pass"}, record
+
+    def test_each_fault_fails_the_checks_that_should_catch_it(self):
+        # Row 5 is the 6001 credit line of voucher 记-1; row 6 its 22210102 line.
+        def change_amount(sheet):
+            sheet["G5"] = sheet["G5"].value + 100
+
+        def remove_line(sheet):
+            sheet.delete_rows(6)
+
+        def rename_code(sheet):
+            sheet["D5"] = 6009
+
+        cases = [
+            ("one journal amount changed", change_amount, {"voucher_balance", "journal_turnover", "total_rows"}),
+            ("one voucher line removed", remove_line, {"voucher_balance", "journal_turnover", "total_rows"}),
+            ("an account code renamed", rename_code, {"journal_codes", "journal_turnover"}),
+        ]
+        for name, tamper, expected in cases:
+            with self.subTest(name):
+                failed, record = self.run_tampered(tamper)
+                self.assertEqual(failed, expected)
+                voucher = next(c for c in record["checks"] if c["id"] == "journal_turnover")
+                self.assertTrue(voucher["examples"], voucher)
 
 
 class SmallJobs(unittest.TestCase):
@@ -417,7 +476,7 @@ class SmallJobs(unittest.TestCase):
         self.assertEqual([Path(o["path"]).name for o in record["outputs"]], ["前端数据-1.xlsx"])
         # Nothing of the temporary files is left beside the outputs.
         self.assertEqual(sorted(p.name for p in (self.folder / "out").iterdir()),
-                         ["前端数据-1.xlsx", "前端数据-3.xlsx", "前端数据-manifest.json"])
+                         ["前端数据-1.xlsx", "前端数据-3.xlsx", "前端数据-manifest.json", "前端数据-检查报告.html"])
 
     def test_the_output_option_follows_the_job_files_rules(self):
         for output in ["/", str(self.folder / "out" / "x.txt"), str(self.folder / "out" / ".xlsx")]:
