@@ -14,11 +14,6 @@ double amount_at(const table::Table& table, std::optional<std::size_t> position,
 
 }  // namespace
 
-common::TurnoverTotals row_turnover(const table::Table& table, std::size_t row) {
-  return {amount_at(table, table.column_index(kDebitTurnover), row),
-          amount_at(table, table.column_index(kCreditTurnover), row)};
-}
-
 void count_removed(const table::Table& table, std::span<const std::uint8_t> keep,
                    std::string_view rule, common::RowAccount* account) {
   if (account == nullptr) return;
@@ -52,10 +47,11 @@ void finish_account(table::Table& cleaned, common::RowAccount* account) {
     }
     account->rows_written = cleaned.row_count();
     common::TurnoverTotals written;
+    const auto debit = cleaned.column_index(kDebitTurnover);
+    const auto credit = cleaned.column_index(kCreditTurnover);
     for (std::size_t row = 0; row < cleaned.row_count(); ++row) {
-      const auto turnover = row_turnover(cleaned, row);
-      written.debit += turnover.debit;
-      written.credit += turnover.credit;
+      written.debit += amount_at(cleaned, debit, row);
+      written.credit += amount_at(cleaned, credit, row);
     }
     account->written = written;
     common::TurnoverTotals read = written;

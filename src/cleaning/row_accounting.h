@@ -41,7 +41,4 @@ std::vector<std::string> with_source_row(std::vector<std::string> names, const t
 // amounts). Without an account the column is only dropped.
 void finish_account(table::Table& cleaned, common::RowAccount* account);
 
-// The debit and credit turnover of one row (missing or absent columns: 0).
-common::TurnoverTotals row_turnover(const table::Table& table, std::size_t row);
-
 }  // namespace tabrivo::cleaning
