@@ -95,18 +95,39 @@ table::Column trimmed_rows(const table::Column& raw, const std::vector<std::uint
   return std::move(builder).finish();
 }
 
+// The sheet row of a grid row: as the caller listed it when steps reshaped
+// the grid, else the next row down.
+std::uint32_t sheet_row_of(const common::RowAccount& account, std::size_t grid_row) {
+  if (grid_row < account.grid_rows.size()) return account.grid_rows[grid_row];
+  return static_cast<std::uint32_t>(grid_row + 1);
+}
+
+// Rows the steps dropped: those of the sheet the caller's list skips.
+void count_step_removals(common::RowAccount& account) {
+  std::vector<std::uint8_t> listed(account.sheet_rows_before_steps + 1, 0);
+  for (const auto row : account.grid_rows) {
+    if (row < listed.size()) listed[row] = 1;
+  }
+  for (std::size_t row = 1; row < listed.size(); ++row) {
+    if (listed[row] == 0) account.rule(rules::kStepFilter).add(static_cast<std::uint32_t>(row));
+  }
+}
+
+// More rows than any sheet the readers accept (intake's grid limit).
+constexpr std::size_t kMaxListedSheetRows = 50'000'000;
+
 bool names_a_total(std::string_view text) noexcept {
   return text.find("合计") != std::string_view::npos || text.find("总计") != std::string_view::npos;
 }
 
 // Counts the rows a rule removed from the decoded columns, with their
 // turnover, and remembers the last of them that reads as the sheet's total
-// row. `first_sheet_row` is the sheet row of decoded row 0.
+// row. `first_grid_row` is the grid row of decoded row 0.
 class RemovedRowCounter {
  public:
   RemovedRowCounter(const std::vector<table::Column>& raw, const ColumnPlan& plan,
-                    std::size_t first_sheet_row, common::RowAccount& account)
-      : raw_(raw), first_sheet_row_(first_sheet_row), account_(account) {
+                    std::size_t first_grid_row, common::RowAccount& account)
+      : raw_(raw), first_grid_row_(first_grid_row), account_(account) {
     for (std::size_t k = 0; k < plan.names.size(); ++k) {
       if (plan.names[k] == kDebitTurnover) debit_ = k;
       if (plan.names[k] == kCreditTurnover) credit_ = k;
@@ -118,13 +139,13 @@ class RemovedRowCounter {
   void count(std::string_view rule, std::size_t row, bool with_amounts) {
     const double debit = amount(debit_, row);
     const double credit = amount(credit_, row);
-    const auto sheet_row = static_cast<std::uint32_t>(first_sheet_row_ + row);
+    const std::uint32_t sheet_row = sheet_row_of(account_, first_grid_row_ + row);
     if (with_amounts) {
       account_.rule(rule).add(sheet_row, debit, credit);
     } else {
       account_.rule(rule).add(sheet_row);
     }
-    if (is_total_row(row)) {
+    if (sheet_row > account_.total_row_number && is_total_row(row)) {
       account_.total_row = common::TurnoverTotals{debit, credit};
       account_.total_row_number = sheet_row;
     }
@@ -149,7 +170,7 @@ class RemovedRowCounter {
   }
 
   const std::vector<table::Column>& raw_;
-  std::size_t first_sheet_row_;
+  std::size_t first_grid_row_;
   common::RowAccount& account_;
   std::optional<std::size_t> debit_;
   std::optional<std::size_t> credit_;
@@ -176,20 +197,35 @@ table::Table build(simdjson::dom::array data, simdjson::dom::array columns,
 
   std::optional<RemovedRowCounter> counter;
   if (account != nullptr) {
-    account->rows_in_sheet = shape.row_count;
+    // A list that does not fit the grid cannot say where its rows came from.
+    if (account->grid_rows.size() != shape.row_count || account->sheet_rows_before_steps > kMaxListedSheetRows) {
+      account->grid_rows.clear();
+    }
+    account->rows_in_sheet = account->grid_rows.empty()
+                                 ? shape.row_count
+                                 : std::max(account->sheet_rows_before_steps, shape.row_count);
     account->page_year = clearing.year;
+    if (!account->grid_rows.empty()) count_step_removals(*account);
     for (std::size_t row = 0; row < first_row; ++row) {
-      account->rule(rules::kTopRows).add(static_cast<std::uint32_t>(row + 1));
+      account->rule(rules::kTopRows).add(sheet_row_of(*account, row));
     }
     if (end_row < shape.row_count) {
-      // Only the few bottom rows are decoded again, to find a total row.
-      const auto bottom = decode_grid_columns(data, plan.positions, plan.names, end_row, shape.row_count);
-      RemovedRowCounter bottom_counter(bottom, plan, end_row + 1, *account);
+      // Only the few bottom rows are decoded again, every column of them:
+      // a total row often says 合计 in a column the mapping leaves out.
+      ColumnPlan whole;
+      for (std::size_t position = 0; position < shape.column_count; ++position) {
+        whole.positions.push_back(position);
+        const auto mapped = std::find(plan.positions.begin(), plan.positions.end(), position);
+        whole.names.push_back(mapped == plan.positions.end() ? std::string()
+                                                             : plan.names[mapped - plan.positions.begin()]);
+      }
+      const auto bottom = decode_grid_columns(data, whole.positions, whole.names, end_row, shape.row_count);
+      RemovedRowCounter bottom_counter(bottom, whole, end_row, *account);
       for (std::size_t row = 0; row < shape.row_count - end_row; ++row) {
         bottom_counter.count(rules::kBottomRows, row, false);
       }
     }
-    counter.emplace(raw, plan, first_row + 1, *account);
+    counter.emplace(raw, plan, first_row, *account);
   }
 
   const table::Column& codes = raw[*position_of(kAccountCode)];
@@ -225,7 +261,7 @@ table::Table build(simdjson::dom::array data, simdjson::dom::array columns,
   if (account != nullptr) {
     table::Int32ColumnBuilder numbers(std::string(kSourceRow), mapped.row_count());
     for (std::size_t row = 0; row < rows; ++row) {
-      if (keep[row] != 0) numbers.append(static_cast<std::int32_t>(first_row + row + 1));
+      if (keep[row] != 0) numbers.append(static_cast<std::int32_t>(sheet_row_of(*account, first_row + row)));
     }
     mapped.add_column(std::move(numbers).finish());
   }

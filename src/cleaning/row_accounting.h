@@ -18,6 +18,7 @@ namespace tabrivo::cleaning {
 inline constexpr std::string_view kSourceRow = "源行号";
 
 namespace rules {
+inline constexpr std::string_view kStepFilter = "步骤筛选（保留行/剔除行）";
 inline constexpr std::string_view kTopRows = "表头行（剔除前多少行）";
 inline constexpr std::string_view kBottomRows = "表尾行（剔除后多少行）";
 inline constexpr std::string_view kEmptyCode = "科目编号为空";

@@ -41,6 +41,11 @@ struct RowAccount {
   std::string sheet;       // the sheet name when known, else empty
   std::string sheet_type;  // 科目余额表, 序时账, 辅助科目余额表, 辅助明细账
   std::optional<std::uint64_t> page_year;  // the year set on the mapping page
+  // Set by the caller when steps reshaped the grid before the cleaning: the
+  // sheet row of each grid row, and the sheet's rows before the steps. Rows
+  // of the sheet missing from the list were dropped by a step.
+  std::vector<std::uint32_t> grid_rows;
+  std::size_t sheet_rows_before_steps = 0;
   std::size_t rows_in_sheet = 0;
   std::vector<RemovedRows> removed;  // in the order the rules apply
   std::size_t rows_written = 0;

@@ -374,6 +374,15 @@ class SmallJobs(unittest.TestCase):
         ]
         result = run_convert(self.write_job())
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # The row accounting names the sheet's own rows: the 美元 row (row 3)
+        # went by the step, the 合计 row (row 8) by after_num.
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        balance_rows = record["rows"][0]
+        self.assertEqual(balance_rows["rows_in_sheet"], 8)
+        self.assertEqual([(r["rule"], r["first_rows"]) for r in balance_rows["removed"]],
+                         [("步骤筛选（保留行/剔除行）", [3]), ("表头行（剔除前多少行）", [1]),
+                          ("表尾行（剔除后多少行）", [8])])
+        self.assertEqual(balance_rows["total_row"]["row"], 8)
         book = openpyxl.load_workbook(self.folder / "out" / "前端数据-1.xlsx")
         balance = [[cell for cell in row[1:3]] for row in book["科目余额表-1"].iter_rows(min_row=5, values_only=True)]
         self.assertEqual(balance, [["1001", "库存现金"], ["1122", "应收账款"], ["112201", "客户甲"],

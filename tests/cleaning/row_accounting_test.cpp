@@ -99,6 +99,42 @@ TEST(RowAccounting, KeepsTheCleanedTableAsWithoutAccounting) {
   EXPECT_EQ(testing::texts_of(counted, "比较"), testing::texts_of(plain, "比较"));
 }
 
+// Steps reshaped the grid: its rows are named by the sheet rows the caller
+// lists, and the sheet rows missing from the list were dropped by a step.
+TEST(RowAccounting, NamesRowsByTheSheetRowsOfAGridReshapedBySteps) {
+  const auto parsed = testing::parse_request(journal_grid(), mapping_for(kJournalTitles),
+                                             testing::clearing_for(Parameters{2, 1, "科目编号", "小计"}));
+  struct Case {
+    std::string name;
+    std::vector<std::uint32_t> grid_rows;
+    std::size_t sheet_rows;
+    std::vector<std::uint32_t> kept_rows;
+    std::vector<std::uint32_t> step_rows;
+  };
+  const Case cases[] = {
+      {"two rows dropped", {1, 2, 4, 5, 7, 8, 9, 12, 13}, 13, {7, 8, 4, 5}, {3, 6, 10, 11}},
+      {"a list that does not fit the grid", {1, 2, 3}, 13, {5, 6, 3, 4}, {}},
+      {"a sheet too large for any reader", {1, 2, 4, 5, 7, 8, 9, 12, 13}, 60'000'000, {5, 6, 3, 4}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    common::RowAccount account;
+    account.grid_rows = c.grid_rows;
+    account.sheet_rows_before_steps = c.sheet_rows;
+    run_journal_cleaning(parsed.request, account);
+    EXPECT_EQ(account.source_rows, c.kept_rows);
+    if (c.step_rows.empty()) {
+      EXPECT_EQ(account.rows_in_sheet, 9U);
+      EXPECT_EQ(account.removed.front().rule, rules::kTopRows);
+    } else {
+      EXPECT_EQ(account.rows_in_sheet, c.sheet_rows);
+      EXPECT_EQ(account.rule(rules::kStepFilter).first_rows, std::vector<std::uint32_t>(c.step_rows.begin(), c.step_rows.end()));
+      EXPECT_EQ(account.rule(rules::kBottomRows).first_rows, std::vector<std::uint32_t>{13});
+      EXPECT_EQ(account.total_row_number, 13U);
+    }
+  }
+}
+
 TEST(RowAccounting, BalanceCountsCodesThatAreNoCodesAndRepeatedCodes) {
   const std::vector<std::string> titles = {"科目编号", "科目名称", "借贷方向", "期初余额借方数", "期初余额贷方数",
                                            "借方发生额", "贷方发生额", "期末余额借方数", "期末余额贷方数"};

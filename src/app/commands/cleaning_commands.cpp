@@ -21,6 +21,24 @@ struct CleaningKind {
   std::string_view sheet_type;
 };
 
+// A caller that reshaped the grid with steps says which sheet row each grid
+// row is ("rowNumbers") and how many rows the sheet had ("sheetRows"). A list
+// that does not read is left out: the rows are then numbered as the grid's.
+void read_grid_rows(const Arguments& arguments, common::RowAccount& account) {
+  const auto numbers = arguments.optional_array("rowNumbers");
+  if (!numbers) return;
+  for (simdjson::dom::element number : *numbers) {
+    // simdjson types small whole numbers as signed.
+    std::int64_t row = 0;
+    if (number.get_int64().get(row) || row <= 0 || row > INT32_MAX) {
+      account.grid_rows.clear();
+      return;
+    }
+    account.grid_rows.push_back(static_cast<std::uint32_t>(row));
+  }
+  account.sheet_rows_before_steps = arguments.optional_count("sheetRows").value_or(0);
+}
+
 void add_cleaning(CommandTable& table, CleaningKind kind) {
   table.add(std::string(kind.command), Runs::EventLoop,
             [kind](const Arguments& arguments, const CommandContext& context) {
@@ -38,6 +56,7 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
                                  : path;
               account.sheet = arguments.optional_string("sheet").value_or("");
               account.sheet_type = kind.sheet_type;
+              read_grid_rows(arguments, account);
               if (names_old_conversion(arguments, context.store.conversion())) return nothing_to_do();
 
               // Claimed now, in the order the calls came: the last cleaning

@@ -157,6 +157,7 @@ class ConvertRun {
       if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
 
       std::vector<std::string> added_fields;
+      std::optional<std::pair<std::vector<std::uint32_t>, std::size_t>> sheet_rows;
       try {
         const auto steps = batch::read_mapping_steps(mapping, source.page, job.balance_style);
         if (!steps.empty()) {
@@ -164,6 +165,7 @@ class ConvertRun {
           grid_document = common::JsonDocument::parse(stepped.grid_text);
           if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
           added_fields = std::move(stepped.added_fields);
+          sheet_rows.emplace(std::move(stepped.row_numbers), stepped.sheet_rows);
         }
       } catch (const steps::StepError& error) {
         const std::string where = recorded.mapping_source == "job"
@@ -190,6 +192,15 @@ class ConvertRun {
         fail(error.what());
       }
       arguments = cleaning_arguments(job, source, sheet_names_[index], applied, derived, grid);
+      if (sheet_rows) {
+        // Where each row of the stepped grid came from, for the row accounting.
+        arguments.pop_back();
+        arguments += R"(,"rowNumbers":)";
+        arguments += Json(sheet_rows->first).dump();
+        arguments += R"(,"sheetRows":)";
+        arguments += std::to_string(sheet_rows->second);
+        arguments += '}';
+      }
     }
 
     const auto cleaned = call(batch::cleaning_command(source.page), arguments);
