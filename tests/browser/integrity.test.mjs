@@ -154,8 +154,7 @@ describe('one conversion at a time', () => {
     assert.equal(await page.locator('.progress').getAttribute('aria-valuenow'), '0');
 
     const output = join(session.work, 'second.xlsx');
-    // Journal B alone does not carry the balance's turnover: the checks say so.
-    assert.match(await generate(driver, output, answerPathPrompt(driver)), /^文件已生成，但有\d+项检查未通过$/);
+    assert.equal(await generate(driver, output, answerPathPrompt(driver)), '文件已生成，全部检查通过');
 
     // The same path again: the numbered file already there is named and replaced only when agreed.
     await page.locator('.generation-result').getByRole('button', { name: /^返回/ }).click();
