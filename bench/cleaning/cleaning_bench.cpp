@@ -4,7 +4,9 @@
 // cleans the grid it read (timed: request JSON text in, as the transport
 // hands it over, table stored). Prints both medians, their ratio and the
 // peak memory, each case in a child process of its own so the cases do not
-// share a high-water mark.
+// share a high-water mark. The cleaning also runs with its row accounting
+// (what the commands do), alternating with the plain runs, so the cost of
+// counting the rows is a ratio of two medians taken side by side.
 //
 //   cleaning_bench [ROWS] [RUNS]      defaults 500000 and 3
 #include <fmt/format.h>
@@ -137,6 +139,7 @@ std::string request_text(std::string grid_json, bool auxiliary) {
 struct CaseResult {
   double read_median_seconds = 0;
   double median_seconds = 0;
+  double counted_median_seconds = 0;  // with the row accounting
   double parse_seconds = 0;
   std::size_t json_bytes = 0;
   long base_kib = 0;
@@ -199,7 +202,9 @@ CaseResult clean_case(const std::string& grid_path, bool auxiliary, int runs) {
   result.base_kib = resident_kib();
 
   std::vector<double> seconds;
-  for (int run = 0; run < runs; ++run) {
+  std::vector<double> counted_seconds;
+  for (int run = 0; run < 2 * runs; ++run) {
+    const bool counted = run % 2 == 1;
     tabrivo::store::ConversionStore store;
     const auto start = std::chrono::steady_clock::now();
     const auto document = tabrivo::common::JsonDocument::parse(text);
@@ -209,8 +214,11 @@ CaseResult clean_case(const std::string& grid_path, bool auxiliary, int runs) {
     const tabrivo::cleaning::CleaningRequest request{
         root["data"].get_array().value(), root["columns"].get_array().value(),
         root["clearing"].get_object().value(), std::string(root["selectType"].get_string().value())};
-    auto table = auxiliary ? tabrivo::cleaning::run_aux_detail_cleaning(request)
-                           : tabrivo::cleaning::run_journal_cleaning(request);
+    tabrivo::common::RowAccount account;
+    auto table = counted ? (auxiliary ? tabrivo::cleaning::run_aux_detail_cleaning(request, account)
+                                      : tabrivo::cleaning::run_journal_cleaning(request, account))
+                         : (auxiliary ? tabrivo::cleaning::run_aux_detail_cleaning(request)
+                                      : tabrivo::cleaning::run_journal_cleaning(request));
     result.stored_rows = table.row_count();
     if (auxiliary) {
       store.store_aux_detail("/data/book.xlsx", std::move(table));
@@ -218,10 +226,11 @@ CaseResult clean_case(const std::string& grid_path, bool auxiliary, int runs) {
       store.store_journal("/data/book.xlsx", std::move(table));
     }
     const auto end = std::chrono::steady_clock::now();
-    seconds.push_back(std::chrono::duration<double>(end - start).count());
+    (counted ? counted_seconds : seconds).push_back(std::chrono::duration<double>(end - start).count());
     result.parse_seconds = std::chrono::duration<double>(parsed - start).count();
   }
   result.median_seconds = median(seconds);
+  result.counted_median_seconds = median(counted_seconds);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   result.peak_kib = usage.ru_maxrss;
@@ -255,22 +264,24 @@ int main(int argc, char** argv) {
   const std::size_t rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 500000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
   fmt::print("cleaning {} rows against reading the same sheet, medians of {} runs\n", rows, runs);
-  fmt::print("{:<18}{:>9}{:>10}{:>9}{:>9}{:>10}{:>13}{:>11}{:>15}{:>14}\n", "case", "JSON MB",
+  fmt::print("{:<18}{:>9}{:>10}{:>9}{:>9}{:>10}{:>13}{:>11}{:>15}{:>14}{:>11}{:>16}\n", "case", "JSON MB",
              "rows out", "read s", "parse s", "clean s", "clean/read", "parsed MB", "peak extra MB",
-             "extra / JSON");
+             "extra / JSON", "counted s", "counted/clean");
   for (const bool auxiliary : {false, true}) {
     const CaseResult r = run_case(auxiliary, rows, runs);
     const double json_mb = static_cast<double>(r.json_bytes) / 1e6;
     const double extra_mb = static_cast<double>(r.peak_kib - r.base_kib) * 1024.0 / 1e6;
     const double parsed_mb = static_cast<double>(r.parsed_kib - r.base_kib) * 1024.0 / 1e6;
-    fmt::print("{:<18}{:>9.1f}{:>10}{:>9.3f}{:>9.3f}{:>10.3f}{:>13.2f}{:>11.1f}{:>15.1f}{:>14.2f}\n",
+    fmt::print("{:<18}{:>9.1f}{:>10}{:>9.3f}{:>9.3f}{:>10.3f}{:>13.2f}{:>11.1f}{:>15.1f}{:>14.2f}{:>11.3f}{:>16.3f}\n",
                auxiliary ? "auxiliary detail" : "journal", json_mb, r.stored_rows,
                r.read_median_seconds, r.parse_seconds, r.median_seconds,
-               r.median_seconds / r.read_median_seconds, parsed_mb, extra_mb, extra_mb / json_mb);
+               r.median_seconds / r.read_median_seconds, parsed_mb, extra_mb, extra_mb / json_mb,
+               r.counted_median_seconds, r.counted_median_seconds / r.median_seconds);
   }
   fmt::print("read = the sheet reader on the .xlsx (grid JSON out); clean = request JSON in,\n"
              "table stored (the goal is clean/read below 0.5); parsed = resident growth once\n"
              "the document is parsed; peak extra = highest resident memory minus the memory\n"
-             "held with only the request text\n");
+             "held with only the request text; counted = the same cleaning with its row\n"
+             "accounting, runs alternating with the plain ones\n");
   return 0;
 }

@@ -43,6 +43,11 @@ std::optional<std::string> Arguments::optional_string(std::string_view key) cons
   return string(key);
 }
 
+std::optional<simdjson::dom::array> Arguments::optional_array(std::string_view key) const {
+  if (!has(key)) return std::nullopt;
+  return array(key);
+}
+
 std::optional<std::uint64_t> Arguments::optional_count(std::string_view key) const {
   if (!has(key)) return std::nullopt;
   const simdjson::dom::element found = value_.get_object().value_unsafe().at_key(key).value_unsafe();

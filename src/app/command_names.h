@@ -17,6 +17,7 @@ inline constexpr std::string_view kGetConfig = "get_config";
 inline constexpr std::string_view kSaveConfig = "save_config";
 inline constexpr std::string_view kSaveExcelFile = "save_excel_file";
 inline constexpr std::string_view kListOutputFiles = "list_output_files";
+inline constexpr std::string_view kOpenOutput = "open_output";
 inline constexpr std::string_view kClearData = "clear_data";
 inline constexpr std::string_view kClearReadedExcelFile = "clear_readed_excel_file";
 inline constexpr std::string_view kGetConversion = "get_conversion";
@@ -42,5 +43,7 @@ inline constexpr std::string_view kWriteProgress = "write_progress";
 inline constexpr std::string_view kWriteError = "write_error";
 inline constexpr std::string_view kWarringFinish = "warring_finish";
 inline constexpr std::string_view kChangeFinish = "change_finish";
+// The checks and row accounting of a run that wrote its files (a JSON object).
+inline constexpr std::string_view kGenerationChecks = "generation_checks";
 
 }  // namespace tabrivo::app::names

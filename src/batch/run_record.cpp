@@ -68,7 +68,10 @@ void write_run_record(const fs::path& file, const RunRecord& record) {
                       {"inputs", std::move(inputs)},
                       {"mappings", std::move(mappings)},
                       {"outputs", std::move(outputs)},
-                      {"messages", std::move(messages)}};
+                      {"messages", std::move(messages)},
+                      {"checks", record.checks},
+                      {"rows", record.rows},
+                      {"report", record.report ? hashed(*record.report) : Json(nullptr)}};
 
   // Written beside and renamed, so a reader never sees half a record.
   const std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -37,6 +37,12 @@ struct RunRecord {
   std::vector<RecordedInput> inputs;
   std::vector<std::filesystem::path> outputs;
   std::vector<RecordedMessage> messages;
+  // The checks and the row accounting per source sheet, as the generation
+  // run sent them (checks/checks_json.h); empty lists when it did not.
+  Json checks = Json::array();
+  Json rows = Json::array();
+  // The check report beside the outputs, when one was written.
+  std::optional<std::filesystem::path> report;
   std::string outcome;  // change_finish, warring_finish or error
   int exit_status = 2;
 };

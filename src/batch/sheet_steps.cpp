@@ -106,6 +106,12 @@ SteppedGrid apply_grid_steps(simdjson::dom::array grid, const Json& mapping,
     for (std::size_t cell = 0; cell < added; ++cell) out += text.size() > 1 || cell > 0 ? ",null" : "null";
     out += ']';
   };
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(first + stepped.row_numbers.size() + (rows.size() - end));
+  for (std::size_t index = 0; index < first; ++index) numbers.push_back(static_cast<std::uint32_t>(index + 1));
+  for (const auto number : stepped.row_numbers) numbers.push_back(static_cast<std::uint32_t>(number));
+  for (std::size_t index = end; index < rows.size(); ++index) numbers.push_back(static_cast<std::uint32_t>(index + 1));
+
   for (std::size_t index = 0; index < first; ++index) append_untouched(rows[index]);
   for (const auto& row : stepped.rows) {
     if (out.size() > 1) out += ',';
@@ -118,7 +124,7 @@ SteppedGrid apply_grid_steps(simdjson::dom::array grid, const Json& mapping,
   }
   for (std::size_t index = end; index < rows.size(); ++index) append_untouched(rows[index]);
   out += ']';
-  return SteppedGrid{std::move(out), std::move(stepped.added_fields)};
+  return SteppedGrid{std::move(out), std::move(stepped.added_fields), std::move(numbers), rows.size()};
 }
 
 void name_added_columns(AppliedMapping& applied, const std::vector<std::string>& fields,

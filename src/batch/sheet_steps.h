@@ -25,6 +25,10 @@ std::vector<steps::Step> read_mapping_steps(const Json& mapping, MappingPage pag
 struct SteppedGrid {
   std::string grid_text;  // the grid as JSON, row 0 as long as every row
   std::vector<std::string> added_fields;
+  // The sheet row of each grid row (1-based), and the rows the sheet had:
+  // the cleaning names source rows by these and counts what the steps dropped.
+  std::vector<std::uint32_t> row_numbers;
+  std::size_t sheet_rows = 0;
 };
 
 // The grid with the steps applied to rows [before_num, row count - after_num)

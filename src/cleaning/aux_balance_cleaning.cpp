@@ -6,6 +6,7 @@
 #include "cleaning/amount_column.h"
 #include "cleaning/column_checks.h"
 #include "cleaning/mapped_table.h"
+#include "cleaning/row_accounting.h"
 #include "common/domain_texts.h"
 
 namespace tabrivo::cleaning {
@@ -56,7 +57,8 @@ std::vector<std::uint8_t> mark_leaf_codes(const table::Column& codes) {
 
 }  // namespace detail
 
-table::Table clean_aux_balance(table::Table mapped, std::string_view balance_style) {
+table::Table clean_aux_balance(table::Table mapped, std::string_view balance_style,
+                               common::RowAccount* account) {
   const StyleColumns style = style_columns(balance_style);
   const bool derives_closing_direction =
       require_balance_columns(mapped, style.kept, balance_style, domain::kSheetAuxBalance);
@@ -65,6 +67,7 @@ table::Table clean_aux_balance(table::Table mapped, std::string_view balance_sty
       table::SortKey{std::string(kAccountCode), table::SortOrder::Descending}};
   table::Table table = sort_rows(std::move(mapped), descending);
   const auto leaves = detail::mark_leaf_codes(table.column(kAccountCode));
+  count_removed(table, leaves, rules::kParentAccount, account);
   const std::array<table::SortKey, 1> ascending = {table::SortKey{std::string(kAccountCode)}};
   table = sort_rows(keep_rows(std::move(table), leaves), ascending);
 
@@ -74,7 +77,10 @@ table::Table clean_aux_balance(table::Table mapped, std::string_view balance_sty
     table.add_column(std::move(closing));
   }
   for (const auto& name : style.amounts) convert_amount_column(table, name);
-  return select_columns(std::move(table), style.kept);
+  const auto selected = with_source_row(style.kept, table);
+  table = select_columns(std::move(table), selected);
+  finish_account(table, account);
+  return table;
 }
 
 }  // namespace tabrivo::cleaning

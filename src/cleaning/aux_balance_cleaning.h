@@ -4,13 +4,16 @@
 
 #include <string_view>
 
+#include "common/row_account.h"
 #include "table/table.h"
 
 namespace tabrivo::cleaning {
 
 // Takes the mapped table (with the page's 核算项目类型编号 and 核算项目类型名称
 // columns). Throws DisplayError naming a needed column the mapping lacks.
-table::Table clean_aux_balance(table::Table mapped, std::string_view balance_style);
+// With an account, the parent-account rows removed are counted there.
+table::Table clean_aux_balance(table::Table mapped, std::string_view balance_style,
+                               common::RowAccount* account = nullptr);
 
 namespace detail {
 

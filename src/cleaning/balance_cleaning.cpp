@@ -6,6 +6,7 @@
 #include "cleaning/amount_column.h"
 #include "cleaning/column_checks.h"
 #include "cleaning/mapped_table.h"
+#include "cleaning/row_accounting.h"
 #include "common/domain_texts.h"
 #include "common/text.h"
 #include "table/column_builder.h"
@@ -121,7 +122,8 @@ bool has_code_shape(std::string_view code) noexcept {
 
 }  // namespace detail
 
-table::Table clean_balance(table::Table mapped, std::string_view balance_style) {
+table::Table clean_balance(table::Table mapped, std::string_view balance_style,
+                           common::RowAccount* account) {
   const StyleColumns style = style_columns(balance_style);
   const bool derives_closing_direction =
       require_balance_columns(mapped, style.kept, balance_style, domain::kSheetBalance);
@@ -132,10 +134,12 @@ table::Table clean_balance(table::Table mapped, std::string_view balance_style) 
   for (std::size_t row = 0; row < shaped.size(); ++row) {
     shaped[row] = detail::has_code_shape(raw_codes.text_at(row)) ? 1 : 0;
   }
+  count_removed(mapped, shaped, rules::kNotACode, account);
   table::Table table = keep_rows(std::move(mapped), shaped);
 
   // Repeated codes, first pass: adjacent repeats in sheet order.
   const auto first_in_sheet = first_of_each_run(table.column(kAccountCode));
+  count_removed(table, first_in_sheet, rules::kRepeatedCode, account);
   table = keep_rows(std::move(table), first_in_sheet);
 
   const std::array<table::SortKey, 1> by_code = {table::SortKey{std::string(kAccountCode)}};
@@ -146,6 +150,7 @@ table::Table clean_balance(table::Table mapped, std::string_view balance_style) 
   // each is the one that came first in the sheet. The rows stay in code
   // order, so the second sort by code would change nothing.
   const auto first_in_order = first_of_each_run(table.column(kAccountCode));
+  count_removed(table, first_in_order, rules::kRepeatedCode, account);
   table = keep_rows(std::move(table), first_in_order);
 
   if (derives_closing_direction) {
@@ -154,7 +159,10 @@ table::Table clean_balance(table::Table mapped, std::string_view balance_style) 
     table.add_column(std::move(closing));
   }
   for (const auto& name : style.amounts) convert_amount_column(table, name);
-  return select_columns(std::move(table), style.kept);
+  const auto selected = with_source_row(style.kept, table);
+  table = select_columns(std::move(table), selected);
+  finish_account(table, account);
+  return table;
 }
 
 }  // namespace tabrivo::cleaning

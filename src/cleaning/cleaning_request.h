@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "common/row_account.h"
 #include "table/table.h"
 
 namespace tabrivo::cleaning {
@@ -25,5 +26,12 @@ table::Table run_balance_cleaning(const CleaningRequest& request);
 table::Table run_journal_cleaning(const CleaningRequest& request);
 table::Table run_aux_balance_cleaning(const CleaningRequest& request);
 table::Table run_aux_detail_cleaning(const CleaningRequest& request);
+
+// The same, accounting for the rows in `account` (row_accounting.h); the
+// caller names the file, sheet and sheet type in it beforehand.
+table::Table run_balance_cleaning(const CleaningRequest& request, common::RowAccount& account);
+table::Table run_journal_cleaning(const CleaningRequest& request, common::RowAccount& account);
+table::Table run_aux_balance_cleaning(const CleaningRequest& request, common::RowAccount& account);
+table::Table run_aux_detail_cleaning(const CleaningRequest& request, common::RowAccount& account);
 
 }  // namespace tabrivo::cleaning

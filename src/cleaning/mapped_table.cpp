@@ -10,6 +10,8 @@
 #include "cleaning/cleaning_texts.h"
 #include "cleaning/grid_columns.h"
 #include "cleaning/keyword_filter.h"
+#include "cleaning/row_accounting.h"
+#include "common/amount.h"
 #include "common/display_error.h"
 #include "common/text.h"
 #include "table/column_builder.h"
@@ -93,10 +95,89 @@ table::Column trimmed_rows(const table::Column& raw, const std::vector<std::uint
   return std::move(builder).finish();
 }
 
-}  // namespace
+// The sheet row of a grid row: as the caller listed it when steps reshaped
+// the grid, else the next row down.
+std::uint32_t sheet_row_of(const common::RowAccount& account, std::size_t grid_row) {
+  if (grid_row < account.grid_rows.size()) return account.grid_rows[grid_row];
+  return static_cast<std::uint32_t>(grid_row + 1);
+}
 
-table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array columns,
-                                const ClearingBalance& clearing) {
+// Rows the steps dropped: those of the sheet the caller's list skips.
+void count_step_removals(common::RowAccount& account) {
+  std::vector<std::uint8_t> listed(account.sheet_rows_before_steps + 1, 0);
+  for (const auto row : account.grid_rows) {
+    if (row < listed.size()) listed[row] = 1;
+  }
+  for (std::size_t row = 1; row < listed.size(); ++row) {
+    if (listed[row] == 0) account.rule(rules::kStepFilter).add(static_cast<std::uint32_t>(row));
+  }
+}
+
+// More rows than any sheet the readers accept (intake's grid limit).
+constexpr std::size_t kMaxListedSheetRows = 50'000'000;
+
+bool names_a_total(std::string_view text) noexcept {
+  return text.find("合计") != std::string_view::npos || text.find("总计") != std::string_view::npos;
+}
+
+// Counts the rows a rule removed from the decoded columns, with their
+// turnover, and remembers the last of them that reads as the sheet's total
+// row. `first_grid_row` is the grid row of decoded row 0.
+class RemovedRowCounter {
+ public:
+  RemovedRowCounter(const std::vector<table::Column>& raw, const ColumnPlan& plan,
+                    std::size_t first_grid_row, common::RowAccount& account)
+      : raw_(raw), first_grid_row_(first_grid_row), account_(account) {
+    for (std::size_t k = 0; k < plan.names.size(); ++k) {
+      if (plan.names[k] == kDebitTurnover) debit_ = k;
+      if (plan.names[k] == kCreditTurnover) credit_ = k;
+    }
+  }
+
+  // `with_amounts`: rows between the top and bottom removals are part of
+  // what was read, so their turnover counts; the bottom rows are not.
+  void count(std::string_view rule, std::size_t row, bool with_amounts) {
+    const double debit = amount(debit_, row);
+    const double credit = amount(credit_, row);
+    const std::uint32_t sheet_row = sheet_row_of(account_, first_grid_row_ + row);
+    if (with_amounts) {
+      account_.rule(rule).add(sheet_row, debit, credit);
+    } else {
+      account_.rule(rule).add(sheet_row);
+    }
+    if (sheet_row > account_.total_row_number && is_total_row(row)) {
+      account_.total_row = common::TurnoverTotals{debit, credit};
+      account_.total_row_number = sheet_row;
+    }
+  }
+
+ private:
+  double amount(std::optional<std::size_t> position, std::size_t row) const {
+    if (!position) return 0;
+    return common::convert_amount(common::trim_spaces_and_quotes(raw_[*position].text_at(row)));
+  }
+
+  // A row naming 合计 or 总计 whose turnover cells hold a number.
+  bool is_total_row(std::size_t row) const {
+    if (!debit_ || !credit_) return false;
+    const auto holds_number = [&](std::size_t position) {
+      const std::string_view text = raw_[position].text_at(row);
+      return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!holds_number(*debit_) && !holds_number(*credit_)) return false;
+    return std::any_of(raw_.begin(), raw_.end(),
+                       [&](const table::Column& column) { return names_a_total(column.text_at(row)); });
+  }
+
+  const std::vector<table::Column>& raw_;
+  std::size_t first_grid_row_;
+  common::RowAccount& account_;
+  std::optional<std::size_t> debit_;
+  std::optional<std::size_t> credit_;
+};
+
+table::Table build(simdjson::dom::array data, simdjson::dom::array columns,
+                   const ClearingBalance& clearing, common::RowAccount* account) {
   const GridShape shape = check_grid_shape(data);
   const ColumnPlan plan = plan_columns(read_columns_objects(columns), shape.column_count);
 
@@ -114,10 +195,46 @@ table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array 
     return static_cast<std::size_t>(it - plan.names.begin());
   };
 
+  std::optional<RemovedRowCounter> counter;
+  if (account != nullptr) {
+    // A list that does not fit the grid cannot say where its rows came from.
+    if (account->grid_rows.size() != shape.row_count || account->sheet_rows_before_steps > kMaxListedSheetRows) {
+      account->grid_rows.clear();
+    }
+    account->rows_in_sheet = account->grid_rows.empty()
+                                 ? shape.row_count
+                                 : std::max(account->sheet_rows_before_steps, shape.row_count);
+    account->page_year = clearing.year;
+    if (!account->grid_rows.empty()) count_step_removals(*account);
+    for (std::size_t row = 0; row < first_row; ++row) {
+      account->rule(rules::kTopRows).add(sheet_row_of(*account, row));
+    }
+    if (end_row < shape.row_count) {
+      // Only the few bottom rows are decoded again, every column of them:
+      // a total row often says 合计 in a column the mapping leaves out.
+      ColumnPlan whole;
+      for (std::size_t position = 0; position < shape.column_count; ++position) {
+        whole.positions.push_back(position);
+        const auto mapped = std::find(plan.positions.begin(), plan.positions.end(), position);
+        whole.names.push_back(mapped == plan.positions.end() ? std::string()
+                                                             : plan.names[mapped - plan.positions.begin()]);
+      }
+      const auto bottom = decode_grid_columns(data, whole.positions, whole.names, end_row, shape.row_count);
+      RemovedRowCounter bottom_counter(bottom, whole, end_row, *account);
+      for (std::size_t row = 0; row < shape.row_count - end_row; ++row) {
+        bottom_counter.count(rules::kBottomRows, row, false);
+      }
+    }
+    counter.emplace(raw, plan, first_row, *account);
+  }
+
   const table::Column& codes = raw[*position_of(kAccountCode)];
   for (std::size_t row = 0; row < rows; ++row) {
     const std::string_view code = codes.text_at(row);
-    if (code.empty() || code == "null") keep[row] = 0;
+    if (code.empty() || code == "null") {
+      keep[row] = 0;
+      if (counter) counter->count(rules::kEmptyCode, row, true);
+    }
   }
 
   if (const auto searched = position_of(clearing.column_name);
@@ -126,7 +243,10 @@ table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array 
     if (filter.active()) {
       const table::Column& column = raw[*searched];
       for (std::size_t row = 0; row < rows; ++row) {
-        if (keep[row] != 0 && filter.matches(column.text_at(row))) keep[row] = 0;
+        if (keep[row] != 0 && filter.matches(column.text_at(row))) {
+          keep[row] = 0;
+          if (counter) counter->count(rules::kKeyword, row, true);
+        }
       }
     }
   }
@@ -138,7 +258,26 @@ table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array 
   }
   convert_amount_column(mapped, kDebitTurnover);
   convert_amount_column(mapped, kCreditTurnover);
+  if (account != nullptr) {
+    table::Int32ColumnBuilder numbers(std::string(kSourceRow), mapped.row_count());
+    for (std::size_t row = 0; row < rows; ++row) {
+      if (keep[row] != 0) numbers.append(static_cast<std::int32_t>(sheet_row_of(*account, first_row + row)));
+    }
+    mapped.add_column(std::move(numbers).finish());
+  }
   return mapped;
+}
+
+}  // namespace
+
+table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array columns,
+                                const ClearingBalance& clearing) {
+  return build(data, columns, clearing, nullptr);
+}
+
+table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array columns,
+                                const ClearingBalance& clearing, common::RowAccount& account) {
+  return build(data, columns, clearing, &account);
 }
 
 }  // namespace tabrivo::cleaning

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cleaning/request_records.h"
+#include "common/row_account.h"
 #include "table/table.h"
 
 namespace tabrivo::cleaning {
@@ -31,5 +32,13 @@ inline constexpr std::string_view kCreditTurnover = "贷方发生额";
 // valid expression.
 table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array columns,
                                 const ClearingBalance& clearing);
+
+// The same, accounting for the rows in `account`: the grid's row count, the
+// rows each rule removes (top, bottom, empty code, keyword) with their sheet
+// row numbers and turnover, the sheet's own total row when one was removed,
+// and the page's year. The table gains the Int32 column kSourceRow
+// (row_accounting.h) last, which the cleanings carry and take out again.
+table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array columns,
+                                const ClearingBalance& clearing, common::RowAccount& account);
 
 }  // namespace tabrivo::cleaning

@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "checks/checks_json.h"
+#include "checks/html_report.h"
+#include "checks/run_checks.h"
 #include "common/display_error.h"
 #include "common/log.h"
 #include "generation/aux_balance_writer.h"
@@ -103,6 +106,8 @@ class Run {
 
   void progress(std::string_view text) const { report_(RunEvent::Progress, text); }
   void check_completeness();
+  void run_checks();
+  void report_checks(std::size_t files);
   void load_template();
   void write_balance();
   void write_series(const SheetSeries& series, const table::Table& rows, std::size_t sheet_count,
@@ -128,6 +133,8 @@ class Run {
   std::vector<PendingSave> pending_;
   std::optional<std::string> final_save_failure_;
   std::string summary_;
+  std::vector<checks::Check> checks_;
+  std::vector<common::RowAccount> accounts_;
 };
 
 std::string missing_tables_text(const std::vector<std::string_view>& missing) {
@@ -244,6 +251,7 @@ void Run::start_save(ooxml::Workbook book) {
 void Run::execute() {
   progress(texts::kCheckingCompleteness);
   check_completeness();
+  run_checks();
   progress(texts::kGeneratingBalance);
   load_template();
   write_balance();
@@ -308,6 +316,62 @@ void Run::execute() {
   finish();
 }
 
+// On the cleaned tables, while the run still holds them all.
+void Run::run_checks() {
+  checks::CheckInput input =
+      checks::make_check_input(style_, access_.balance(), access_.journals(), access_.aux_balances(),
+                               access_.aux_details(), access_.row_accounts());
+  checks_ = checks::run_checks(input);
+  accounts_ = std::move(input.accounts);
+}
+
+std::string utc_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", parts.tm_year + 1900, parts.tm_mon + 1,
+                     parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+}
+
+// Writes the report beside the outputs and sends the Checks event. A report
+// that cannot be written is said in the event; the outputs stay valid.
+void Run::report_checks(std::size_t files) {
+  const checks::CheckCounts counts = checks::count_statuses(checks_);
+  std::string title;
+  if (counts.failed > 0) {
+    title = fmt::format(fmt::runtime(texts::kChecksFailedTitle), counts.failed);
+  } else if (counts.warnings > 0) {
+    title = fmt::format(fmt::runtime(texts::kChecksWarnedTitle), counts.warnings);
+  } else {
+    title = texts::kChecksPassedTitle;
+  }
+  Json outputs = Json::array();
+  std::vector<std::string> output_names;
+  for (std::size_t number = 1; number <= files; ++number) {
+    outputs.push_back(common::utf8_of(names_.file_path(number)));
+    output_names.push_back(names_.file_name(number));
+  }
+  const std::filesystem::path report = names_.directory / common::path_from_utf8(checks::report_file_name(names_.stem));
+  Json report_path = nullptr;
+  Json report_error = nullptr;
+  try {
+    checks::ReportContent content{title, utc_now(), output_names, &checks_, &accounts_};
+    checks::write_report(report, checks::html_report(content));
+    report_path = common::utf8_of(report);
+  } catch (const std::exception& error) {
+    common::log_error(fmt::format("generation: the check report was not written: {}", error.what()));
+    report_error = fmt::format(fmt::runtime(texts::kReportNotWritten), common::utf8_of(report));
+  }
+  const Json event{{"title", title},
+                   {"counts", {{"passed", counts.passed}, {"warnings", counts.warnings}, {"failed", counts.failed}}},
+                   {"checks", checks::checks_json(checks_)},
+                   {"rows", checks::rows_json(accounts_)},
+                   {"outputs", std::move(outputs)},
+                   {"report", std::move(report_path)},
+                   {"report_error", std::move(report_error)}};
+  report_(RunEvent::Checks, event.dump());
+}
+
 void Run::finish() {
   const std::size_t total = file_counter_;
   std::optional<std::string> failure;
@@ -326,6 +390,7 @@ void Run::finish() {
   // files that were written stay.
   if (failure) throw DisplayError(*failure);
 
+  report_checks(total);
   progress(fmt::format(fmt::runtime(texts::kAllFilesSaved), total));
   if (options_.final_pause.count() > 0) std::this_thread::sleep_for(options_.final_pause);
   // Files of an earlier run that wrote more would match the finish text's

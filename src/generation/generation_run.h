@@ -21,10 +21,14 @@ inline constexpr std::size_t kAuxiliarySheetsPerFile = 2;
 // Sheet numbers are 8-bit in the import workbook.
 inline constexpr std::size_t kMaxSheetNumber = 255;
 
-enum class RunEvent { Progress, Error, WarningFinish, CleanFinish };
+enum class RunEvent { Progress, Checks, Error, WarningFinish, CleanFinish };
 
 // Receives every event of a run, on the run's thread. The run ends with
-// exactly one Error, WarningFinish or CleanFinish.
+// exactly one Error, WarningFinish or CleanFinish. A run that wrote its files
+// sends one Checks event just before its finish: the text is a JSON object
+// {"title", "counts": {"passed", "warnings", "failed"}, "checks": [...],
+// "rows": [...], "outputs": [paths], "report": path or null,
+// "report_error": text or null} (checks/checks_json.h).
 using RunReporter = std::function<void(RunEvent event, std::string_view text)>;
 
 // The limits are options so that tests can split small tables the way large

@@ -23,6 +23,13 @@ inline constexpr std::string_view kAllFilesSaved = "{0}/{0} 文件创建全部�
 inline constexpr std::string_view kAuxDetailUnmatched =
     "辅助明细账中的凭证编号与序时账中的凭证编号无法对应，请核查辅助明细账是否存在重复或错误项";
 
+// Titles of the result after the files are written; {} the count.
+inline constexpr std::string_view kChecksFailedTitle = "文件已生成，但有{}项检查未通过";
+inline constexpr std::string_view kChecksWarnedTitle = "文件已生成，有{}项检查需要注意";
+inline constexpr std::string_view kChecksPassedTitle = "文件已生成，全部检查通过";
+// {} the report file.
+inline constexpr std::string_view kReportNotWritten = "检查报告“{}”未能写入，请确认保存位置可以写入。";
+
 // Finish texts.
 inline constexpr std::string_view kFinishedWithErrors =
     "生成前端数据完成，但数据有错误：{}，请检查标红的单元格，确保源数据无问题后，将错误反馈给作者";

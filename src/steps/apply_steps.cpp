@@ -38,7 +38,7 @@ class Sheet {
     std::visit([&](const auto& operation) { run(operation, step); }, step.operation);
   }
 
-  SteppedRows finish() && { return SteppedRows{std::move(rows_), std::move(added_)}; }
+  SteppedRows finish() && { return SteppedRows{std::move(rows_), std::move(added_), std::move(numbers_)}; }
 
  private:
   void run(const FillDown& fill, const Step&) {

@@ -25,6 +25,8 @@ struct SteppedRows {
   // Each kept row: the sheet's columns, then one cell per added field.
   std::vector<Row> rows;
   std::vector<std::string> added_fields;
+  // The sheet row number of each kept row (rows a filter dropped are absent).
+  std::vector<std::size_t> row_numbers;
 };
 
 // Applies the steps in order. Throws StepError for a column beyond the sheet

@@ -62,11 +62,32 @@ bool ConversionStore::is_latest_claim(const CleaningTicket& ticket) const {
 
 void ConversionStore::forget_claim(Slot slot, const SourceSheet& source) {
   const std::lock_guard lock(requests_mutex_);
-  latest_claims_.erase(std::pair{slot, slot == Slot::Balance ? SourceSheet() : source});
+  const std::pair key{slot, slot == Slot::Balance ? SourceSheet() : source};
+  latest_claims_.erase(key);
+  accounts_.erase(key);
 }
 
 StoreOutcome ConversionStore::store(const CleaningTicket& ticket, table::Table table,
                                     const OnStored& on_stored) {
+  return store_with_account(ticket, std::move(table), std::nullopt, on_stored);
+}
+
+StoreOutcome ConversionStore::store(const CleaningTicket& ticket, table::Table table,
+                                    common::RowAccount account, const OnStored& on_stored) {
+  return store_with_account(ticket, std::move(table), std::move(account), on_stored);
+}
+
+std::vector<common::RowAccount> ConversionStore::row_accounts() const {
+  const std::lock_guard lock(requests_mutex_);
+  std::vector<common::RowAccount> accounts;
+  accounts.reserve(accounts_.size());
+  for (const auto& [place, account] : accounts_) accounts.push_back(account);
+  return accounts;
+}
+
+StoreOutcome ConversionStore::store_with_account(const CleaningTicket& ticket, table::Table table,
+                                                 std::optional<common::RowAccount> account,
+                                                 const OnStored& on_stored) {
   // Decided under the cell's lock: clear_all and clear_one change the claims
   // only while holding it, so the answer holds until the table is in.
   const auto claim = [&]() {
@@ -74,6 +95,12 @@ StoreOutcome ConversionStore::store(const CleaningTicket& ticket, table::Table t
     const std::lock_guard lock(requests_mutex_);
     if (!is_latest_claim(ticket)) return StoreOutcome::Superseded;
     latest_claims_.erase(std::pair{ticket.slot, ticket.source});
+    // A table stored without its account leaves none from an earlier one.
+    if (account) {
+      accounts_[{ticket.slot, ticket.source}] = std::move(*account);
+    } else {
+      accounts_.erase(std::pair{ticket.slot, ticket.source});
+    }
     return StoreOutcome::Stored;
   };
   std::optional<table::Table> previous;  // released on return, after the lock
@@ -123,6 +150,7 @@ void ConversionStore::clear_all() {
     {
       const std::lock_guard requests_lock(requests_mutex_);
       latest_claims_.clear();
+      accounts_.clear();
       conversion_.fetch_add(1);
     }
     aux_details_lock.unlock();

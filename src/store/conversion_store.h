@@ -18,7 +18,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "common/row_account.h"
 #include "table/table.h"
 
 namespace tabrivo::store {
@@ -87,6 +89,14 @@ class ConversionStore {
   // Stores the table only if the ticket is still the latest claim of the
   // current conversion; `on_stored` runs only when it is stored.
   StoreOutcome store(const CleaningTicket& ticket, table::Table table, const OnStored& on_stored = {});
+  // The same, keeping the cleaning's row account beside the table (replaced
+  // and removed with it).
+  StoreOutcome store(const CleaningTicket& ticket, table::Table table, common::RowAccount account,
+                     const OnStored& on_stored = {});
+
+  // Copies of the row accounts of the stored tables, balance first, then by
+  // slot and path.
+  std::vector<common::RowAccount> row_accounts() const;
 
   // Empties all four cells: locks them in order, clears, releases in reverse,
   // so no reader ever sees a half-cleared store. Starts a new conversion:
@@ -128,6 +138,8 @@ class ConversionStore {
   // Under requests_mutex_, which is always taken after any cell lock.
   void forget_claim(Slot slot, const SourceSheet& source);
   bool is_latest_claim(const CleaningTicket& ticket) const;
+  StoreOutcome store_with_account(const CleaningTicket& ticket, table::Table table,
+                                  std::optional<common::RowAccount> account, const OnStored& on_stored);
 
   Cell<std::optional<table::Table>> balance_;
   Cell<TableMap> journals_;
@@ -140,6 +152,8 @@ class ConversionStore {
   mutable std::mutex requests_mutex_;
   std::uint64_t last_request_ = 0;
   std::map<std::pair<Slot, SourceSheet>, std::uint64_t> latest_claims_;
+  // Under requests_mutex_, changed with the table they describe.
+  std::map<std::pair<Slot, SourceSheet>, common::RowAccount> accounts_;
 };
 
 }  // namespace tabrivo::store

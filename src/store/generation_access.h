@@ -27,6 +27,8 @@ class GenerationAccess {
   void release_aux_balances() noexcept { aux_balances_lock_ = {}; }
   void release_aux_details() noexcept { aux_details_lock_ = {}; }
   bool holds_all() const noexcept;
+  // The row accounts of the tables this run holds.
+  std::vector<common::RowAccount> row_accounts() const { return store_->row_accounts(); }
 
  private:
   ConversionStore* store_;

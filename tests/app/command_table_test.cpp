@@ -1,4 +1,5 @@
 #include "app/command_table.h"
+#include "app/platform/written_outputs.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST_F(CommandTableTest, RegistersTheCommands) {
                                       "cleaning_chronological", "cleaning_subsidiary",
                                       "clear_data", "clear_readed_excel_file", "get_config",
                                       "get_conversion", "get_file_info", "get_web_addresses",
-                                      "list_output_files", "open_file", "read_excel_file",
+                                      "list_output_files", "open_file", "open_output", "read_excel_file",
                                       "request_version", "save_config", "save_excel_file"}));
 }
 
@@ -117,6 +118,21 @@ TEST_F(CommandTableTest, RepliesAreWrittenAsJsonOrRejected) {
   const CommandReply fails = call(table_, sink_, "fails");
   EXPECT_FALSE(fails.accepted);
   EXPECT_EQ(fails.text, "读取失败");
+}
+
+// open_output shows only files a generation run of this process wrote: a
+// page cannot make it open any other path, however it spells one.
+TEST_F(CommandTableTest, OpenOutputRefusesPathsNoRunWrote) {
+  written_outputs().remember({"/o/前端数据-1.xlsx"});
+  for (const std::string path : {"/etc/passwd", "/o/前端数据-2.xlsx", "/o/../etc/前端数据-1.xlsx", ""}) {
+    SCOPED_TRACE(path);
+    const CommandReply reply =
+        call(table_, sink_, "open_output", Json{{"path", path}, {"folder", true}}.dump());
+    EXPECT_FALSE(reply.accepted);
+    EXPECT_EQ(reply.text, "只能打开本程序生成的文件：“" + path + "”不是本次运行生成的文件。");
+  }
+  EXPECT_TRUE(written_outputs().contains("/o/./前端数据-1.xlsx"));
+  EXPECT_FALSE(call(table_, sink_, "open_output", R"({"path":"/o/前端数据-1.xlsx"})").accepted);  // no "folder"
 }
 
 // A worker command like read_excel_file: replies null at once, reports later.

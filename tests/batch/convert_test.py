@@ -122,6 +122,15 @@ class SampleJobs(unittest.TestCase):
         record = json.loads((folder / "前端数据-manifest.json").read_text(encoding="utf-8"))
         self.assertEqual(record["outcome"], "change_finish")
         self.assertEqual(record["exitStatus"], 0)
+        # The sample books agree with themselves: every check passes, and every
+        # source sheet's rows are accounted for.
+        self.assertEqual([(c["id"], c["status"]) for c in record["checks"] if c["status"] != "pass"], [])
+        self.assertEqual(len(record["checks"]), 11)
+        self.assertEqual(len(record["rows"]), len(job["files"]))
+        for rows in record["rows"]:
+            removed = sum(rule["count"] for rule in rows["removed"])
+            self.assertEqual(rows["rows_written"] + removed, rows["rows_in_sheet"], rows["file"])
+        self.assertEqual(record["report"]["sha256"], sha256(record["report"]["path"]))
         self.assertEqual(len(record["inputs"]), len(job["files"]))
         for entry in record["inputs"] + record["outputs"]:
             self.assertEqual(entry["sha256"], sha256(entry["path"]), entry["path"])
@@ -143,6 +152,56 @@ class SampleJobs(unittest.TestCase):
             self.assertIn("核算项目明细表-1", sheets)
 
 
+class TamperedSample(unittest.TestCase):
+    """A copy of the two-columns sample with one fault fails exactly the
+    checks that should catch it: the run still writes its files, says which
+    checks did not pass and ends with status 1."""
+
+    JOURNAL = "序时账2023.xlsx"
+
+    def run_tampered(self, tamper):
+        with tempfile.TemporaryDirectory() as work:
+            folder = Path(work)
+            shutil.copytree(ROOT / "samples" / "exports" / "two-columns", folder / "in")
+            (folder / "out").mkdir()
+            book = openpyxl.load_workbook(folder / "in" / self.JOURNAL)
+            tamper(book.active)
+            book.save(folder / "in" / self.JOURNAL)
+            job = json.loads((ROOT / "samples" / "jobs" / "two-columns.json").read_text(encoding="utf-8"))
+            job.update(folder="in", output="out/前端数据.xlsx")
+            job_path = folder / "job.json"
+            job_path.write_text(json.dumps(job, ensure_ascii=False), encoding="utf-8")
+            result = run_convert(job_path)
+            self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+            self.assertIn("文件已生成，但有", result.stdout)
+            record = json.loads((folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+            self.assertTrue((folder / "out" / "前端数据-检查报告.html").is_file())
+            return {c["id"] for c in record["checks"] if c["status"] != "pass"}, record
+
+    def test_each_fault_fails_the_checks_that_should_catch_it(self):
+        # Row 5 is the 6001 credit line of voucher 记-1; row 6 its 22210102 line.
+        def change_amount(sheet):
+            sheet["G5"] = sheet["G5"].value + 100
+
+        def remove_line(sheet):
+            sheet.delete_rows(6)
+
+        def rename_code(sheet):
+            sheet["D5"] = 6009
+
+        cases = [
+            ("one journal amount changed", change_amount, {"voucher_balance", "journal_turnover", "total_rows"}),
+            ("one voucher line removed", remove_line, {"voucher_balance", "journal_turnover", "total_rows"}),
+            ("an account code renamed", rename_code, {"journal_codes", "journal_turnover"}),
+        ]
+        for name, tamper, expected in cases:
+            with self.subTest(name):
+                failed, record = self.run_tampered(tamper)
+                self.assertEqual(failed, expected)
+                voucher = next(c for c in record["checks"] if c["id"] == "journal_turnover")
+                self.assertTrue(voucher["examples"], voucher)
+
+
 class SmallJobs(unittest.TestCase):
     """Small made-up workbooks, one way of ending each."""
 
@@ -157,8 +216,9 @@ class SmallJobs(unittest.TestCase):
             ["1001", "库存现金", 100, 0, 50, 0, 150, 0],
             ["1122", "应收账款", 0, 0, 200, 0, 200, 0],
             ["112201", "客户甲", 0, 0, 200, 0, 200, 0],
+            ["4001", "实收资本", 0, 100, 0, 0, 0, 100],
             ["6001", "主营业务收入", 0, 0, 0, 250, 0, 250],
-            ["合计", None, 100, 0, 250, 250, 350, 250],
+            ["合计", None, 100, 100, 250, 250, 350, 350],
         ])
         write_xlsx(self.folder / "in" / "序时账.xlsx", [
             ["日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"],
@@ -288,8 +348,9 @@ class SmallJobs(unittest.TestCase):
             ["1001 库存现金", "美元", 10, 0, 0, 0, 10, 0],
             ["1122 应收账款", "人民币", 0, 0, 200, 0, 200, 0],
             ["112201客户甲", "人民币", 0, 0, 200, 0, 200, 0],
+            ["4001 实收资本", "人民币", 0, 100, 0, 0, 0, 100],
             ["6001 主营业务收入", "人民币", 0, 0, 0, 250, 0, 250],
-            ["合计", None, 110, 0, 250, 250, 360, 250],
+            ["合计", None, 110, 100, 250, 250, 360, 350],
         ])
         write_xlsx(self.folder / "in" / "序时账.xlsx", [
             ["日期", "凭证字号", "摘要", "科目", "方向", "金额"],
@@ -317,10 +378,19 @@ class SmallJobs(unittest.TestCase):
         ]
         result = run_convert(self.write_job())
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # The row accounting names the sheet's own rows: the 美元 row (row 3)
+        # went by the step, the 合计 row (row 8) by after_num.
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        balance_rows = record["rows"][0]
+        self.assertEqual(balance_rows["rows_in_sheet"], 8)
+        self.assertEqual([(r["rule"], r["first_rows"]) for r in balance_rows["removed"]],
+                         [("步骤筛选（保留行/剔除行）", [3]), ("表头行（剔除前多少行）", [1]),
+                          ("表尾行（剔除后多少行）", [8])])
+        self.assertEqual(balance_rows["total_row"]["row"], 8)
         book = openpyxl.load_workbook(self.folder / "out" / "前端数据-1.xlsx")
         balance = [[cell for cell in row[1:3]] for row in book["科目余额表-1"].iter_rows(min_row=5, values_only=True)]
         self.assertEqual(balance, [["1001", "库存现金"], ["1122", "应收账款"], ["112201", "客户甲"],
-                                   ["6001", "主营业务收入"]])
+                                   ["4001", "实收资本"], ["6001", "主营业务收入"]])
         journal = [row for row in book["凭证表-1"].iter_rows(min_row=5, values_only=True) if any(row)]
         self.assertEqual(len(journal), 4)
         self.assertTrue(all("记" in row and "1" in row for row in journal[:2]), journal)
@@ -452,7 +522,7 @@ class SmallJobs(unittest.TestCase):
         self.assertEqual([Path(o["path"]).name for o in record["outputs"]], ["前端数据-1.xlsx"])
         # Nothing of the temporary files is left beside the outputs.
         self.assertEqual(sorted(p.name for p in (self.folder / "out").iterdir()),
-                         ["前端数据-1.xlsx", "前端数据-3.xlsx", "前端数据-manifest.json"])
+                         ["前端数据-1.xlsx", "前端数据-3.xlsx", "前端数据-manifest.json", "前端数据-检查报告.html"])
 
     def test_the_output_option_follows_the_job_files_rules(self):
         for output in ["/", str(self.folder / "out" / "x.txt"), str(self.folder / "out" / ".xlsx")]:

@@ -234,9 +234,12 @@ export async function mapFile(driver, file, shotName) {
   await waitForRoute(driver, 'option', 120000);
 }
 
+/** The result view that ends a generation. */
+export const RESULT_VIEW = { css: '.el-dialog.generation-result' };
+
 /**
  * "生成前端数据" once every cleaning has ended; `chooseOutput` answers the
- * save question with `output`. Resolves with the finish box's title.
+ * save question with `output`. Resolves with the result view's title.
  */
 export async function generate(driver, output, chooseOutput) {
   await waitUntil(driver, () => document.querySelector('.generate')?.disabled === false, undefined, {
@@ -245,11 +248,9 @@ export async function generate(driver, output, chooseOutput) {
   });
   await clickOn(driver, { css: '.generate' });
   await chooseOutput(output);
-  await waitFor(driver, messageBox('确定关闭程序？'), 180000);
-  await waitUntilStill(driver, messageBox('确定关闭程序？'), 5000);
-  return driver.evaluate(
-    () => [...document.querySelectorAll('.el-message-box')].at(-1).querySelector('.el-message-box__title').textContent.trim(),
-  );
+  await waitFor(driver, RESULT_VIEW, 180000);
+  await waitUntilStill(driver, RESULT_VIEW, 5000);
+  return driver.evaluate(() => document.querySelector('.el-dialog.generation-result .el-dialog__title').textContent.trim());
 }
 
 /** Browser mode asks for the save path in a box of its own. */

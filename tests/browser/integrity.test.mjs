@@ -154,10 +154,10 @@ describe('one conversion at a time', () => {
     assert.equal(await page.locator('.progress').getAttribute('aria-valuenow'), '0');
 
     const output = join(session.work, 'second.xlsx');
-    assert.equal(await generate(driver, output, answerPathPrompt(driver)), '文件转换完成');
+    assert.equal(await generate(driver, output, answerPathPrompt(driver)), '文件已生成，全部检查通过');
 
     // The same path again: the numbered file already there is named and replaced only when agreed.
-    await box(page, '确定关闭程序？').getByRole('button', { name: '取消' }).click();
+    await page.locator('.generation-result').getByRole('button', { name: /^返回/ }).click();
     await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' });
     const saves = [];
     page.on('request', (request) => request.url().endsWith('/bridge/call/save_excel_file') && saves.push(request));

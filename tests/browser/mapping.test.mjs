@@ -55,7 +55,7 @@ describe('conversions from the mapping pages', () => {
     for (const file of files) await mapFile(driver, file, `mapping-${name}`);
 
     const output = join(work, `${name}.xlsx`);
-    assert.equal(await generate(driver, output, answerPathPrompt(driver)), '文件转换完成');
+    assert.equal(await generate(driver, output, answerPathPrompt(driver)), '文件已生成，全部检查通过');
     await shot(page, `mapping-${name}-finished`);
     const fromPages = assertSameAsBatch(binary, work, { name, content: job }, folder, files, output);
     await page.close();

@@ -104,7 +104,8 @@ TEST_F(GenerationRun, BalanceAndJournalGiveOneFileWithFourSheets) {
   };
   EXPECT_EQ(progress_texts(events), expected_progress);
   EXPECT_EQ(events.back(), (Event{RunEvent::CleanFinish, "生成前端数据完成，文件储存在：前端数据-*.xlsx"}));
-  EXPECT_EQ(output_files(), std::vector<std::string>{"前端数据-1.xlsx"});
+  // The workbook and the check report beside it.
+  EXPECT_EQ(output_files(), (std::vector<std::string>{"前端数据-1.xlsx", "前端数据-检查报告.html"}));
 
   const auto book = output(1);
   EXPECT_EQ(book.sheet_names(),
@@ -146,7 +147,7 @@ TEST_F(GenerationRun, VoucherSheetsSplitAtTheRowLimit) {
     store_.store_journal("j.xls", long_journal(c.lines));
     const auto events = run();
     ASSERT_EQ(events.back().kind, RunEvent::CleanFinish) << events.back().text;
-    ASSERT_EQ(output_files().size(), c.files.size());
+    ASSERT_EQ(output_files().size(), c.files.size() + 1);  // and the check report
     for (std::size_t n = 1; n <= c.files.size(); ++n) {
       EXPECT_EQ(output(n).sheet_names(), c.files[n - 1]) << "file " << n;
     }
@@ -187,7 +188,7 @@ TEST_F(GenerationRun, AuxiliarySheetsGoTwoPerFileAndDetailFilesAreAllSaved) {
   store_.store_aux_detail("d.xls", aux_detail_table(keys));
   const auto events = run();
   ASSERT_EQ(events.back().kind, RunEvent::CleanFinish) << events.back().text;
-  ASSERT_EQ(output_files(), (std::vector<std::string>{"前端数据-1.xlsx", "前端数据-2.xlsx"}));
+  ASSERT_EQ(output_files(), (std::vector<std::string>{"前端数据-1.xlsx", "前端数据-2.xlsx", "前端数据-检查报告.html"}));
   EXPECT_EQ(output(1).sheet_names(),
             (std::vector<std::string>{"科目余额表-1", "凭证表-1", "凭证表-2", "凭证表-3", "核算项目余额表-1",
                                       "核算项目明细表-1", "核算项目明细表-2"}));

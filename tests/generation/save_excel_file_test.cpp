@@ -161,7 +161,7 @@ TEST_F(SaveExcelFile, NumberedFilesAlreadyThereAreListedAndStaleOnesNamed) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"其他-2.xlsx", "前端数据-01.xlsx", "前端数据-1.xlsx", "前端数据-3.xlsx",
-                                             "前端数据-x.xlsx"}))
+                                             "前端数据-x.xlsx", "前端数据-检查报告.html"}))
       << "a temporary file was left beside the outputs";
 }
 

@@ -209,6 +209,44 @@ TEST(ConversionStore, SurvivesAWriterThatFailsWhileHoldingTheLock) {
   store.clear_all();
 }
 
+// The row account of a cleaning lives and goes with its table.
+TEST(ConversionStore, KeepsEachTablesRowAccountBesideIt) {
+  const auto account = [](std::string file, std::size_t rows) {
+    common::RowAccount counted;
+    counted.file = std::move(file);
+    counted.rows_in_sheet = rows;
+    return counted;
+  };
+  const auto rows_of = [](const ConversionStore& store) {
+    std::vector<std::size_t> rows;
+    for (const auto& counted : store.row_accounts()) rows.push_back(counted.rows_in_sheet);
+    return rows;
+  };
+  ConversionStore store;
+  store.store(store.issue_ticket(Slot::Balance, ""), tagged_table("balance"), account("b.xlsx", 1));
+  store.store(store.issue_ticket(Slot::Journal, "j.xlsx"), tagged_table("journal"), account("j.xlsx", 2));
+  EXPECT_EQ(rows_of(store), (std::vector<std::size_t>{1, 2}));
+
+  // A later cleaning replaces it; one stored without an account leaves none.
+  store.store(store.issue_ticket(Slot::Journal, "j.xlsx"), tagged_table("journal"), account("j.xlsx", 3));
+  EXPECT_EQ(rows_of(store), (std::vector<std::size_t>{1, 3}));
+  store.store(store.issue_ticket(Slot::Balance, ""), tagged_table("balance"));
+  EXPECT_EQ(rows_of(store), (std::vector<std::size_t>{3}));
+
+  // A superseded cleaning stores neither.
+  const auto old_ticket = store.issue_ticket(Slot::Journal, "j.xlsx");
+  store.issue_ticket(Slot::Journal, "j.xlsx");
+  EXPECT_EQ(store.store(old_ticket, tagged_table("old"), account("j.xlsx", 9)), StoreOutcome::Superseded);
+  EXPECT_EQ(rows_of(store), (std::vector<std::size_t>{3}));
+
+  store.clear_one("j.xlsx", "序时账");
+  EXPECT_TRUE(store.row_accounts().empty());
+  store.store(store.issue_ticket(Slot::Journal, "j.xlsx"), tagged_table("journal"), account("j.xlsx", 4));
+  store.clear_all();
+  EXPECT_TRUE(store.row_accounts().empty());
+  EXPECT_TRUE(GenerationAccess(store).row_accounts().empty());
+}
+
 TEST(GenerationAccess, HoldsAllCellsAndReleasesThemOneByOne) {
   ConversionStore store;
   fill(store);

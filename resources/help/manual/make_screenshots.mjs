@@ -226,10 +226,10 @@ async function main() {
     // A whole generation, once the mapping pages can confirm.
     if (confirmedAll) {
       await generate(page, join(work, '前端数据.xlsx'));
-      const finished = page.locator('.el-message-box', { hasText: '确定关闭程序？' });
+      const finished = page.locator('.el-dialog.generation-result');
       await finished.waitFor({ timeout: 300000 });
       await shot(page, 'generate-finished');
-      await finished.getByRole('button', { name: '取消' }).click();
+      await finished.getByRole('button', { name: /^返回/ }).click();
     } else {
       console.log('the mapping pages cannot confirm yet: no generate-finished.png');
     }

@@ -3,12 +3,13 @@
 #include "app/commands/source_sheet_argument.h"
 #include "app/commands/worker_identity.h"
 #include "cleaning/cleaning_request.h"
+#include "common/domain_texts.h"
 #include "store/conversion_store.h"
 
 namespace tabrivo::app {
 namespace {
 
-using CleanFn = table::Table (*)(const cleaning::CleaningRequest&);
+using CleanFn = table::Table (*)(const cleaning::CleaningRequest&, common::RowAccount&);
 
 // How one cleaning command ends: which cleaning, where its table goes and
 // which events tell the page.
@@ -18,7 +19,26 @@ struct CleaningKind {
   std::string_view error_event;
   CleanFn clean;
   store::Slot slot;  // all but the balance slot are keyed by the file path and sheet
+  std::string_view sheet_type;
 };
+
+// A caller that reshaped the grid with steps says which sheet row each grid
+// row is ("rowNumbers") and how many rows the sheet had ("sheetRows"). A list
+// that does not read is left out: the rows are then numbered as the grid's.
+void read_grid_rows(const Arguments& arguments, common::RowAccount& account) {
+  const auto numbers = arguments.optional_array("rowNumbers");
+  if (!numbers) return;
+  for (simdjson::dom::element number : *numbers) {
+    // simdjson types small whole numbers as signed.
+    std::int64_t row = 0;
+    if (number.get_int64().get(row) || row <= 0 || row > INT32_MAX) {
+      account.grid_rows.clear();
+      return;
+    }
+    account.grid_rows.push_back(static_cast<std::uint32_t>(row));
+  }
+  account.sheet_rows_before_steps = arguments.optional_count("sheetRows").value_or(0);
+}
 
 void add_cleaning(CommandTable& table, CleaningKind kind) {
   table.add(std::string(kind.command), Runs::EventLoop,
@@ -30,6 +50,14 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
                                                 arguments.string("selectType")};
               store::SourceSheet source;
               if (kind.slot != store::Slot::Balance) source = source_sheet_argument(arguments, "filePath");
+              // Names the source in the checks' examples and the row accounting.
+              common::RowAccount account;
+              account.file = kind.slot == store::Slot::Balance
+                                 ? arguments.optional_string("filePath").value_or("")
+                                 : source.path;
+              account.sheet = arguments.optional_string("sheet").value_or("");
+              account.sheet_type = kind.sheet_type;
+              read_grid_rows(arguments, account);
               if (names_old_conversion(arguments, context.store.conversion())) return nothing_to_do();
 
               // Claimed now, in the order the calls came: the last cleaning
@@ -39,13 +67,13 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
               // The request views the parsed arguments in place; the worker
               // keeps the document alive until it is done.
               auto work = [kind, request = std::move(request), ticket = std::move(ticket),
-                           document = arguments.document(),
-                           &store = context.store](EventSink& events) {
-                table::Table cleaned = kind.clean(request);
+                           account = std::move(account), document = arguments.document(),
+                           &store = context.store](EventSink& events) mutable {
+                table::Table cleaned = kind.clean(request, account);
                 // The event goes out while the cell is locked, so a page that
                 // hears it can rely on the table being stored.
                 const auto announce = [&events, &kind] { emit_text(events, kind.done_event, ""); };
-                const auto outcome = store.store(ticket, std::move(cleaned), announce);
+                const auto outcome = store.store(ticket, std::move(cleaned), std::move(account), announce);
                 // A superseded cleaning still ends with its event, which
                 // releases the page's marker; the newer cleaning's table stays.
                 if (outcome == store::StoreOutcome::Superseded) announce();
@@ -60,15 +88,17 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
 
 void register_cleaning_commands(CommandTable& table) {
   add_cleaning(table, {names::kCleaningBalance, names::kCleanedBalance, names::kBalanceError,
-                       &cleaning::run_balance_cleaning, store::Slot::Balance});
+                       &cleaning::run_balance_cleaning, store::Slot::Balance,
+                       domain::kSheetBalance});
   add_cleaning(table, {names::kCleaningChronological, names::kCleanedChronological,
                        names::kChronologicalError, &cleaning::run_journal_cleaning,
-                       store::Slot::Journal});
+                       store::Slot::Journal, domain::kSheetJournal});
   add_cleaning(table, {names::kCleaningAuxiliary, names::kCleanedAuxiliary, names::kAuxiliaryError,
-                       &cleaning::run_aux_balance_cleaning, store::Slot::AuxBalance});
+                       &cleaning::run_aux_balance_cleaning, store::Slot::AuxBalance,
+                       domain::kSheetAuxBalance});
   add_cleaning(table, {names::kCleaningSubsidiary, names::kCleanedSubsidiary,
                        names::kSubsidiaryError, &cleaning::run_aux_detail_cleaning,
-                       store::Slot::AuxDetail});
+                       store::Slot::AuxDetail, domain::kSheetAuxDetail});
 }
 
 }  // namespace tabrivo::app

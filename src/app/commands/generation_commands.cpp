@@ -1,5 +1,11 @@
+#include <fmt/format.h>
+
 #include "app/command_names.h"
 #include "app/commands/commands.h"
+#include "app/platform/open_in_desktop.h"
+#include "app/platform/written_outputs.h"
+#include "common/display_error.h"
+#include "common/log.h"
 #include "common/path_text.h"
 #include "generation/generation_run.h"
 #include "generation/output_naming.h"
@@ -12,6 +18,8 @@ std::string_view event_name(generation::RunEvent event) {
   switch (event) {
     case generation::RunEvent::Progress:
       return names::kWriteProgress;
+    case generation::RunEvent::Checks:
+      return names::kGenerationChecks;
     case generation::RunEvent::Error:
       return names::kWriteError;
     case generation::RunEvent::WarningFinish:
@@ -21,6 +29,26 @@ std::string_view event_name(generation::RunEvent event) {
   }
   return names::kWriteError;
 }
+
+// The outputs and the report a run's checks event names become the files
+// open_output may show.
+void remember_outputs(std::string_view checks_event) {
+  try {
+    const Json event = Json::parse(checks_event);
+    std::vector<std::filesystem::path> files;
+    for (const auto& output : event.value("outputs", Json::array())) {
+      if (output.is_string()) files.push_back(common::path_from_utf8(output.get<std::string>()));
+    }
+    if (const auto report = event.find("report"); report != event.end() && report->is_string()) {
+      files.push_back(common::path_from_utf8(report->get<std::string>()));
+    }
+    written_outputs().remember(files);
+  } catch (const Json::exception& error) {
+    common::log_error(std::string("save_excel_file: the checks event does not read: ") + error.what());
+  }
+}
+
+constexpr std::string_view kNotWrittenHere = "只能打开本程序生成的文件：“{}”不是本次运行生成的文件。";
 
 }  // namespace
 
@@ -49,9 +77,30 @@ void register_generation_commands(CommandTable& table) {
                 generation::run_generation(
                     store.lock_for_generation(), style, path,
                     [&events](generation::RunEvent event, std::string_view text) {
-                      emit_text(events, event_name(event), text);
+                      // The checks event carries a JSON object, the others a text.
+                      if (event == generation::RunEvent::Checks) {
+                        remember_outputs(text);
+                        events.emit(event_name(event), std::string(text));
+                      } else {
+                        emit_text(events, event_name(event), text);
+                      }
                     });
                 return Json();
+              }};
+            });
+
+  // Shows a file a generation run of this program wrote ("folder": its
+  // folder, else the file itself); any other path is refused.
+  table.add(std::string(names::kOpenOutput), Runs::Task,
+            [](const Arguments& arguments, const CommandContext&) {
+              return BoundCommand{[path = arguments.string("path"), folder = arguments.boolean("folder")]() -> Json {
+                const std::filesystem::path file = common::path_from_utf8(path);
+                if (!written_outputs().contains(file)) {
+                  throw common::DisplayError(fmt::format(fmt::runtime(kNotWrittenHere), path),
+                                             "open_output: not an output of this program: " + path);
+                }
+                open_in_desktop(folder ? file.parent_path() : file);
+                return nullptr;
               }};
             });
 }

@@ -179,6 +179,7 @@ class ConvertRun {
       if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
 
       std::vector<std::string> added_fields;
+      std::optional<std::pair<std::vector<std::uint32_t>, std::size_t>> sheet_rows;
       try {
         const auto steps = batch::read_mapping_steps(mapping, source.page, job.balance_style);
         if (!steps.empty()) {
@@ -186,6 +187,7 @@ class ConvertRun {
           grid_document = common::JsonDocument::parse(stepped.grid_text);
           if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
           added_fields = std::move(stepped.added_fields);
+          sheet_rows.emplace(std::move(stepped.row_numbers), stepped.sheet_rows);
         }
       } catch (const steps::StepError& error) {
         const std::string where = recorded.mapping_source == "job"
@@ -212,6 +214,15 @@ class ConvertRun {
         fail(error.what());
       }
       arguments = cleaning_arguments(job, source, sheet_names_[index], applied, derived, grid);
+      if (sheet_rows) {
+        // Where each row of the stepped grid came from, for the row accounting.
+        arguments.pop_back();
+        arguments += R"(,"rowNumbers":)";
+        arguments += Json(sheet_rows->first).dump();
+        arguments += R"(,"sheetRows":)";
+        arguments += std::to_string(sheet_rows->second);
+        arguments += '}';
+      }
     }
 
     const auto cleaned = call(batch::cleaning_command(source.page), arguments);
@@ -233,6 +244,10 @@ class ConvertRun {
     call(names::kSaveExcelFile,
          Json{{"selectType", job.balance_style}, {"filePath", utf8_of(job.output)}}.dump(),
          [&](const ReceivedEvent& event) {
+           if (event.name == names::kGenerationChecks) {
+             take_checks(event.payload_json);
+             return;
+           }
            const std::string text = payload_text(event);
            record_.messages.push_back({event.name, text});
            if (event.name == names::kWriteProgress) {
@@ -247,7 +262,14 @@ class ConvertRun {
       throw RunFailure(finish_text.empty() ? std::string(texts::kGenerationDidNotEnd) : finish_text);
     }
     display_.note(finish_text);
+    show_checks();
     return finish_event;
+  }
+
+  // Whether a check failed or warned.
+  bool checks_found_something() const {
+    return std::any_of(record_.checks.begin(), record_.checks.end(),
+                       [](const Json& check) { return check.value("status", "") != "pass"; });
   }
 
   void note(std::string_view event, const std::string& text) {
@@ -295,7 +317,8 @@ class ConvertRun {
   }
 
   static std::string cleaning_arguments(const batch::ConvertJob& job, const batch::JobSource& source,
-                                        const std::string& sheet_name, const batch::AppliedMapping& applied,
+                                        std::string_view sheet_name,
+                                        const batch::AppliedMapping& applied,
                                         const std::vector<batch::DerivedColumn>& derived,
                                         simdjson::dom::array grid) {
     std::string arguments = R"({"data":)";
@@ -314,10 +337,63 @@ class ConvertRun {
     return arguments;
   }
 
+  void take_checks(const std::string& payload) {
+    try {
+      checks_event_ = Json::parse(payload);
+      record_.checks = checks_event_.value("checks", Json::array());
+      record_.rows = checks_event_.value("rows", Json::array());
+      if (const auto report = checks_event_.find("report"); report != checks_event_.end() && report->is_string()) {
+        record_.report = path_from_utf8(report->get<std::string>());
+      }
+    } catch (const Json::exception& error) {
+      common::log_error(fmt::format("convert: the checks event does not read: {}", error.what()));
+    }
+  }
+
+  // The summary on the terminal: counts, every check, a few examples of
+  // those that did not pass, and where the full report is.
+  void show_checks() {
+    if (checks_event_.is_null()) return;
+    display_.note(checks_event_.value("title", ""));
+    const Json counts = checks_event_.value("counts", Json::object());
+    display_.note(fmt::format(fmt::runtime(texts::kChecksCounts), counts.value("passed", 0),
+                              counts.value("warnings", 0), counts.value("failed", 0)));
+    constexpr std::size_t kExamplesShown = 3;
+    for (const auto& check : record_.checks) {
+      const std::string status = check.value("status", "");
+      const std::string_view label = status == "pass"      ? texts::kStatusPass
+                                     : status == "warning" ? texts::kStatusWarning
+                                                           : texts::kStatusFail;
+      display_.note(fmt::format(fmt::runtime(texts::kCheckLine), label, check.value("title", ""),
+                                check.value("finding", "")));
+      if (status == "pass") continue;
+      const Json examples = check.value("examples", Json::array());
+      for (std::size_t k = 0; k < examples.size() && k < kExamplesShown; ++k) {
+        const Json& example = examples[k];
+        const std::string file = file_name(path_from_utf8(example.value("file", "")));
+        const auto row = example.value("row", 0);
+        display_.note(fmt::format(fmt::runtime(row > 0 ? texts::kExampleLine : texts::kExampleLineNoRow),
+                                  file, example.value("sheet", ""), row, example.value("code", ""),
+                                  example.value("amounts", "")));
+      }
+      const std::size_t cases = check.value("cases", std::size_t{0});
+      if (cases > std::min(examples.size(), kExamplesShown)) {
+        display_.note(fmt::format(fmt::runtime(texts::kMoreExamples), cases));
+      }
+    }
+    if (record_.report) {
+      display_.note(fmt::format(fmt::runtime(texts::kReportWritten), utf8_of(*record_.report)));
+    } else if (const auto error = checks_event_.find("report_error");
+               error != checks_event_.end() && error->is_string()) {
+      display_.note(error->get<std::string>());
+    }
+  }
+
   CommandCaller caller_;
   ProgressDisplay& display_;
   batch::RunRecord& record_;
   std::vector<std::string> sheet_names_;
+  Json checks_event_;
 };
 
 // Output files this run wrote: "{stem}-{n}.xlsx" from 1 on, written since
@@ -412,6 +488,8 @@ int run_convert(const ConvertOptions& options, CommandTable& table, std::ostream
     const std::string finish = run.generate(job);
     record.outcome = finish;
     status = exit_status_for(finish);
+    // Files written from books that do not agree are no clean result.
+    if (status == 0 && run.checks_found_something()) status = 1;
   } catch (const std::exception& error) {
     const bool known = dynamic_cast<const RunFailure*>(&error) || dynamic_cast<const common::DisplayError*>(&error);
     const std::string text = known ? error.what() : std::string(kUnexpectedErrorText);

@@ -5,8 +5,12 @@
 // progress, prints the finish text, and writes a run record beside the
 // outputs.
 //
-// Exit status: 0 after change_finish, 1 after warring_finish, 2 on any error
-// (its Chinese message is printed on the error stream).
+// After the finish it prints the checks (counts, every check, a few examples
+// of those that did not pass) and where the check report is.
+//
+// Exit status: 0 after change_finish with every check passed; 1 after
+// warring_finish or when a check failed or warned; 2 on any error (its
+// Chinese message is printed on the error stream).
 #pragma once
 
 #include <filesystem>

@@ -49,14 +49,14 @@ async function convertInWindow(driver, job, folder) {
   for (const file of job.files) await mapFile(driver, file, 'window-direction-column');
 
   const output = join(work, 'direction-column.xlsx');
-  assert.equal(await generate(driver, output, answerSaveDialog), '文件转换完成');
+  assert.equal(await generate(driver, output, answerSaveDialog), '文件已生成，全部检查通过');
   await driver.screenshot('window-finished');
   const sheets = assertSameAsBatch(binary, work, { name: 'direction-column', content: job }, folder, job.files, output);
   assert.ok(Object.keys(sheets).length >= 4);
 
-  // "确定" on the finish box closes the window (the click itself may not
-  // hear back from a window that is gone).
-  const close = await waitFor(driver, { css: 'button', text: '^确定$', within: { css: '.el-message-box', text: '确定关闭程序？' } });
+  // "关闭程序" on the result view closes the window (the click itself may
+  // not hear back from a window that is gone).
+  const close = await waitFor(driver, { css: 'button', text: '^关闭程序$', within: { css: '.el-dialog.generation-result' } });
   await driver.click(close).catch(() => {});
   assert.equal(await windowShown('Tabrivo', false), false, 'the window is still open after "确定"');
 }

@@ -50,6 +50,8 @@ export interface Commands {
   save_excel_file: { args: { selectType: string; filePath: string }; reply: null };
   /** The numbered output files ("{stem}-{n}.xlsx") already beside this save path. */
   list_output_files: { args: { filePath: string }; reply: string[] };
+  /** Shows a file the last generation runs wrote (folder: its folder); other paths are refused. */
+  open_output: { args: { path: string; folder: boolean }; reply: null };
   clear_data: { args: NoArgs; reply: null };
   clear_readed_excel_file: { args: { path: string; sheet?: string; old: string }; reply: null };
   /** The current conversion's identity; clear_data and get_file_info start a new one. */

@@ -1,5 +1,5 @@
 // Every back-end event with its payload; `listen` is typed by this map.
-import type { SheetGrid } from './records';
+import type { GenerationChecks, SheetGrid } from './records';
 
 /** The payload of an event answering a call that gave a requestId. */
 export interface Tagged<Payload> {
@@ -26,6 +26,7 @@ export interface EventPayloads {
   subsidiary_error: MaybeTagged<string>;
   write_progress: string;
   write_error: string;
+  generation_checks: GenerationChecks;
   warring_finish: string;
   change_finish: string;
 }

@@ -54,3 +54,59 @@ export interface MappingTemplate extends ClearingBalance {
   borrow_direction: string[];
   checkbox: boolean;
 }
+
+/** One row that shows a check's finding; `row` 0 when it concerns no single row. */
+export interface CheckExample {
+  file: string;
+  sheet: string;
+  row: number;
+  code: string;
+  amounts: string;
+}
+
+export type CheckStatus = 'pass' | 'warning' | 'fail';
+
+/** One check of a conversion, as the run record and the report show it. */
+export interface CheckRecord {
+  id: string;
+  status: CheckStatus;
+  title: string;
+  finding: string;
+  /** How many cases were found; at most 20 are in `examples`. */
+  cases: number;
+  examples: CheckExample[];
+}
+
+/** What one rule removed from a source sheet. */
+export interface RemovedRowsRecord {
+  rule: string;
+  count: number;
+  first_rows: number[];
+  amounts: { debit: number; credit: number };
+}
+
+/** The row accounting of one source sheet. */
+export interface RowAccountRecord {
+  file: string;
+  sheet: string;
+  sheet_type: string;
+  rows_in_sheet: number;
+  removed: RemovedRowsRecord[];
+  rows_written: number;
+  read: { debit: number; credit: number };
+  written: { debit: number; credit: number };
+  total_row: { debit: number; credit: number; row: number } | null;
+}
+
+/** The generation_checks event: sent after the files are written, before the finish. */
+export interface GenerationChecks {
+  title: string;
+  counts: { passed: number; warnings: number; failed: number };
+  checks: CheckRecord[];
+  rows: RowAccountRecord[];
+  /** Paths of the output files written. */
+  outputs: string[];
+  /** Path of "{stem}-检查报告.html", or null when it could not be written. */
+  report: string | null;
+  report_error: string | null;
+}

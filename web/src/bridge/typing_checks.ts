@@ -17,4 +17,8 @@ export function misspelledCallsDoNotCompile(call: typeof invoke, on: typeof list
   on('cleaned_balances', () => undefined);
   // @ts-expect-error the payload of write_progress is text, not a grid
   on('write_progress', (envelope) => envelope.payload.map(() => 0));
+  // @ts-expect-error the payload of generation_checks is an object, not a text
+  on('generation_checks', (envelope) => envelope.payload.toUpperCase());
+  // @ts-expect-error open_output needs "folder"
+  void call('open_output', { path: '/o/前端数据-1.xlsx' });
 }
