@@ -6,21 +6,24 @@ namespace tabrivo::checks {
 namespace {
 
 common::RowAccount* find_account(std::vector<common::RowAccount>& accounts, std::string_view type,
-                                 std::string_view path) {
+                                 const store::SourceSheet& source) {
   for (auto& account : accounts) {
     if (account.sheet_type != type) continue;
-    if (type == domain::kSheetBalance || account.file == path) return &account;
+    if (type == domain::kSheetBalance) return &account;
+    if (account.file == source.path && account.sheet == source.sheet) return &account;
   }
   return nullptr;
 }
 
 SourceTable source_of(const table::Table& table, common::RowAccount* account, std::string_view type,
-                      std::string_view path) {
+                      const store::SourceSheet& origin) {
   SourceTable source;
   source.table = &table;
   source.account = account;
-  source.file = account != nullptr && !account->file.empty() ? account->file : std::string(path);
-  source.sheet = account != nullptr && !account->sheet.empty() ? account->sheet : std::string(type);
+  source.file = account != nullptr && !account->file.empty() ? account->file : origin.path;
+  source.sheet = account != nullptr && !account->sheet.empty() ? account->sheet
+                 : !origin.sheet.empty()                      ? origin.sheet
+                                                              : std::string(type);
   return source;
 }
 
@@ -39,12 +42,12 @@ CheckInput make_check_input(std::string balance_style, const std::optional<table
   input.balance_style = std::move(balance_style);
   input.accounts = std::move(accounts);
   if (balance) {
-    input.balance = source_of(*balance, find_account(input.accounts, domain::kSheetBalance, ""),
-                              domain::kSheetBalance, "");
+    input.balance = source_of(*balance, find_account(input.accounts, domain::kSheetBalance, {}),
+                              domain::kSheetBalance, {});
   }
   const auto add = [&](const store::TableMap& map, std::string_view type, std::vector<SourceTable>& into) {
-    for (const auto& [path, table] : map) {
-      into.push_back(source_of(table, find_account(input.accounts, type, path), type, path));
+    for (const auto& [origin, table] : map) {
+      into.push_back(source_of(table, find_account(input.accounts, type, origin), type, origin));
     }
   };
   add(journals, domain::kSheetJournal, input.journals);
