@@ -74,13 +74,6 @@ void read_into(std::FILE* file, std::vector<std::uint8_t>& bytes, std::size_t fr
   }
 }
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-  OpenedFile opened = open_checked(path);
-  std::vector<std::uint8_t> bytes(opened.size);
-  read_into(opened.file.get(), bytes, 0, path);
-  return bytes;
-}
-
 bool declares_utf8(std::span<const std::uint8_t> head) {
   const std::string encoding =
       xlsx::declared_encoding(std::string_view(reinterpret_cast<const char*>(head.data()), head.size()));
@@ -91,7 +84,7 @@ bool declares_utf8(std::span<const std::uint8_t> head) {
 // (1.5 times the XML of the same sheet in a package), and holding it whole
 // cost as much memory and time as parsing it.
 std::unique_ptr<Workbook> stream_spreadsheet_ml(OpenedFile& opened, const std::vector<std::uint8_t>& head,
-                                                const std::filesystem::path& path) {
+                                                const std::filesystem::path& path, bool names_only) {
   std::size_t head_used = 0;
   const auto read = [&](char* out, std::size_t capacity) -> std::size_t {
     if (head_used < head.size()) {
@@ -107,7 +100,7 @@ std::unique_ptr<Workbook> stream_spreadsheet_ml(OpenedFile& opened, const std::v
     return length;
   };
   try {
-    return text::open_spreadsheet_ml_pieces(read);
+    return text::open_spreadsheet_ml_pieces(read, names_only);
   } catch (const std::length_error& error) {
     throw WorkbookOpenError(std::string("workbook structure too large: ") + error.what(), FailureCause::TooLarge);
   } catch (const std::bad_alloc&) {
@@ -177,18 +170,31 @@ std::unique_ptr<Workbook> open_workbook_as(std::vector<std::uint8_t> bytes, Work
   throw WorkbookOpenError("unknown format", FailureCause::NotWorkbook);
 }
 
-std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path) {
+namespace {
+
+// A UTF-8 SpreadsheetML file parsed as it is read; nullptr with `bytes`
+// holding the whole file for every other file. When the head reads as
+// SpreadsheetML so does the whole file (the sniff looks only at its start);
+// anything else is decided on the whole file.
+std::unique_ptr<Workbook> stream_or_read(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                                         bool names_only) {
   OpenedFile opened = open_checked(path);
-  // When the head reads as SpreadsheetML so does the whole file (the sniff
-  // looks only at its start); anything else is decided on the whole file.
-  std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(opened.size, kTextCheckedBytes));
+  bytes.resize(std::min<std::uint64_t>(opened.size, kTextCheckedBytes));
   read_into(opened.file.get(), bytes, 0, path);
   if (detect_format(bytes) == WorkbookFormat::SpreadsheetMl && declares_utf8(bytes)) {
-    return stream_spreadsheet_ml(opened, bytes, path);
+    return stream_spreadsheet_ml(opened, bytes, path, names_only);
   }
   const std::size_t head = bytes.size();
   bytes.resize(opened.size);
   read_into(opened.file.get(), bytes, head, path);
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path) {
+  std::vector<std::uint8_t> bytes;
+  if (auto streamed = stream_or_read(path, bytes, false)) return streamed;
   return open_workbook_bytes(std::move(bytes), path.stem().string());
 }
 
@@ -197,7 +203,8 @@ namespace {
 // Opened to list its sheets: the readers that can skip cells (shared
 // strings, SpreadsheetML cells) do.
 std::unique_ptr<Workbook> open_for_listing(const std::filesystem::path& path) {
-  std::vector<std::uint8_t> bytes = read_file(path);
+  std::vector<std::uint8_t> bytes;
+  if (auto streamed = stream_or_read(path, bytes, true)) return streamed;
   const auto format = detect_format(bytes);
   try {
     if (format == WorkbookFormat::Xls) return xls::open_xls(std::move(bytes), true);

@@ -47,7 +47,8 @@ std::optional<WorkbookFormat> detect_format(std::span<const std::uint8_t> bytes)
 
 // Reads the file and opens it with the reader its content selects; a CSV is
 // given the file's stem as its sheet name. Throws WorkbookOpenError. The
-// workbook keeps the file's bytes; one thread at a time.
+// workbook keeps the file's bytes, except a UTF-8 SpreadsheetML file, which
+// is parsed as it is read; one thread at a time.
 std::unique_ptr<Workbook> open_workbook(const std::filesystem::path& path);
 
 // The sheet names of the workbook at `path`, in its own order, reading only
