@@ -50,11 +50,6 @@ inline constexpr std::string_view kNoGridRead = "没有读到数据";
 inline constexpr std::string_view kGridNotATable = "读到的数据不是表格";
 inline constexpr std::string_view kNoCleaningOutcome = "没有收到处理结果";
 inline constexpr std::string_view kGenerationDidNotEnd = "生成前端数据没有结束";
-// {0} the column number, {1} its field; joined with kColumnJoin and put in
-// brackets after the check's message.
-inline constexpr std::string_view kMarkedColumn = "第{0}列“{1}”";
-inline constexpr std::string_view kColumnJoin = "、";
-inline constexpr std::string_view kMarkedColumns = "（{0}）";
 // Job file details.
 inline constexpr std::string_view kJobFileMissing = "文件不存在或没有读取权限";
 inline constexpr std::string_view kJobSyntaxNear = "第 {} 个字节附近有错误";

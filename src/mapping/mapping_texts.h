@@ -19,4 +19,10 @@ inline constexpr std::string_view kJournalNeedsDate = "表头必须包含‘记�
 inline constexpr std::string_view kDetailNeedsDate = "表头必须包含‘记账时间’或‘会计年’、‘会计月’";
 inline constexpr std::string_view kDefaultVoucherType = "记账凭证";
 
+// A refused check as one line: {0} the column number, {1} its field; joined
+// with kColumnJoin and put in brackets after the check's message.
+inline constexpr std::string_view kMarkedColumn = "第{0}列“{1}”";
+inline constexpr std::string_view kColumnJoin = "、";
+inline constexpr std::string_view kMarkedColumns = "（{0}）";
+
 }  // namespace tabrivo::mapping::texts

@@ -16,6 +16,7 @@
 #include "mapping/mapping_checks.h"
 #include "batch/output_guard.h"
 #include "batch/run_record.h"
+#include "mapping/page_mapping.h"
 #include "mapping/sheet_steps.h"
 #include "common/display_error.h"
 #include "common/json_document.h"
@@ -177,18 +178,17 @@ class ConvertRun {
       auto applied = mapping::apply_mapping(mapping, grid);
       mapping::name_added_columns(applied, added_fields, source.page, job.balance_style);
       const auto check = mapping::check_mapping(source.page, job.balance_style, applied.titles);
-      if (!check.passed()) fail(check_text(check, applied));
+      if (!check.passed()) fail(mapping::check_message(check, applied));
       if (source.page == mapping::MappingPage::Balance && mapping::has_repeated_codes(applied, grid)) {
         note("notice", fmt::format(fmt::runtime(texts::kFileProblem), name,
                                                source.sheet_type, texts::kRepeatedCodesKept));
       }
-      std::vector<mapping::DerivedColumn> derived;
       try {
-        derived = mapping::derive_cells(source.page, applied.titles, grid, applied.derivation);
+        arguments = mapping::cleaning_arguments(applied, source.page, grid, job.balance_style,
+                                                utf8_of(source.path));
       } catch (const common::DisplayError& error) {
         fail(error.what());
       }
-      arguments = cleaning_arguments(job, source, applied, derived, grid);
     }
 
     const auto cleaned = call(mapping::cleaning_command(source.page), arguments);
@@ -253,38 +253,6 @@ class ConvertRun {
     }
     return batch::complete_mapping(reply[1], kTemplateFileName,
                                    fmt::format("{}.{}", utf8_of(source.path), source.sheet_type));
-  }
-
-  static std::string check_text(const mapping::MappingCheck& check,
-                                const mapping::AppliedMapping& applied) {
-    std::string text = check.messages.front();
-    if (!check.red_columns.empty()) {
-      std::string columns;
-      for (const auto column : check.red_columns) {
-        if (!columns.empty()) columns += texts::kColumnJoin;
-        columns += fmt::format(fmt::runtime(texts::kMarkedColumn), column + 1, applied.titles[column]);
-      }
-      text += fmt::format(fmt::runtime(texts::kMarkedColumns), columns);
-    }
-    return text;
-  }
-
-  static std::string cleaning_arguments(const batch::ConvertJob& job, const batch::JobSource& source,
-                                        const mapping::AppliedMapping& applied,
-                                        const std::vector<mapping::DerivedColumn>& derived,
-                                        simdjson::dom::array grid) {
-    std::string arguments = R"({"data":)";
-    arguments += mapping::grid_with_derived_columns(grid, derived);
-    arguments += R"(,"columns":)";
-    arguments += mapping::column_objects(applied, derived).dump();
-    arguments += R"(,"clearing":)";
-    arguments += applied.clearing.dump();
-    arguments += R"(,"selectType":)";
-    arguments += Json(job.balance_style).dump();
-    arguments += R"(,"filePath":)";
-    arguments += Json(utf8_of(source.path)).dump();
-    arguments += '}';
-    return arguments;
   }
 
   CommandCaller caller_;
