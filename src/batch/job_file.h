@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/mapping_page.h"
+#include "mapping/mapping_page.h"
 #include "common/json.h"
 
 namespace tabrivo::batch {
@@ -36,7 +36,7 @@ struct JobSource {
   std::filesystem::path path;  // absolute
   std::string sheet_type;
   std::optional<std::string> sheet;  // nullopt: the first sheet the scan lists
-  MappingPage page = MappingPage::Balance;
+  mapping::MappingPage page = mapping::MappingPage::Balance;
   std::optional<Json> mapping;  // nullopt: the template saved for the file
 };
 

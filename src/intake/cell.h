@@ -92,5 +92,8 @@ struct SheetCells {
 // The largest sheet a workbook can hold; cell references beyond it are corrupt.
 inline constexpr std::uint32_t kMaxRows = 1'048'576;
 inline constexpr std::uint32_t kMaxColumns = 16'384;
+// A CSV file is no sheet: a journal too long for one (a year of a large
+// group) comes as CSV, up to four sheets' worth of lines.
+inline constexpr std::uint32_t kMaxCsvRows = 4 * kMaxRows;
 
 }  // namespace tabrivo::intake

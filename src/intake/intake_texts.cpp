@@ -38,6 +38,8 @@ std::string_view cause_text(FailureCause cause) noexcept {
       return "格式不受支持，请用Excel另存为.xlsx后重试";
     case FailureCause::SparseRange:
       return "已用区域远大于其中的数据，请删除数据以外的多余行列后重试";
+    case FailureCause::TooManyRows:
+      return "行数超过了一个工作表最多能有的1,048,576行，表格程序也无法打开它。请把数据分到多个工作表，或导出为CSV文件后重试";
   }
   return "文件无法读取";
 }

@@ -18,6 +18,7 @@ enum class FailureCause : std::uint8_t {
   Unreadable,    // any other failure to read the file (gone, I/O error)
   Unsupported,   // a real workbook in a format we do not read (Excel 95)
   SparseRange,   // a sheet's used range is absurdly larger than its values
+  TooManyRows,   // a row number past the last row a sheet can have
 };
 
 class ReadFailure : public std::runtime_error {

@@ -71,6 +71,7 @@ TEST_F(IntakeCommands, ReadExcelFileRepliesNullThenSendsOneEventBySheetType) {
   const std::string path = xlsx_file(folder);
   const std::string empty = xlsx_file(folder, "empty.xlsx", "");
   const std::string damaged = xlsx_file(folder, "damaged.xlsx", R"(<row r="1"><c r="A1" t="s"><v>7</v></c></row>)");
+  const std::string too_long = xlsx_file(folder, "too_long.xlsx", R"(<row r="1048577"><c><v>1</v></c></row>)");
   struct Case {
     std::string path;
     std::string sheet;
@@ -89,6 +90,9 @@ TEST_F(IntakeCommands, ReadExcelFileRepliesNullThenSendsOneEventBySheetType) {
       {empty, "Sheet1", "序时账", "voucher_data", "[]"},
       {damaged, "Sheet1", "序时账", "read_excel_error",
        R"("damaged.xlsx 的工作表“Sheet1”无法读取：文件已损坏（sheet XML: shared string index '7' out of range）。")"},
+      {too_long, "Sheet1", "序时账", "read_excel_error",
+       R"("too_long.xlsx 的工作表“Sheet1”无法读取：行数超过了一个工作表最多能有的1,048,576行，表格程序也无法打开它。)"
+       R"(请把数据分到多个工作表，或导出为CSV文件后重试。")"},
       {folder.path().string() + "/gone.xlsx", "Sheet1", "序时账", "read_excel_error",
        R"("gone.xlsx 无法打开：文件无法读取，可能已被移动或删除。")"},
       {path, "Sheet1", "序时账", "voucher_data", "[[1,true]]"},

@@ -65,7 +65,7 @@ TEST(ReaderCorpus, CsvAndTsvInEveryEncodingAccountingSystemsWrite) {
       {Bytes{0xFF, 0xFE, 'a', 0, '\t', 0, 0xD1, 0x79, '\n', 0}, R"([["a","科"]])", "UTF-16 with its mark (Unicode text)"},
       {bytes_of("a,\"never closed\n"), FailureCause::Damaged, "an unclosed quote"},
       {bytes_of(std::string(kMaxColumns, ',') + "x\n"), FailureCause::Damaged, "a row wider than 16384 fields"},
-      {bytes_of(std::string(kMaxRows, '\n') + "x\n"), FailureCause::TooLarge, "more than 1048576 rows"},
+      {bytes_of(std::string(kMaxCsvRows, '\n') + "x\n"), FailureCause::TooLarge, "more than 4194304 lines"},
   });
 }
 
@@ -223,7 +223,21 @@ TEST(ReaderCorpus, XlsxOddities) {
       {one_sheet(R"(<row r="1"><c r="A1"><v>1</v></c><c r="XFD3000"><v>2</v></c></row>)"), FailureCause::SparseRange,
        "A1 and XFD3000"},
       {one_sheet(""), "[]", "a really empty sheet stays an empty grid"},
+      {one_sheet(R"(<row r="1048577"><c r="A1048577"><v>1</v></c></row>)"), FailureCause::TooManyRows,
+       "a row past the last row a sheet has (other programs write such files)"},
+      {one_sheet(R"(<row r="1"><c r="A1048577"><v>1</v></c></row>)"), FailureCause::TooManyRows,
+       "a cell reference past the last row"},
+      {one_sheet(R"(<row r="0"><c r="A1"><v>1</v></c></row>)"), FailureCause::Damaged, "row number 0"},
   });
+}
+
+TEST(ReaderCorpus, ACsvJournalMayBeLongerThanASheet) {
+  std::string lines;
+  for (std::uint32_t line = 0; line <= kMaxRows; ++line) lines += "1\n";
+  auto workbook = open_workbook_bytes(bytes_of(lines), "序时账");
+  const auto cells = workbook->read_sheet("序时账");
+  ASSERT_TRUE(cells.has_value());
+  EXPECT_EQ(cells->rows.size(), std::size_t{kMaxRows} + 1);
 }
 
 // Each limit on memory, with the smallest input that reaches it.

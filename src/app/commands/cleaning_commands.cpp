@@ -1,25 +1,22 @@
 #include "app/command_names.h"
+#include "app/commands/cleaning_kinds.h"
 #include "app/commands/commands.h"
 #include "app/commands/source_sheet_argument.h"
 #include "app/commands/worker_identity.h"
-#include "cleaning/cleaning_request.h"
 #include "common/domain_texts.h"
-#include "store/conversion_store.h"
 
 namespace tabrivo::app {
 namespace {
 
-using CleanFn = table::Table (*)(const cleaning::CleaningRequest&, common::RowAccount&);
-
-// How one cleaning command ends: which cleaning, where its table goes and
-// which events tell the page.
-struct CleaningKind {
-  std::string_view command;
-  std::string_view done_event;
-  std::string_view error_event;
-  CleanFn clean;
-  store::Slot slot;  // all but the balance slot are keyed by the file path and sheet
-  std::string_view sheet_type;
+constexpr CleaningKind kKinds[] = {
+    {names::kCleaningBalance, names::kCleanedBalance, names::kBalanceError, &cleaning::run_balance_cleaning,
+     store::Slot::Balance, domain::kSheetBalance},
+    {names::kCleaningChronological, names::kCleanedChronological, names::kChronologicalError,
+     &cleaning::run_journal_cleaning, store::Slot::Journal, domain::kSheetJournal},
+    {names::kCleaningAuxiliary, names::kCleanedAuxiliary, names::kAuxiliaryError,
+     &cleaning::run_aux_balance_cleaning, store::Slot::AuxBalance, domain::kSheetAuxBalance},
+    {names::kCleaningSubsidiary, names::kCleanedSubsidiary, names::kSubsidiaryError,
+     &cleaning::run_aux_detail_cleaning, store::Slot::AuxDetail, domain::kSheetAuxDetail},
 };
 
 // A caller that reshaped the grid with steps says which sheet row each grid
@@ -69,14 +66,7 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
               auto work = [kind, request = std::move(request), ticket = std::move(ticket),
                            account = std::move(account), document = arguments.document(),
                            &store = context.store](EventSink& events) mutable {
-                table::Table cleaned = kind.clean(request, account);
-                // The event goes out while the cell is locked, so a page that
-                // hears it can rely on the table being stored.
-                const auto announce = [&events, &kind] { emit_text(events, kind.done_event, ""); };
-                const auto outcome = store.store(ticket, std::move(cleaned), std::move(account), announce);
-                // A superseded cleaning still ends with its event, which
-                // releases the page's marker; the newer cleaning's table stays.
-                if (outcome == store::StoreOutcome::Superseded) announce();
+                clean_and_store(kind, request, std::move(account), ticket, store, events);
               };
               return BoundCommand{[] { return Json(); },
                                   identified_job(arguments, context, std::string(kind.error_event),
@@ -86,19 +76,30 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
 
 }  // namespace
 
+std::optional<CleaningKind> cleaning_kind_for(std::string_view sheet_type) {
+  constexpr std::string_view kTypes[] = {domain::kSheetBalance, domain::kSheetJournal, domain::kSheetAuxBalance,
+                                         domain::kSheetAuxDetail};
+  for (std::size_t index = 0; index < std::size(kTypes); ++index) {
+    if (kTypes[index] == sheet_type) return kKinds[index];
+  }
+  return std::nullopt;
+}
+
+void clean_and_store(const CleaningKind& kind, const cleaning::CleaningRequest& request,
+                     common::RowAccount account, const store::CleaningTicket& ticket,
+                     store::ConversionStore& store, EventSink& events) {
+  table::Table cleaned = kind.clean(request, account);
+  // The event goes out while the cell is locked, so a page that hears it
+  // can rely on the table being stored.
+  const auto announce = [&events, &kind] { emit_text(events, kind.done_event, ""); };
+  const auto outcome = store.store(ticket, std::move(cleaned), std::move(account), announce);
+  // A superseded cleaning still ends with its event, which releases the
+  // page's marker; the newer cleaning's table stays.
+  if (outcome == store::StoreOutcome::Superseded) announce();
+}
+
 void register_cleaning_commands(CommandTable& table) {
-  add_cleaning(table, {names::kCleaningBalance, names::kCleanedBalance, names::kBalanceError,
-                       &cleaning::run_balance_cleaning, store::Slot::Balance,
-                       domain::kSheetBalance});
-  add_cleaning(table, {names::kCleaningChronological, names::kCleanedChronological,
-                       names::kChronologicalError, &cleaning::run_journal_cleaning,
-                       store::Slot::Journal, domain::kSheetJournal});
-  add_cleaning(table, {names::kCleaningAuxiliary, names::kCleanedAuxiliary, names::kAuxiliaryError,
-                       &cleaning::run_aux_balance_cleaning, store::Slot::AuxBalance,
-                       domain::kSheetAuxBalance});
-  add_cleaning(table, {names::kCleaningSubsidiary, names::kCleanedSubsidiary,
-                       names::kSubsidiaryError, &cleaning::run_aux_detail_cleaning,
-                       store::Slot::AuxDetail, domain::kSheetAuxDetail});
+  for (const auto& kind : kKinds) add_cleaning(table, kind);
 }
 
 }  // namespace tabrivo::app

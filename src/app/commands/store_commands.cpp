@@ -1,6 +1,7 @@
 #include "app/command_names.h"
 #include "app/commands/commands.h"
 #include "app/commands/source_sheet_argument.h"
+#include "sheets/sheet_cache.h"
 #include "store/conversion_store.h"
 
 namespace tabrivo::app {
@@ -8,8 +9,9 @@ namespace tabrivo::app {
 void register_store_commands(CommandTable& table) {
   table.add(std::string(names::kClearData), Runs::EventLoop,
             [](const Arguments&, const CommandContext& context) {
-              return BoundCommand{[&store = context.store] {
+              return BoundCommand{[&store = context.store, &sheets = context.sheets] {
                 store.clear_all();
+                sheets.release_all();
                 return Json();
               }};
             });
@@ -23,9 +25,12 @@ void register_store_commands(CommandTable& table) {
 
   table.add(std::string(names::kClearReadedExcelFile), Runs::Task,
             [](const Arguments& arguments, const CommandContext& context) {
-              return BoundCommand{[&store = context.store, source = source_sheet_argument(arguments, "path"),
+              return BoundCommand{[&store = context.store, &sheets = context.sheets,
+                                   source = source_sheet_argument(arguments, "path"),
                                    old = arguments.string("old")] {
                 store.clear_one(source, old);
+                // Every kept sheet of the workbook goes: the page reopens what it shows.
+                sheets.release_path(source.path);
                 return Json();
               }};
             });

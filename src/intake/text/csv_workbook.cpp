@@ -77,8 +77,8 @@ SheetCells parse_csv(std::string_view text) {
     }
     if (text[pos] == '\r') ++pos;
     if (pos < text.size() && text[pos] == '\n') ++pos;
-    if (row + 1 >= kMaxRows) {
-      if (pos < text.size()) throw SheetReadError("csv: more than 1048576 rows", FailureCause::TooLarge);
+    if (row + 1 >= kMaxCsvRows) {
+      if (pos < text.size()) throw SheetReadError("csv: more than 4194304 rows", FailureCause::TooLarge);
       break;
     }
     ++row;

@@ -165,8 +165,11 @@ class Scanner {
   static std::uint32_t parse_row_number(std::string_view digits) {
     std::uint32_t value = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || value == 0 ||
-        value > kMaxRows) {
+    if (result.ec == std::errc() && result.ptr == digits.data() + digits.size() && value > kMaxRows) {
+      throw SheetReadError("sheet XML: row number " + std::string(digits.substr(0, 16)) + " past the last row",
+                           FailureCause::TooManyRows);
+    }
+    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || value == 0) {
       corrupt("bad row number '" + std::string(digits.substr(0, 16)) + "'");
     }
     return value - 1;
