@@ -7,10 +7,11 @@
 // resident memory of its renderer process. Each run uses a fresh server and
 // browser; the medians of the runs are printed beside the goals.
 //
-//   node bench/pages/large_page_bench.mjs TABRIVO BENCH_READ_SHEET SAMPLES [RUNS]
+//   node bench/pages/large_page_bench.mjs TABRIVO BENCH_READ_SHEET SAMPLES [RUNS] [SHEET]
 //
 // SAMPLES comes from samples/make_samples.py --large 500000 --out SAMPLES
-// --only two-columns; BENCH_READ_SHEET is build/<preset>/bench/intake/bench_read_sheet.
+// --only two-columns; BENCH_READ_SHEET is build/<preset>/bench/intake/bench_read_sheet;
+// SHEET is the journal's sheet (the generator names it 序时账).
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -24,7 +25,7 @@ import {
 } from '../../tests/browser/conversion_steps.mjs';
 import { newPage, openSession, pageDriver } from '../../tests/browser/support.mjs';
 
-const [binary, readSheet, samples, runsText = '3'] = process.argv.slice(2);
+const [binary, readSheet, samples, runsText = '3', sheetName = '序时账'] = process.argv.slice(2);
 if (samples === undefined) {
   console.error('usage: large_page_bench.mjs TABRIVO BENCH_READ_SHEET SAMPLES [RUNS]');
   process.exit(2);
@@ -43,7 +44,7 @@ const round = (value, digits = 0) => Number(value.toFixed(digits));
 /** Seconds of one headless read of the journal's sheet (the reader alone). */
 function headlessRead() {
   const started = performance.now();
-  execFileSync(readSheet, [join(folder, journal.path), journal.sheet ?? 'Sheet1'], { stdio: 'ignore' });
+  execFileSync(readSheet, [join(folder, journal.path), sheetName], { stdio: 'ignore' });
   return (performance.now() - started) / 1000;
 }
 
