@@ -101,6 +101,26 @@ describe('SheetWindows', () => {
     expect(windows.complete).toBe(true);
   });
 
+  it('fetches the rows the grid stands on once the read reaches them', async () => {
+    const { sheet, windows } = windowsOver(100);
+    sheet.readSoFar = 30;
+    sheet.complete = false;
+    windows.progress(30, false);
+    windows.want(60, 69);
+    await settle();
+    expect(sheet.calls).toEqual([]);
+    sheet.readSoFar = 65;
+    windows.progress(65, false);
+    await settle();
+    expect(windows.row(64)).toEqual([64]);
+    sheet.readSoFar = 100;
+    sheet.complete = true;
+    windows.progress(100, true);
+    await settle();
+    expect(windows.row(69)).toEqual([69]);
+    expect(sheet.calls).toEqual([[60, 10], [60, 10]]);
+  });
+
   it('reports a refused fetch once and stops fetching', async () => {
     const { sheet, seen, windows } = windowsOver(100);
     windows.progress(100, true);

@@ -33,6 +33,8 @@ export class SheetWindows {
   private readonly windows = new Map<number, SheetGrid>();
   private readonly fetching = new Set<number>();
   private stopped = false;
+  // What the grid shows: fetched once the read gets there.
+  private shown: [number, number] = [0, -1];
 
   constructor(
     private readonly head: SheetGrid,
@@ -69,6 +71,8 @@ export class SheetWindows {
     this.rowsRead = Math.max(this.rowsRead, rows);
     this.readComplete = complete;
     this.events.changed();
+    // The grid may stand where the read had not yet come.
+    this.want(...this.shown);
   }
 
   /** The row if it is here; undefined while it has not been fetched. */
@@ -84,6 +88,7 @@ export class SheetWindows {
    */
   want(first: number, last: number): void {
     if (this.stopped) return;
+    this.shown = [first, last];
     const from = Math.max(first, this.head.length);
     const end = Math.min(last, this.rowsRead - 1);
     for (let index = this.windowOf(from); from <= end && index * this.windowSize <= end; index++) {

@@ -47,20 +47,21 @@ export function useKeptSheet(
   const columnCount = ref(0);
   const complete = ref(false);
 
-  // Many windows and progress events may land in one frame; the grid is
-  // given a new view of the rows once per frame.
+  // Many windows and progress events may land at once; the grid is given a
+  // new view of the rows at most once a frame (a timer: animation frames do
+  // not run in a window that is not shown).
   let refreshPending = false;
   function refresh(): void {
     if (refreshPending) return;
     refreshPending = true;
-    requestAnimationFrame(() => {
+    setTimeout(() => {
       refreshPending = false;
       if (windows === null || left) return;
       const current = windows;
       rowCount.value = current.rowCount;
       complete.value = current.complete;
       rows.value = virtualRows(current.rowCount, (index) => current.row(index));
-    });
+    }, 16);
   }
 
   const ofThisRead = <Payload>(tagged: MaybeTagged<Payload>): Payload | null => {
