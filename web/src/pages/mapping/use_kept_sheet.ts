@@ -47,9 +47,9 @@ export function useKeptSheet(
   const columnCount = ref(0);
   const complete = ref(false);
 
-  // Many windows and progress events may land at once; the grid is given a
-  // new view of the rows at most once a frame (a timer: animation frames do
-  // not run in a window that is not shown).
+  // Several windows and progress events may land at once; the grid is given
+  // one new view of the rows for all of them (a timer, not an animation
+  // frame: those do not run in a window that is not shown).
   let refreshPending = false;
   function refresh(): void {
     if (refreshPending) return;
@@ -61,7 +61,7 @@ export function useKeptSheet(
       rowCount.value = current.rowCount;
       complete.value = current.complete;
       rows.value = virtualRows(current.rowCount, (index) => current.row(index));
-    }, 16);
+    }, 0);
   }
 
   const ofThisRead = <Payload>(tagged: MaybeTagged<Payload>): Payload | null => {
