@@ -55,6 +55,12 @@ std::optional<std::uint64_t> Arguments::optional_count(std::string_view key) con
       fmt::format("command {}: argument {} must be a whole number from 0", command_, key));
 }
 
+std::uint64_t Arguments::count(std::string_view key) const {
+  const auto found = optional_count(key);
+  if (!found) throw ArgumentError(fmt::format("command {}: missing argument {}", command_, key));
+  return *found;
+}
+
 simdjson::dom::array Arguments::array(std::string_view key) const {
   return member(key, element_type::ARRAY, "an array").get_array().value_unsafe();
 }

@@ -32,6 +32,7 @@ class Arguments {
 
   std::string string(std::string_view key) const;
   bool boolean(std::string_view key) const;
+  std::uint64_t count(std::string_view key) const;  // a whole number from 0
   simdjson::dom::array array(std::string_view key) const;
   simdjson::dom::object object(std::string_view key) const;
 

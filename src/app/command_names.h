@@ -23,6 +23,11 @@ inline constexpr std::string_view kGetConversion = "get_conversion";
 inline constexpr std::string_view kOpenFile = "open_file";
 inline constexpr std::string_view kRequestVersion = "request_version";
 inline constexpr std::string_view kGetWebAddresses = "get_web_addresses";
+inline constexpr std::string_view kOpenSheet = "open_sheet";
+inline constexpr std::string_view kGetSheetRows = "get_sheet_rows";
+inline constexpr std::string_view kReleaseSheet = "release_sheet";
+inline constexpr std::string_view kCheckMapping = "check_mapping";
+inline constexpr std::string_view kConfirmMapping = "confirm_mapping";
 
 // Events
 inline constexpr std::string_view kBalanceData = "balance_data";
@@ -30,6 +35,8 @@ inline constexpr std::string_view kVoucherData = "voucher_data";
 inline constexpr std::string_view kAuxiliaryData = "auxiliary_data";
 inline constexpr std::string_view kSubsidiaryData = "subsidiary_data";
 inline constexpr std::string_view kReadExcelError = "read_excel_error";
+inline constexpr std::string_view kSheetOpened = "sheet_opened";
+inline constexpr std::string_view kSheetProgress = "sheet_progress";
 inline constexpr std::string_view kCleanedBalance = "cleaned_balance";
 inline constexpr std::string_view kBalanceError = "balance_error";
 inline constexpr std::string_view kCleanedChronological = "cleaned_chronological";

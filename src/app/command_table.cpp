@@ -5,6 +5,7 @@
 #include "app/worker.h"
 #include "common/display_error.h"
 #include "common/log.h"
+#include "sheets/sheet_cache.h"
 
 namespace tabrivo::app {
 namespace {
@@ -35,7 +36,9 @@ CommandReply run_to_reply(std::string_view name, const std::function<Json()>& ru
 }  // namespace
 
 CommandTable::CommandTable(TaskRuntime& tasks, store::ConversionStore& store)
-    : tasks_(tasks), store_(store) {}
+    : tasks_(tasks), store_(store), sheets_(std::make_unique<sheets::SheetCache>()) {}
+
+CommandTable::~CommandTable() = default;
 
 void CommandTable::add(std::string name, Runs runs, CommandHandler handler) {
   entries_.insert_or_assign(std::move(name), Entry{runs, std::move(handler)});
@@ -64,7 +67,7 @@ void CommandTable::dispatch(std::string_view name, const Arguments& arguments, E
 
   BoundCommand bound;
   try {
-    bound = entry->second.handler(arguments, CommandContext{events, store_});
+    bound = entry->second.handler(arguments, CommandContext{events, store_, *sheets_});
   } catch (const ArgumentError& error) {
     return reject_now(error.what());
   } catch (const common::DisplayError& error) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@
 
 namespace tabrivo::store {
 class ConversionStore;
+}
+namespace tabrivo::sheets {
+class SheetCache;
 }
 
 namespace tabrivo::app {
@@ -50,6 +54,7 @@ struct BoundCommand {
 struct CommandContext {
   EventSink& events;
   store::ConversionStore& store;
+  sheets::SheetCache& sheets;  // the sheets the mapping pages hold handles to
 };
 
 using CommandHandler = std::function<BoundCommand(const Arguments&, const CommandContext&)>;
@@ -63,10 +68,14 @@ struct CommandReply {
 class CommandTable {
  public:
   CommandTable(TaskRuntime& tasks, store::ConversionStore& store);
+  ~CommandTable();
+  CommandTable(const CommandTable&) = delete;
+  CommandTable& operator=(const CommandTable&) = delete;
 
   void add(std::string name, Runs runs, CommandHandler handler);
   bool contains(std::string_view name) const;
   std::vector<std::string> names() const;
+  sheets::SheetCache& sheets() noexcept { return *sheets_; }
 
   using ReplyCallback = std::function<void(CommandReply)>;
   using SettledCallback = std::function<void()>;
@@ -86,6 +95,7 @@ class CommandTable {
 
   TaskRuntime& tasks_;
   store::ConversionStore& store_;
+  std::unique_ptr<sheets::SheetCache> sheets_;
   std::map<std::string, Entry, std::less<>> entries_;
 };
 

@@ -127,12 +127,6 @@ namespace {
 // Serial 0 of the 1904 date system is serial 1462 of the 1900 system.
 constexpr double kSerial1904Offset = 1462.0;
 
-struct Segment {
-  std::uint32_t row;
-  std::uint32_t begin;
-  std::uint32_t end;
-};
-
 void append_cell(std::string& out, const Cell& cell, const SheetCells& sheet, bool date1904) {
   switch (cell.kind()) {
     case CellKind::Number:
@@ -165,8 +159,8 @@ void append_cell(std::string& out, const Cell& cell, const SheetCells& sheet, bo
 
 // Non-empty row segments ordered by row; a sheet may list rows out of order
 // or split one row, and later cells of a position replace earlier ones.
-std::vector<Segment> ordered_segments(const SheetCells& sheet) {
-  std::vector<Segment> segments;
+std::vector<GridSegment> ordered_segments(const SheetCells& sheet) {
+  std::vector<GridSegment> segments;
   segments.reserve(sheet.rows.size());
   const auto cell_count = static_cast<std::uint32_t>(sheet.cells.size());
   for (std::size_t idx = 0; idx < sheet.rows.size(); ++idx) {
@@ -174,7 +168,7 @@ std::vector<Segment> ordered_segments(const SheetCells& sheet) {
     const std::uint32_t end = idx + 1 < sheet.rows.size() ? sheet.rows[idx + 1].first_cell : cell_count;
     if (begin < end) segments.push_back({sheet.rows[idx].row, begin, end});
   }
-  const auto by_row = [](const Segment& a, const Segment& b) { return a.row < b.row; };
+  const auto by_row = [](const GridSegment& a, const GridSegment& b) { return a.row < b.row; };
   if (!std::is_sorted(segments.begin(), segments.end(), by_row)) {
     std::stable_sort(segments.begin(), segments.end(), by_row);
   }
@@ -183,9 +177,10 @@ std::vector<Segment> ordered_segments(const SheetCells& sheet) {
 
 }  // namespace
 
-std::string write_sheet_grid_json(const SheetCells& sheet, bool date1904) {
-  const std::vector<Segment> segments = ordered_segments(sheet);
-  if (segments.empty()) return std::string(kEmptyGridJson);
+GridLayout grid_layout(const SheetCells& sheet) {
+  GridLayout layout;
+  layout.segments = ordered_segments(sheet);
+  if (layout.segments.empty()) return layout;
 
   std::uint32_t first_column = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t last_column = 0;
@@ -193,48 +188,70 @@ std::string write_sheet_grid_json(const SheetCells& sheet, bool date1904) {
     first_column = std::min(first_column, cell.column());
     last_column = std::max(last_column, cell.column());
   }
-  const std::uint32_t first_row = segments.front().row;
-  const std::size_t row_count = std::size_t{segments.back().row} - first_row + 1;
-  const std::size_t column_count = std::size_t{last_column} - first_column + 1;
-  const std::size_t positions = row_count * column_count;
+  layout.first_row = layout.segments.front().row;
+  layout.row_count = std::size_t{layout.segments.back().row} - layout.first_row + 1;
+  layout.first_column = first_column;
+  layout.column_count = std::size_t{last_column} - first_column + 1;
+  const std::size_t positions = layout.row_count * layout.column_count;
   if (positions > kMaxGridValues ||
       (positions > kSparseGridFloor && positions / kMaxPositionsPerValue > sheet.cells.size())) {
-    throw SheetReadError("used range of " + std::to_string(row_count) + " rows and " + std::to_string(column_count) +
-                             " columns holds only " + std::to_string(sheet.cells.size()) + " values",
+    throw SheetReadError("used range of " + std::to_string(layout.row_count) + " rows and " +
+                             std::to_string(layout.column_count) + " columns holds only " +
+                             std::to_string(sheet.cells.size()) + " values",
                          FailureCause::SparseRange);
   }
+  return layout;
+}
 
+void append_grid_rows(std::string& out, const SheetCells& sheet, const GridLayout& layout, bool date1904,
+                      std::size_t first, std::size_t end, std::size_t column_count) {
+  end = std::min(end, layout.row_count);
+  if (first >= end) return;
+  column_count = std::max(column_count, layout.column_count);
+  const auto chunk_first = static_cast<std::uint32_t>(layout.first_row + first);
+  const auto chunk_end = static_cast<std::uint32_t>(layout.first_row + end);
+  auto segment = std::lower_bound(layout.segments.begin(), layout.segments.end(), chunk_first,
+                                  [](const GridSegment& s, std::uint32_t row) { return s.row < row; });
+  std::vector<const Cell*> slots(column_count, nullptr);
+  for (std::uint32_t row = chunk_first; row < chunk_end; ++row) {
+    std::fill(slots.begin(), slots.end(), nullptr);
+    for (; segment != layout.segments.end() && segment->row == row; ++segment) {
+      for (std::uint32_t cell_idx = segment->begin; cell_idx < segment->end; ++cell_idx) {
+        const Cell& cell = sheet.cells[cell_idx];
+        slots[cell.column() - layout.first_column] = &cell;
+      }
+    }
+    if (row != chunk_first) out += ',';
+    out += '[';
+    for (std::size_t col_idx = 0; col_idx < column_count; ++col_idx) {
+      if (col_idx != 0) out += ',';
+      if (slots[col_idx] == nullptr) {
+        out += "null";
+      } else {
+        append_cell(out, *slots[col_idx], sheet, date1904);
+      }
+    }
+    out += ']';
+  }
+}
+
+std::string write_sheet_grid_json(const SheetCells& sheet, bool date1904) {
+  return write_sheet_grid_json(sheet, grid_layout(sheet), date1904);
+}
+
+std::string write_sheet_grid_json(const SheetCells& sheet, const GridLayout& layout, bool date1904) {
+  if (layout.segments.empty()) return std::string(kEmptyGridJson);
+
+  const std::size_t row_count = layout.row_count;
   const std::size_t chunk_count = (row_count + kRowsPerChunk - 1) / kRowsPerChunk;
   std::vector<std::string> chunks(chunk_count);
   tbb::parallel_for(std::size_t{0}, chunk_count, [&](std::size_t chunk_idx) {
-    const auto chunk_first = static_cast<std::uint32_t>(first_row + chunk_idx * kRowsPerChunk);
-    const auto chunk_end = static_cast<std::uint32_t>(
-        std::min<std::size_t>(first_row + row_count, std::size_t{chunk_first} + kRowsPerChunk));
-    auto segment = std::lower_bound(segments.begin(), segments.end(), chunk_first,
-                                    [](const Segment& s, std::uint32_t row) { return s.row < row; });
-    std::vector<const Cell*> slots(column_count, nullptr);
+    const std::size_t first = chunk_idx * kRowsPerChunk;
+    const std::size_t end = std::min(row_count, first + kRowsPerChunk);
     std::string& out = chunks[chunk_idx];
-    out.reserve(std::size_t{chunk_end - chunk_first} * (column_count * 8 + 4));
-    for (std::uint32_t row = chunk_first; row < chunk_end; ++row) {
-      std::fill(slots.begin(), slots.end(), nullptr);
-      for (; segment != segments.end() && segment->row == row; ++segment) {
-        for (std::uint32_t cell_idx = segment->begin; cell_idx < segment->end; ++cell_idx) {
-          const Cell& cell = sheet.cells[cell_idx];
-          slots[cell.column() - first_column] = &cell;
-        }
-      }
-      if (row != first_row) out += ',';
-      out += '[';
-      for (std::size_t col_idx = 0; col_idx < column_count; ++col_idx) {
-        if (col_idx != 0) out += ',';
-        if (slots[col_idx] == nullptr) {
-          out += "null";
-        } else {
-          append_cell(out, *slots[col_idx], sheet, date1904);
-        }
-      }
-      out += ']';
-    }
+    out.reserve((end - first) * (layout.column_count * 8 + 4));
+    if (chunk_idx != 0) out += ',';
+    append_grid_rows(out, sheet, layout, date1904, first, end);
   });
 
   std::size_t total = 2;

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "intake/cell.h"
 
@@ -28,11 +30,40 @@ inline constexpr std::size_t kMaxPositionsPerValue = 64;
 // The SheetGrid text "[]" of a sheet without values.
 inline constexpr std::string_view kEmptyGridJson = "[]";
 
+// The cells of one sheet row, cells[begin, end) of SheetCells.
+struct GridSegment {
+  std::uint32_t row;
+  std::uint32_t begin;
+  std::uint32_t end;
+};
+
+// Where the used range's rows are among a sheet's cells: the non-empty row
+// segments ordered by row, and the range's first row and column and size.
+struct GridLayout {
+  std::vector<GridSegment> segments;
+  std::uint32_t first_row = 0;
+  std::uint32_t first_column = 0;
+  std::size_t row_count = 0;
+  std::size_t column_count = 0;
+};
+
+// The layout of the used range (empty for a sheet without values). Throws
+// SheetReadError (SparseRange) on the limits below.
+GridLayout grid_layout(const SheetCells& sheet);
+
+// Appends rows [first, end) of the used range as SheetGrid rows separated by
+// commas (no brackets around them), each row padded with nulls to
+// `column_count` cells when that is wider than the range.
+void append_grid_rows(std::string& out, const SheetCells& sheet, const GridLayout& layout, bool date1904,
+                      std::size_t first, std::size_t end, std::size_t column_count = 0);
+
 // Converts the cells; date serials are read in the 1904 system when
 // `date1904` is set. Throws SheetReadError (SparseRange) when the used range
 // holds more than kMaxGridValues positions or is absurdly larger than its
 // values (see above).
 std::string write_sheet_grid_json(const SheetCells& sheet, bool date1904);
+// The same with the layout already made.
+std::string write_sheet_grid_json(const SheetCells& sheet, const GridLayout& layout, bool date1904);
 
 namespace detail {
 

@@ -13,7 +13,25 @@
 
 namespace tabrivo::intake {
 
-std::string read_sheet_grid_json(std::string_view path, std::string_view sheet) {
+namespace {
+
+// Turns a reading failure of `work` into the Chinese text naming file and sheet.
+template <typename Work>
+auto with_sheet_texts(std::string_view path, std::string_view sheet, const std::string& file_name, Work&& work) {
+  try {
+    return work();
+  } catch (const ReadFailure& failure) {
+    common::log_warning(fmt::format("{}: sheet '{}' cannot be read: {}", path, sheet, failure.what()));
+    throw common::DisplayError(texts::sheet_failure(file_name, sheet, failure), failure.what());
+  } catch (const std::bad_alloc&) {
+    const ReadFailure failure("out of memory while reading the sheet", FailureCause::TooLarge);
+    throw common::DisplayError(texts::sheet_failure(file_name, sheet, failure), failure.what());
+  }
+}
+
+}  // namespace
+
+ReadSheet read_sheet_cells(std::string_view path, std::string_view sheet) {
   const std::filesystem::path file = common::path_from_utf8(path);
   const std::string file_name = common::utf8_of(file.filename());
   std::unique_ptr<Workbook> workbook;
@@ -23,20 +41,22 @@ std::string read_sheet_grid_json(std::string_view path, std::string_view sheet) 
     throw common::DisplayError(texts::open_failure(file_name, failure), failure.what());
   }
 
-  try {
-    const auto cells = workbook->read_sheet(sheet);
+  return with_sheet_texts(path, sheet, file_name, [&] {
+    auto cells = workbook->read_sheet(sheet);
     if (!cells) {
       throw common::DisplayError(fmt::format(fmt::runtime(texts::kSheetMissing), file_name, sheet),
                                  fmt::format("{}: no sheet named '{}'", path, sheet));
     }
-    return write_sheet_grid_json(*cells, workbook->date1904());
-  } catch (const ReadFailure& failure) {
-    common::log_warning(fmt::format("{}: sheet '{}' cannot be read: {}", path, sheet, failure.what()));
-    throw common::DisplayError(texts::sheet_failure(file_name, sheet, failure), failure.what());
-  } catch (const std::bad_alloc&) {
-    const ReadFailure failure("out of memory while reading the sheet", FailureCause::TooLarge);
-    throw common::DisplayError(texts::sheet_failure(file_name, sheet, failure), failure.what());
-  }
+    GridLayout layout = grid_layout(*cells);
+    return ReadSheet{std::move(*cells), std::move(layout), workbook->date1904()};
+  });
+}
+
+std::string read_sheet_grid_json(std::string_view path, std::string_view sheet) {
+  const ReadSheet read = read_sheet_cells(path, sheet);
+  const std::string file_name = common::utf8_of(common::path_from_utf8(path).filename());
+  return with_sheet_texts(path, sheet, file_name,
+                          [&] { return write_sheet_grid_json(read.cells, read.layout, read.date1904); });
 }
 
 }  // namespace tabrivo::intake

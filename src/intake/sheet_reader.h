@@ -5,7 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "intake/cell.h"
+#include "intake/sheet_grid.h"
+
 namespace tabrivo::intake {
+
+// One sheet's typed cells, where its rows lie and how its date serials count.
+struct ReadSheet {
+  SheetCells cells;
+  GridLayout layout;
+  bool date1904 = false;
+};
+
+// The cells of sheet `sheet` of the workbook at `path`, with the failures of
+// read_sheet_grid_json below (the used-range limits included).
+ReadSheet read_sheet_cells(std::string_view path, std::string_view sheet);
 
 // The grid of sheet `sheet` of the workbook at `path`; "[]" for a sheet
 // without values. Throws DisplayError with a Chinese text naming the file

@@ -35,8 +35,9 @@ TEST_F(CommandTableTest, RegistersTheCommands) {
             (std::vector<std::string>{"cleaning_auxiliary", "cleaning_balance",
                                       "cleaning_chronological", "cleaning_subsidiary",
                                       "clear_data", "clear_readed_excel_file", "get_config",
-                                      "get_conversion", "get_file_info", "get_web_addresses",
-                                      "list_output_files", "open_file", "read_excel_file",
+                                      "get_conversion", "get_file_info", "get_sheet_rows",
+                                      "get_web_addresses", "list_output_files", "open_file",
+                                      "open_sheet", "read_excel_file", "release_sheet",
                                       "request_version", "save_config", "save_excel_file"}));
 }
 

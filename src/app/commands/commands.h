@@ -9,12 +9,16 @@ namespace tabrivo::app {
 void register_all_commands(CommandTable& table);
 
 void register_intake_commands(CommandTable& table);      // get_file_info, read_excel_file
+void register_sheet_commands(CommandTable& table);       // open_sheet, get_sheet_rows, release_sheet
 void register_cleaning_commands(CommandTable& table);    // the four cleaning_* commands
 void register_template_commands(CommandTable& table);    // get_config, save_config
 void register_generation_commands(CommandTable& table);  // save_excel_file, list_output_files
 void register_store_commands(CommandTable& table);       // clear_data, clear_readed_excel_file, get_conversion
 void register_help_commands(CommandTable& table);        // open_file
 void register_update_commands(CommandTable& table);      // request_version
+
+// The data event of each sheet type; nothing for any other text.
+std::string_view data_event_for(std::string_view sheet_type);
 
 // The work of a command whose subsystem is not built yet: rejects the call
 // with a text saying so, instead of pretending to succeed.

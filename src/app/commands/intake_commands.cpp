@@ -11,12 +11,11 @@
 #include "intake/folder_scan.h"
 #include "intake/intake_texts.h"
 #include "intake/sheet_reader.h"
+#include "sheets/sheet_cache.h"
 #include "store/conversion_store.h"
 
 namespace tabrivo::app {
-namespace {
 
-// The data event of each sheet type; nothing for any other text.
 std::string_view data_event_for(std::string_view sheet_type) {
   constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kEvents = {{
       {domain::kSheetBalance, names::kBalanceData},
@@ -29,6 +28,8 @@ std::string_view data_event_for(std::string_view sheet_type) {
   }
   return {};
 }
+
+namespace {
 
 // The scan runs on a thread of its own, which the task waits for.
 intake::ScanResult scan_on_worker_thread(const std::string& folder_path) {
@@ -51,8 +52,10 @@ intake::ScanResult scan_on_worker_thread(const std::string& folder_path) {
 void register_intake_commands(CommandTable& table) {
   table.add(std::string(names::kGetFileInfo), Runs::Task,
             [](const Arguments& arguments, const CommandContext& context) {
-              return BoundCommand{[&store = context.store, folder = arguments.string("folderPath")] {
+              return BoundCommand{[&store = context.store, &sheets = context.sheets,
+                                   folder = arguments.string("folderPath")] {
                 store.clear_all();
+                sheets.release_all();
                 return intake::scan_reply(scan_on_worker_thread(folder));
               }};
             });

@@ -1,5 +1,6 @@
 #include "app/command_names.h"
 #include "app/commands/commands.h"
+#include "sheets/sheet_cache.h"
 #include "store/conversion_store.h"
 
 namespace tabrivo::app {
@@ -7,8 +8,9 @@ namespace tabrivo::app {
 void register_store_commands(CommandTable& table) {
   table.add(std::string(names::kClearData), Runs::EventLoop,
             [](const Arguments&, const CommandContext& context) {
-              return BoundCommand{[&store = context.store] {
+              return BoundCommand{[&store = context.store, &sheets = context.sheets] {
                 store.clear_all();
+                sheets.release_all();
                 return Json();
               }};
             });
@@ -22,9 +24,10 @@ void register_store_commands(CommandTable& table) {
 
   table.add(std::string(names::kClearReadedExcelFile), Runs::Task,
             [](const Arguments& arguments, const CommandContext& context) {
-              return BoundCommand{[&store = context.store, path = arguments.string("path"),
-                                   old = arguments.string("old")] {
+              return BoundCommand{[&store = context.store, &sheets = context.sheets,
+                                   path = arguments.string("path"), old = arguments.string("old")] {
                 store.clear_one(path, old);
+                sheets.release_path(path);
                 return Json();
               }};
             });

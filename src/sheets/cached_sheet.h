@@ -1,0 +1,78 @@
+// One sheet held for a mapping page: read once, then handed out in windows
+// of rows and, on confirmation, whole to the cleaning. The reader fills it
+// on its worker; pages' calls read it from other threads.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "intake/sheet_grid.h"
+#include "intake/sheet_reader.h"
+
+namespace tabrivo::sheets {
+
+struct SheetProgress {
+  std::size_t rows = 0;     // rows that can be asked for
+  std::size_t columns = 0;  // every row is padded to this many cells
+  bool complete = false;
+};
+
+class CachedSheet {
+ public:
+  CachedSheet(std::string handle, std::string path, std::string sheet);
+
+  const std::string& handle() const noexcept { return handle_; }
+  const std::string& path() const noexcept { return path_; }
+  const std::string& sheet() const noexcept { return sheet_; }
+
+  // The read sheet, all of it; wakes everyone waiting for it.
+  void complete(intake::ReadSheet read);
+  // The read failed or the handle was let go: every wait and every later
+  // read of rows throws DisplayError with `message`.
+  void close(std::string message);
+  bool closed() const;
+
+  SheetProgress progress() const;
+
+  struct Window {
+    std::string rows_json;  // a SheetGrid JSON array: "[[...],...]"
+    SheetProgress progress;
+  };
+  // Rows [first, first + count) of those read so far, fewer at the end, and
+  // how far the read is. Throws DisplayError once closed.
+  Window window(std::size_t first, std::size_t count) const;
+
+  // Waits until the sheet is complete (or closed: throws DisplayError), then
+  // calls `use` with the whole sheet while no one can release its content.
+  template <typename Use>
+  auto with_complete(Use&& use) const {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [this] { return read_.has_value() || closed_message_.has_value(); });
+    throw_if_closed();
+    return use(*read_);
+  }
+
+  // What the held cells cost, estimated from their containers.
+  std::size_t bytes() const;
+
+ private:
+  void throw_if_closed() const;
+  SheetProgress progress_locked() const;
+
+  const std::string handle_;
+  const std::string path_;
+  const std::string sheet_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable ready_;
+  std::optional<intake::ReadSheet> read_;
+  std::optional<std::string> closed_message_;
+};
+
+// The estimated bytes of a read sheet in memory.
+std::size_t sheet_bytes(const intake::ReadSheet& read);
+
+}  // namespace tabrivo::sheets

@@ -1,0 +1,188 @@
+// open_sheet, get_sheet_rows and release_sheet through the command table,
+// on CSV files written by the test.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/commands/commands.h"
+#include "recording_sink.h"
+#include "sheets/sheet_cache.h"
+#include "store/conversion_store.h"
+#include "temp_folder.h"
+
+namespace tabrivo::app {
+namespace {
+
+using tabrivo::testing::call;
+using tabrivo::testing::RecordingSink;
+
+class SheetCommands : public ::testing::Test {
+ protected:
+  SheetCommands() { register_all_commands(table_); }
+
+  // A CSV file of `rows` lines "code,name,amount" (the third cell left out
+  // on even lines, so rows are padded).
+  std::string write_csv(const std::string& stem, int rows) {
+    const auto path = folder_.path() / (stem + ".csv");
+    std::ofstream out(path);
+    for (int row = 0; row < rows; ++row) {
+      out << "C" << row << ",名称" << row;
+      if (row % 2 == 1) out << "," << row;
+      out << "\n";
+    }
+    return path.string();
+  }
+
+  Json open(const std::string& path, const std::string& sheet, const std::string& type = "序时账") {
+    RecordingSink sink;
+    const auto reply = call(table_, sink, "open_sheet",
+                            Json{{"path", path}, {"sheet", sheet}, {"sheetType", type}}.dump());
+    EXPECT_TRUE(reply.accepted) << reply.text;
+    Json events = Json::array();
+    for (const auto& event : sink.events()) {
+      events.push_back({{"event", event.name}, {"payload", Json::parse(event.payload_json)}});
+    }
+    return events;
+  }
+
+  CommandReply rows(const std::string& handle, int first, int count) {
+    return call(table_, sink_, "get_sheet_rows", Json{{"handle", handle}, {"first", first}, {"count", count}}.dump());
+  }
+
+  testing::TempFolder folder_;
+  TaskRuntime tasks_{2};
+  store::ConversionStore store_;
+  CommandTable table_{tasks_, store_};
+  RecordingSink sink_;
+};
+
+TEST_F(SheetCommands, OpenSendsTheHeadThenWindowsServeTheRest) {
+  const auto path = write_csv("journal", 1203);
+  const Json events = open(path, "journal");
+  ASSERT_EQ(events.size(), 2U) << events.dump();
+  const Json& opened = events[0]["payload"];
+  EXPECT_EQ(events[0]["event"], "sheet_opened");
+  EXPECT_EQ(opened["rows"], 1203);
+  EXPECT_EQ(opened["columns"], 3);
+  EXPECT_EQ(opened["complete"], true);
+  ASSERT_EQ(opened["head"].size(), 500U);
+  EXPECT_EQ(opened["head"][0], Json::parse(R"(["C0","名称0",null])"));
+  EXPECT_EQ(events[1], Json::parse(R"({"event":"sheet_progress","payload":{"handle":)" +
+                                   opened["handle"].dump() + R"(,"rows":1203,"columns":3,"complete":true}})"));
+
+  const std::string handle = opened["handle"];
+  struct Case {
+    int first;
+    int count;
+    std::size_t returned;
+    std::string first_row;
+  };
+  const Case kCases[] = {
+      {1201, 10, 2, R"(["C1201","名称1201",1201])"},
+      {500, 1, 1, R"(["C500","名称500",null])"},
+      {0, 999999, 1203, R"(["C0","名称0",null])"},  // at most 5000, and the sheet has fewer
+      {1203, 5, 0, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.first);
+    const auto reply = rows(handle, c.first, c.count);
+    ASSERT_TRUE(reply.accepted) << reply.text;
+    const Json window = Json::parse(reply.text);
+    EXPECT_EQ(window["first"], c.first);
+    EXPECT_EQ(window["rowsRead"], 1203);
+    EXPECT_EQ(window["complete"], true);
+    ASSERT_EQ(window["rows"].size(), c.returned);
+    if (c.returned > 0) {
+      EXPECT_EQ(window["rows"][0], Json::parse(c.first_row));
+    }
+  }
+}
+
+TEST_F(SheetCommands, CapsAWindowAtFiveThousandRows) {
+  const auto path = write_csv("big", 6000);
+  const std::string handle = open(path, "big")[0]["payload"]["handle"];
+  const Json window = Json::parse(rows(handle, 10, 6000).text);
+  EXPECT_EQ(window["rows"].size(), 5000U);
+}
+
+TEST_F(SheetCommands, HandlesAreLetGoByReleaseClearsAndANewerOpen) {
+  struct Case {
+    std::string name;
+    std::string command;
+    std::function<std::string(const std::string& path)> args;
+  };
+  const Case kCases[] = {
+      {"release_sheet", "release_sheet", [](const std::string&) { return std::string(); }},
+      {"clear_data", "clear_data", [](const std::string&) { return std::string("{}"); }},
+      {"clear_readed_excel_file", "clear_readed_excel_file",
+       [](const std::string& path) { return Json{{"path", path}, {"old", "序时账"}}.dump(); }},
+      {"newer open", "open_sheet",
+       [](const std::string& path) { return Json{{"path", path}, {"sheet", "a"}, {"sheetType", "序时账"}}.dump(); }},
+  };
+  const auto path = write_csv("a", 3);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string handle = open(path, "a")[0]["payload"]["handle"];
+    const std::string args = c.args(path).empty() ? Json{{"handle", handle}}.dump() : c.args(path);
+    ASSERT_TRUE(call(table_, sink_, c.command, args).accepted);
+
+    const auto refused = rows(handle, 0, 1);
+    EXPECT_FALSE(refused.accepted);
+    EXPECT_EQ(refused.text, "表格已关闭，请重新打开该文件。");
+    EXPECT_EQ(table_.sheets().open_count(), c.name == "newer open" ? 1U : 0U);
+    table_.sheets().release_all();
+  }
+  // Releasing twice, or a handle never given, is no error.
+  EXPECT_TRUE(call(table_, sink_, "release_sheet", R"({"handle":"h999"})").accepted);
+}
+
+TEST_F(SheetCommands, AFailedOpenSendsTheReadErrorAndKeepsNoHandle) {
+  struct Case {
+    std::string name;
+    std::string path;
+    std::string sheet;
+    std::string type;
+    std::string text_part;
+  };
+  const auto path = write_csv("kept", 2);
+  const Case kCases[] = {
+      {"missing file", (folder_.path() / "gone.xlsx").string(), "Sheet1", "序时账", "gone.xlsx"},
+      {"missing sheet", path, "Sheet9", "序时账", "Sheet9"},
+      {"unknown sheet type", path, "kept", "别的表", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Json events = open(c.path, c.sheet, c.type);
+    ASSERT_EQ(events.size(), 1U) << events.dump();
+    EXPECT_EQ(events[0]["event"], "read_excel_error");
+    EXPECT_NE(events[0]["payload"].get<std::string>().find(c.text_part), std::string::npos) << events.dump();
+    EXPECT_EQ(table_.sheets().open_count(), 0U);
+  }
+}
+
+TEST_F(SheetCommands, RejectsBadArgumentsBeforeAnythingRuns) {
+  const std::pair<std::string, std::string> kCases[] = {
+      {"get_sheet_rows", R"({"handle":"h1","first":-1,"count":5})"},
+      {"get_sheet_rows", R"({"handle":"h1","count":5})"},
+      {"get_sheet_rows", R"({"handle":"h1","first":0,"count":5})"},  // unknown handle
+      {"release_sheet", "{}"},
+      {"open_sheet", R"({"path":"a.csv","sheetType":"序时账"})"},
+  };
+  for (const auto& [command, args] : kCases) {
+    SCOPED_TRACE(args);
+    EXPECT_FALSE(call(table_, sink_, command, args).accepted);
+  }
+  EXPECT_TRUE(sink_.events().empty());
+}
+
+TEST_F(SheetCommands, EventsEchoTheRequestId) {
+  const auto path = write_csv("tagged", 2);
+  RecordingSink sink;
+  call(table_, sink, "open_sheet",
+       Json{{"path", path}, {"sheet", "tagged"}, {"sheetType", "科目余额表"}, {"requestId", "r7"}}.dump());
+  ASSERT_EQ(sink.events().size(), 2U);
+  for (const auto& event : sink.events()) EXPECT_EQ(Json::parse(event.payload_json)["requestId"], "r7");
+}
+
+}  // namespace
+}  // namespace tabrivo::app
