@@ -198,6 +198,8 @@ async function oneRun() {
       for (;;) {
         const back = location.hash.startsWith('#/option') && document.querySelector('.generate')?.disabled === false;
         if (back && window.__bench.clickedAt !== null) return performance.now() - window.__bench.clickedAt;
+        // Refused (a message stays on the mapping page): no figure.
+        if (performance.now() - (window.__bench.clickedAt ?? performance.now()) > 600000) return Number.NaN;
         await new Promise((resolve) => setTimeout(resolve, 20));
       }
     });
