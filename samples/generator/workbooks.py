@@ -1,6 +1,7 @@
 """Sheet layouts and the .xlsx / .xls writers, with fixed document
 dates and zip entry times so that regenerated files are identical."""
 
+import csv
 import datetime
 import os
 import zipfile
@@ -100,9 +101,34 @@ def write_xls(layout, path):
     wb.save(path)
 
 
+# The most rows a sheet holds (.xlsx) and a BIFF8 sheet holds (.xls).
+MAX_SHEET_ROWS = 1_048_576
+MAX_XLS_ROWS = 65_536
+
+
+def write_csv(layout, path):
+    """UTF-8 CSV: dates as yyyy-mm-dd, numbers as Python writes them."""
+    with open(path, "w", encoding="utf-8", newline="") as out:
+        writer = csv.writer(out, lineterminator="\n")
+        for row in layout.rows:
+            writer.writerow(["" if v is None else v.isoformat() if isinstance(v, datetime.date) else v
+                             for v in row])
+
+
 def write_sheet(layout, folder, large):
+    """Writes the layout; one with more rows than a sheet holds becomes a CSV
+    file of the same stem (changing layout.file and layout.sheet, which the
+    job file then names)."""
+    if len(layout.rows) > MAX_SHEET_ROWS:
+        stem = os.path.splitext(layout.file)[0]
+        layout.file = stem + ".csv"
+        layout.sheet = stem
     path = os.path.join(folder, layout.file)
-    if layout.file.endswith(".xls"):
+    if layout.file.endswith(".csv"):
+        write_csv(layout, path)
+    elif layout.file.endswith(".xls"):
+        if len(layout.rows) > MAX_XLS_ROWS:
+            raise SystemExit(f"{layout.file}: {len(layout.rows)} rows, more than an .xls sheet holds ({MAX_XLS_ROWS})")
         write_xls(layout, path)
     else:
         write_xlsx(layout, path, write_only=large)

@@ -1,25 +1,11 @@
-// User-facing texts of the mapping rules and the batch conversion, in one
-// place. The mapping texts are the pages' own; placeholders in braces are
+// User-facing texts of the batch conversion, in one place (the mapping
+// rules' own are in mapping/mapping_texts.h). Placeholders in braces are
 // filled with fmt.
 #pragma once
 
 #include <string_view>
 
 namespace tabrivo::batch::texts {
-
-// Confirm checks of the mapping pages.
-inline constexpr std::string_view kColumnWithoutField = "请将表格表头选择完整，不能为空";
-inline constexpr std::string_view kMissingRequiredHead = "表头必须包含：";
-inline constexpr std::string_view kMissingRequiredJoin = "、";
-inline constexpr std::string_view kRepeatedField = "存在除‘不适用’之外的多个相同表头, 请重新选择";
-inline constexpr std::string_view kFieldNotInList = "表头存在非选择内容！";
-
-// Derived cells.
-inline constexpr std::string_view kNoDirection = "科目余额表中无借贷方向，请自定义科目借贷方向，并勾选";
-inline constexpr std::string_view kBadPostingDate = "记账时间格式错误，必须为‘yyyy-mm-dd’或‘mm-dd’格式";
-inline constexpr std::string_view kJournalNeedsDate = "表头必须包含‘记账时间’或‘会计月’";
-inline constexpr std::string_view kDetailNeedsDate = "表头必须包含‘记账时间’或‘会计年’、‘会计月’";
-inline constexpr std::string_view kDefaultVoucherType = "记账凭证";
 
 // Job file. {0} is the job file, {1} the member path (files[2].sheetType).
 inline constexpr std::string_view kJobUnreadable = "无法读取任务文件“{0}”：{1}";
@@ -64,11 +50,6 @@ inline constexpr std::string_view kNoGridRead = "没有读到数据";
 inline constexpr std::string_view kGridNotATable = "读到的数据不是表格";
 inline constexpr std::string_view kNoCleaningOutcome = "没有收到处理结果";
 inline constexpr std::string_view kGenerationDidNotEnd = "生成前端数据没有结束";
-// {0} the column number, {1} its field; joined with kColumnJoin and put in
-// brackets after the check's message.
-inline constexpr std::string_view kMarkedColumn = "第{0}列“{1}”";
-inline constexpr std::string_view kColumnJoin = "、";
-inline constexpr std::string_view kMarkedColumns = "（{0}）";
 // Job file details.
 inline constexpr std::string_view kJobFileMissing = "文件不存在或没有读取权限";
 inline constexpr std::string_view kJobSyntaxNear = "第 {} 个字节附近有错误";

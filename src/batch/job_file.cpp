@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "batch/batch_texts.h"
-#include "batch/derived_cells.h"
+#include "mapping/derived_cells.h"
 #include "batch/output_guard.h"
-#include "batch/sheet_steps.h"
+#include "mapping/sheet_steps.h"
 #include "common/display_error.h"
 #include "common/domain_texts.h"
 #include "common/log.h"
@@ -91,7 +91,7 @@ class MemberReader {
 };
 
 // The parameters a mapping page starts with.
-const DerivationParameters kPageDefaults{};
+const mapping::DerivationParameters kPageDefaults{};
 
 Json read_json_file(const fs::path& job_path, const std::string& job_name) {
   std::ifstream input(job_path, std::ios::binary);
@@ -125,7 +125,7 @@ JobSource read_source(const Json& entry, const std::string& job_name, std::size_
   if (path.empty()) member.wrong("path", texts::kMustBeText);
   source.path = (base / path_from_utf8(path)).lexically_normal();
   source.sheet_type = member.text("sheetType");
-  const auto page = page_for_sheet_type(source.sheet_type);
+  const auto page = mapping::page_for_sheet_type(source.sheet_type);
   if (!page) member.wrong("sheetType", texts::kMustBeSheetType);
   source.page = *page;
 
@@ -134,7 +134,7 @@ JobSource read_source(const Json& entry, const std::string& job_name, std::size_
   if (!mapping.is_object()) member.wrong("mapping", texts::kMustBeMapping);
   source.mapping = complete_mapping(mapping, job_name, member.name("mapping"));
   try {
-    read_mapping_steps(*source.mapping, source.page, balance_style);
+    mapping::read_mapping_steps(*source.mapping, source.page, balance_style);
   } catch (const steps::StepError& error) {
     throw common::DisplayError(fmt::format(fmt::runtime(texts::kJobMemberWrong), job_name,
                                            fmt::format("{}.{}", member.name("mapping"), error.member()),

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/mapping_page.h"
+#include "mapping/mapping_page.h"
 #include "common/json.h"
 
 namespace tabrivo::batch {
@@ -31,7 +31,7 @@ namespace tabrivo::batch {
 struct JobSource {
   std::filesystem::path path;  // absolute
   std::string sheet_type;
-  MappingPage page = MappingPage::Balance;
+  mapping::MappingPage page = mapping::MappingPage::Balance;
   std::optional<Json> mapping;  // nullopt: the template saved for the file
 };
 

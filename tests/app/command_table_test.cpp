@@ -32,9 +32,10 @@ class CommandTableTest : public ::testing::Test {
 
 TEST_F(CommandTableTest, RegistersTheCommands) {
   EXPECT_EQ(table_.names(),
-            (std::vector<std::string>{"cleaning_auxiliary", "cleaning_balance",
+            (std::vector<std::string>{"check_mapping", "cleaning_auxiliary", "cleaning_balance",
                                       "cleaning_chronological", "cleaning_subsidiary",
-                                      "clear_data", "clear_readed_excel_file", "get_config",
+                                      "clear_data", "clear_readed_excel_file", "confirm_mapping",
+                                      "get_config",
                                       "get_conversion", "get_file_info", "get_sheet_rows",
                                       "get_web_addresses", "list_output_files", "open_file",
                                       "open_sheet", "read_excel_file", "release_sheet",

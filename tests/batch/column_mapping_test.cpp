@@ -1,4 +1,4 @@
-#include "batch/column_mapping.h"
+#include "mapping/column_mapping.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ Json mapping_with(Json members) {
 TEST(ApplyMapping, TakesFieldsByPositionAndKeepsFirstRowTextsBeyond) {
   const auto document = common::JsonDocument::parse(R"([["编码","名称",7,null],["1001","现金",1,2]])");
   const auto grid = document->root().get_array().value();
-  const auto applied = apply_mapping(
+  const auto applied = mapping::apply_mapping(
       mapping_with({{"columns_name", {{{"title", "科目编号"}, {"label", "必选"}},
                                       {{"title", "科目名称"}, {"label", "必选"}}}},
                     {"year", 2023},
@@ -47,10 +47,10 @@ TEST(ApplyMapping, ColumnObjectsCarryThePageMembers) {
   const auto document = common::JsonDocument::parse(R"([["a"]])");
   const auto grid = document->root().get_array().value();
   const auto applied =
-      apply_mapping(mapping_with({{"columns_name", {{{"title", "科目编号"}, {"label", "必选"}}}}}), grid);
-  DerivedColumn direction;
-  direction.header = AppendedColumn{"借贷方向", "必选", 2};
-  EXPECT_EQ(column_objects(applied, {direction}),
+      mapping::apply_mapping(mapping_with({{"columns_name", {{{"title", "科目编号"}, {"label", "必选"}}}}}), grid);
+  mapping::DerivedColumn direction;
+  direction.header = mapping::AppendedColumn{"借贷方向", "必选", 2};
+  EXPECT_EQ(mapping::column_objects(applied, {direction}),
             Json::parse(R"([
               {"dataKey":0,"title":"科目编号","label":"必选","width":160,"background":"#efefef","padding":0,"repeat":false},
               {"dataKey":2,"title":"借贷方向","label":"必选","width":160,"background":"#efefef","padding":0,"repeat":false}])"));
@@ -80,7 +80,7 @@ TEST(RepeatedCodes, AreFoundAmongKeptRowsOnly) {
     members["columns_name"] = Json::array({Json{{"title", "科目编号"}, {"label", "必选"}}});
     const auto document = common::JsonDocument::parse(c.grid);
     const auto grid = document->root().get_array().value();
-    EXPECT_EQ(has_repeated_codes(apply_mapping(mapping_with(members), grid), grid), c.repeated);
+    EXPECT_EQ(mapping::has_repeated_codes(mapping::apply_mapping(mapping_with(members), grid), grid), c.repeated);
   }
 }
 

@@ -36,13 +36,13 @@ TEST(ConvertJob, ReadsPathsRelativeToTheJobAndItsFolder) {
   EXPECT_EQ(job.output, folder.path().parent_path() / "out" / "前端数据.xlsx");
   ASSERT_EQ(job.sources.size(), 2u);
   EXPECT_EQ(job.sources[0].path, folder.path() / "exports" / "a" / "科目余额表.xlsx");
-  EXPECT_EQ(job.sources[0].page, MappingPage::Balance);
+  EXPECT_EQ(job.sources[0].page, mapping::MappingPage::Balance);
   ASSERT_TRUE(job.sources[0].mapping.has_value());
   // Parameters left out take the pages' defaults.
   EXPECT_EQ(job.sources[0].mapping->at("year"), 2022);
   EXPECT_EQ(job.sources[0].mapping->at("account_name"), "客商辅助");
   EXPECT_EQ(job.sources[0].mapping->at("borrow_direction").size(), 9u);
-  EXPECT_EQ(job.sources[1].page, MappingPage::Journal);
+  EXPECT_EQ(job.sources[1].page, mapping::MappingPage::Journal);
   EXPECT_FALSE(job.sources[1].mapping.has_value());
 }
 

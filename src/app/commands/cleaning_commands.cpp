@@ -1,22 +1,21 @@
 #include "app/command_names.h"
+#include "app/commands/cleaning_kinds.h"
 #include "app/commands/commands.h"
 #include "app/commands/worker_identity.h"
-#include "cleaning/cleaning_request.h"
-#include "store/conversion_store.h"
+#include "common/domain_texts.h"
 
 namespace tabrivo::app {
 namespace {
 
-using CleanFn = table::Table (*)(const cleaning::CleaningRequest&);
-
-// How one cleaning command ends: which cleaning, where its table goes and
-// which events tell the page.
-struct CleaningKind {
-  std::string_view command;
-  std::string_view done_event;
-  std::string_view error_event;
-  CleanFn clean;
-  store::Slot slot;  // all but the balance slot are keyed by the file path
+constexpr CleaningKind kKinds[] = {
+    {names::kCleaningBalance, names::kCleanedBalance, names::kBalanceError, &cleaning::run_balance_cleaning,
+     store::Slot::Balance},
+    {names::kCleaningChronological, names::kCleanedChronological, names::kChronologicalError,
+     &cleaning::run_journal_cleaning, store::Slot::Journal},
+    {names::kCleaningAuxiliary, names::kCleanedAuxiliary, names::kAuxiliaryError,
+     &cleaning::run_aux_balance_cleaning, store::Slot::AuxBalance},
+    {names::kCleaningSubsidiary, names::kCleanedSubsidiary, names::kSubsidiaryError,
+     &cleaning::run_aux_detail_cleaning, store::Slot::AuxDetail},
 };
 
 void add_cleaning(CommandTable& table, CleaningKind kind) {
@@ -40,14 +39,7 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
               auto work = [kind, request = std::move(request), ticket = std::move(ticket),
                            document = arguments.document(),
                            &store = context.store](EventSink& events) {
-                table::Table cleaned = kind.clean(request);
-                // The event goes out while the cell is locked, so a page that
-                // hears it can rely on the table being stored.
-                const auto announce = [&events, &kind] { emit_text(events, kind.done_event, ""); };
-                const auto outcome = store.store(ticket, std::move(cleaned), announce);
-                // A superseded cleaning still ends with its event, which
-                // releases the page's marker; the newer cleaning's table stays.
-                if (outcome == store::StoreOutcome::Superseded) announce();
+                clean_and_store(kind, request, ticket, store, events);
               };
               return BoundCommand{[] { return Json(); },
                                   identified_job(arguments, context, std::string(kind.error_event),
@@ -57,17 +49,29 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
 
 }  // namespace
 
+std::optional<CleaningKind> cleaning_kind_for(std::string_view sheet_type) {
+  constexpr std::string_view kTypes[] = {domain::kSheetBalance, domain::kSheetJournal, domain::kSheetAuxBalance,
+                                         domain::kSheetAuxDetail};
+  for (std::size_t index = 0; index < std::size(kTypes); ++index) {
+    if (kTypes[index] == sheet_type) return kKinds[index];
+  }
+  return std::nullopt;
+}
+
+void clean_and_store(const CleaningKind& kind, const cleaning::CleaningRequest& request,
+                     const store::CleaningTicket& ticket, store::ConversionStore& store, EventSink& events) {
+  table::Table cleaned = kind.clean(request);
+  // The event goes out while the cell is locked, so a page that hears it
+  // can rely on the table being stored.
+  const auto announce = [&events, &kind] { emit_text(events, kind.done_event, ""); };
+  const auto outcome = store.store(ticket, std::move(cleaned), announce);
+  // A superseded cleaning still ends with its event, which releases the
+  // page's marker; the newer cleaning's table stays.
+  if (outcome == store::StoreOutcome::Superseded) announce();
+}
+
 void register_cleaning_commands(CommandTable& table) {
-  add_cleaning(table, {names::kCleaningBalance, names::kCleanedBalance, names::kBalanceError,
-                       &cleaning::run_balance_cleaning, store::Slot::Balance});
-  add_cleaning(table, {names::kCleaningChronological, names::kCleanedChronological,
-                       names::kChronologicalError, &cleaning::run_journal_cleaning,
-                       store::Slot::Journal});
-  add_cleaning(table, {names::kCleaningAuxiliary, names::kCleanedAuxiliary, names::kAuxiliaryError,
-                       &cleaning::run_aux_balance_cleaning, store::Slot::AuxBalance});
-  add_cleaning(table, {names::kCleaningSubsidiary, names::kCleanedSubsidiary,
-                       names::kSubsidiaryError, &cleaning::run_aux_detail_cleaning,
-                       store::Slot::AuxDetail});
+  for (const auto& kind : kKinds) add_cleaning(table, kind);
 }
 
 }  // namespace tabrivo::app

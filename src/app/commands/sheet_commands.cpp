@@ -1,15 +1,22 @@
 // The sheet exchange of the mapping pages: a page opens a sheet into the
-// back end's sheet cache, reads windows of its rows, and lets go of it.
+// back end's sheet cache, reads windows of its rows, and either lets go of
+// it or confirms its mapping, which the back end checks, derives and cleans
+// with the same functions as `tabrivo convert`.
 #include <fmt/format.h>
 
 #include <algorithm>
 
 #include "app/command_names.h"
+#include "app/commands/cleaning_kinds.h"
 #include "app/commands/commands.h"
 #include "app/commands/worker_identity.h"
 #include "common/display_error.h"
+#include "common/json_document.h"
 #include "intake/intake_texts.h"
 #include "intake/sheet_reader.h"
+#include "mapping/column_mapping.h"
+#include "mapping/mapping_checks.h"
+#include "mapping/page_mapping.h"
 #include "sheets/sheet_cache.h"
 #include "store/conversion_store.h"
 
@@ -41,6 +48,62 @@ void announce_opened(EventSink& events, const sheets::CachedSheet& sheet) {
 
 void announce_progress(EventSink& events, const sheets::CachedSheet& sheet) {
   events.emit(names::kSheetProgress, "{" + handle_member(sheet) + "," + progress_members(sheet.progress()) + "}");
+}
+
+// The whole sheet (or only its first row) as a parsed SheetGrid, once the
+// read is complete.
+std::shared_ptr<const common::JsonDocument> grid_document(const sheets::CachedSheet& sheet, bool first_row_only) {
+  const std::string grid = sheet.with_complete([first_row_only](const intake::ReadSheet& read) {
+    if (!first_row_only) return intake::write_sheet_grid_json(read.cells, read.layout, read.date1904);
+    std::string row = "[";
+    intake::append_grid_rows(row, read.cells, read.layout, read.date1904, 0, 1);
+    return row + "]";
+  });
+  return common::JsonDocument::parse(grid);
+}
+
+simdjson::dom::array grid_of(const common::JsonDocument& document) {
+  return document.root().get_array().value_unsafe();
+}
+
+// What check_mapping and confirm_mapping both read from their arguments.
+struct PageConfirmation {
+  std::shared_ptr<sheets::CachedSheet> sheet;
+  mapping::MappingPage page;
+  std::string balance_style;
+  Json mapping;
+};
+
+PageConfirmation read_confirmation(const Arguments& arguments, const CommandContext& context) {
+  const std::string sheet_type = arguments.string("sheetType");
+  const auto page = mapping::page_for_sheet_type(sheet_type);
+  if (!page) throw ArgumentError(fmt::format("command {}: unknown sheetType '{}'", arguments.command(), sheet_type));
+  return {context.sheets.find(arguments.string("handle")), *page, arguments.string("balanceStyle"),
+          mapping::mapping_of_page(arguments.json("columns"), arguments.json("clearing"),
+                                   arguments.json("borrowing"), arguments.boolean("checkbox"))};
+}
+
+Json check_reply(const PageConfirmation& confirmation) {
+  // Only the balance page looks at the rows (for repeated account codes);
+  // the others need the first row to count the columns.
+  const bool whole = confirmation.page == mapping::MappingPage::Balance;
+  const auto document = grid_document(*confirmation.sheet, !whole);
+  const auto grid = grid_of(*document);
+  const auto applied = mapping::apply_mapping(confirmation.mapping, grid);
+  const auto check = mapping::check_mapping(confirmation.page, confirmation.balance_style, applied.titles);
+  if (!check.passed()) return Json{{"ok", false}, {"messages", check.messages}, {"red", check.red_columns}};
+  return Json{{"ok", true}, {"askRepeatedCodes", whole && mapping::has_repeated_codes(applied, grid)}};
+}
+
+// The cleaning command's arguments, made from the cached sheet as
+// `tabrivo convert` makes them from a read grid.
+std::string confirmed_cleaning_arguments(const PageConfirmation& confirmation, std::string_view file_path) {
+  const auto document = grid_document(*confirmation.sheet, false);
+  const auto grid = grid_of(*document);
+  const auto applied = mapping::apply_mapping(confirmation.mapping, grid);
+  const auto check = mapping::check_mapping(confirmation.page, confirmation.balance_style, applied.titles);
+  if (!check.passed()) throw common::DisplayError(mapping::check_message(check, applied));
+  return mapping::cleaning_arguments(applied, confirmation.page, grid, confirmation.balance_style, file_path);
 }
 
 }  // namespace
@@ -90,6 +153,42 @@ void register_sheet_commands(CommandTable& table) {
                                      window.progress.complete);
                 return Json::parse(reply);
               }};
+            });
+
+  table.add(std::string(names::kCheckMapping), Runs::Task,
+            [](const Arguments& arguments, const CommandContext& context) {
+              return BoundCommand{[confirmation = read_confirmation(arguments, context)] {
+                return check_reply(confirmation);
+              }};
+            });
+
+  table.add(std::string(names::kConfirmMapping), Runs::EventLoop,
+            [](const Arguments& arguments, const CommandContext& context) {
+              auto confirmation = read_confirmation(arguments, context);
+              const std::string file_path = arguments.string("filePath");
+              const CleaningKind kind = *cleaning_kind_for(arguments.string("sheetType"));
+              if (names_old_conversion(arguments, context.store.conversion())) return nothing_to_do();
+
+              // Claimed in call order, as the cleaning commands claim theirs.
+              store::CleaningTicket ticket = context.store.issue_ticket(
+                  kind.slot, kind.slot == store::Slot::Balance ? std::string() : file_path);
+              const std::uint64_t conversion = ticket.conversion;
+              auto work = [confirmation = std::move(confirmation), file_path, kind, ticket = std::move(ticket),
+                           &store = context.store, &cache = context.sheets](EventSink& events) {
+                const auto document = common::JsonDocument::parse(confirmed_cleaning_arguments(confirmation, file_path));
+                const auto request_members = document->root().get_object().value_unsafe();
+                const cleaning::CleaningRequest request{
+                    request_members["data"].get_array().value_unsafe(),
+                    request_members["columns"].get_array().value_unsafe(),
+                    request_members["clearing"].get_object().value_unsafe(),
+                    std::string(request_members["selectType"].get_string().value_unsafe())};
+                clean_and_store(kind, request, ticket, store, events);
+                // The cleaning has its table; the sheet is no longer needed.
+                cache.release(confirmation.sheet->handle());
+              };
+              return BoundCommand{[] { return Json(); },
+                                  identified_job(arguments, context, std::string(kind.error_event),
+                                                 std::move(work), conversion)};
             });
 
   table.add(std::string(names::kReleaseSheet), Runs::EventLoop,

@@ -11,12 +11,13 @@
 #include "app/convert/progress_display.h"
 #include "app/version.h"
 #include "batch/batch_texts.h"
-#include "batch/column_mapping.h"
+#include "mapping/column_mapping.h"
 #include "batch/job_file.h"
-#include "batch/mapping_checks.h"
+#include "mapping/mapping_checks.h"
 #include "batch/output_guard.h"
 #include "batch/run_record.h"
-#include "batch/sheet_steps.h"
+#include "mapping/page_mapping.h"
+#include "mapping/sheet_steps.h"
 #include "common/display_error.h"
 #include "common/json_document.h"
 #include "common/log.h"
@@ -52,15 +53,15 @@ std::string payload_text(const ReceivedEvent& event) {
   return event.payload_json;
 }
 
-std::string_view data_event(batch::MappingPage page) {
+std::string_view data_event(mapping::MappingPage page) {
   switch (page) {
-    case batch::MappingPage::Balance:
+    case mapping::MappingPage::Balance:
       return names::kBalanceData;
-    case batch::MappingPage::Journal:
+    case mapping::MappingPage::Journal:
       return names::kVoucherData;
-    case batch::MappingPage::AuxBalance:
+    case mapping::MappingPage::AuxBalance:
       return names::kAuxiliaryData;
-    case batch::MappingPage::AuxDetail:
+    case mapping::MappingPage::AuxDetail:
       return names::kSubsidiaryData;
   }
   return names::kBalanceData;
@@ -157,9 +158,9 @@ class ConvertRun {
 
       std::vector<std::string> added_fields;
       try {
-        const auto steps = batch::read_mapping_steps(mapping, source.page, job.balance_style);
+        const auto steps = mapping::read_mapping_steps(mapping, source.page, job.balance_style);
         if (!steps.empty()) {
-          auto stepped = batch::apply_grid_steps(grid, mapping, steps);
+          auto stepped = mapping::apply_grid_steps(grid, mapping, steps);
           grid_document = common::JsonDocument::parse(stepped.grid_text);
           if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
           added_fields = std::move(stepped.added_fields);
@@ -174,24 +175,23 @@ class ConvertRun {
         fail(error.what());
       }
 
-      auto applied = batch::apply_mapping(mapping, grid);
-      batch::name_added_columns(applied, added_fields, source.page, job.balance_style);
-      const auto check = batch::check_mapping(source.page, job.balance_style, applied.titles);
-      if (!check.passed()) fail(check_text(check, applied));
-      if (source.page == batch::MappingPage::Balance && batch::has_repeated_codes(applied, grid)) {
+      auto applied = mapping::apply_mapping(mapping, grid);
+      mapping::name_added_columns(applied, added_fields, source.page, job.balance_style);
+      const auto check = mapping::check_mapping(source.page, job.balance_style, applied.titles);
+      if (!check.passed()) fail(mapping::check_message(check, applied));
+      if (source.page == mapping::MappingPage::Balance && mapping::has_repeated_codes(applied, grid)) {
         note("notice", fmt::format(fmt::runtime(texts::kFileProblem), name,
                                                source.sheet_type, texts::kRepeatedCodesKept));
       }
-      std::vector<batch::DerivedColumn> derived;
       try {
-        derived = batch::derive_cells(source.page, applied.titles, grid, applied.derivation);
+        arguments = mapping::cleaning_arguments(applied, source.page, grid, job.balance_style,
+                                                utf8_of(source.path));
       } catch (const common::DisplayError& error) {
         fail(error.what());
       }
-      arguments = cleaning_arguments(job, source, applied, derived, grid);
     }
 
-    const auto cleaned = call(batch::cleaning_command(source.page), arguments);
+    const auto cleaned = call(mapping::cleaning_command(source.page), arguments);
     arguments = std::string();
     for (const auto& event : cleaned.events) {
       if (is_cleaning_error_event(event.name)) fail(payload_text(event));
@@ -253,38 +253,6 @@ class ConvertRun {
     }
     return batch::complete_mapping(reply[1], kTemplateFileName,
                                    fmt::format("{}.{}", utf8_of(source.path), source.sheet_type));
-  }
-
-  static std::string check_text(const batch::MappingCheck& check,
-                                const batch::AppliedMapping& applied) {
-    std::string text = check.messages.front();
-    if (!check.red_columns.empty()) {
-      std::string columns;
-      for (const auto column : check.red_columns) {
-        if (!columns.empty()) columns += texts::kColumnJoin;
-        columns += fmt::format(fmt::runtime(texts::kMarkedColumn), column + 1, applied.titles[column]);
-      }
-      text += fmt::format(fmt::runtime(texts::kMarkedColumns), columns);
-    }
-    return text;
-  }
-
-  static std::string cleaning_arguments(const batch::ConvertJob& job, const batch::JobSource& source,
-                                        const batch::AppliedMapping& applied,
-                                        const std::vector<batch::DerivedColumn>& derived,
-                                        simdjson::dom::array grid) {
-    std::string arguments = R"({"data":)";
-    arguments += batch::grid_with_derived_columns(grid, derived);
-    arguments += R"(,"columns":)";
-    arguments += batch::column_objects(applied, derived).dump();
-    arguments += R"(,"clearing":)";
-    arguments += applied.clearing.dump();
-    arguments += R"(,"selectType":)";
-    arguments += Json(job.balance_style).dump();
-    arguments += R"(,"filePath":)";
-    arguments += Json(utf8_of(source.path)).dump();
-    arguments += '}';
-    return arguments;
   }
 
   CommandCaller caller_;

@@ -1,4 +1,4 @@
-#include "batch/sheet_steps.h"
+#include "mapping/sheet_steps.h"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 
 #include "steps/apply_steps.h"
 
-namespace tabrivo::batch {
+namespace tabrivo::mapping {
 namespace {
 
 constexpr std::string_view kPostingDate = "记账时间";
@@ -133,4 +133,4 @@ void name_added_columns(AppliedMapping& applied, const std::vector<std::string>&
   }
 }
 
-}  // namespace tabrivo::batch
+}  // namespace tabrivo::mapping

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/derived_cells.h"
-#include "batch/mapping_page.h"
+#include "mapping/derived_cells.h"
+#include "mapping/mapping_page.h"
 #include "common/json.h"
 
-namespace tabrivo::batch {
+namespace tabrivo::mapping {
 
 struct AppliedMapping {
   std::vector<std::string> titles;  // one per grid column
@@ -36,4 +36,4 @@ Json column_objects(const AppliedMapping& applied, const std::vector<DerivedColu
 // the keyword column is 科目编号.
 bool has_repeated_codes(const AppliedMapping& applied, simdjson::dom::array grid);
 
-}  // namespace tabrivo::batch
+}  // namespace tabrivo::mapping

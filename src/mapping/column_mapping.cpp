@@ -1,10 +1,10 @@
-#include "batch/column_mapping.h"
+#include "mapping/column_mapping.h"
 
 #include <set>
 
 #include "common/cell_text.h"
 
-namespace tabrivo::batch {
+namespace tabrivo::mapping {
 namespace {
 
 constexpr std::string_view kCode = "科目编号";
@@ -141,4 +141,4 @@ bool has_repeated_codes(const AppliedMapping& applied, simdjson::dom::array grid
   return false;
 }
 
-}  // namespace tabrivo::batch
+}  // namespace tabrivo::mapping

@@ -1,11 +1,11 @@
-#include "batch/mapping_checks.h"
+#include "mapping/mapping_checks.h"
 
 #include <algorithm>
 #include <map>
 
-#include "batch/batch_texts.h"
+#include "mapping/mapping_texts.h"
 
-namespace tabrivo::batch {
+namespace tabrivo::mapping {
 
 MappingCheck check_mapping(MappingPage page, std::string_view balance_style,
                            const std::vector<std::string>& titles) {
@@ -55,4 +55,4 @@ MappingCheck check_mapping(MappingPage page, std::string_view balance_style,
   return result;
 }
 
-}  // namespace tabrivo::batch
+}  // namespace tabrivo::mapping

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "batch/derived_cells.h"
-#include "batch/mapping_checks.h"
+#include "mapping/derived_cells.h"
+#include "mapping/mapping_checks.h"
 #include "common/display_error.h"
 #include "common/json.h"
 #include "common/json_document.h"
 
-namespace tabrivo::batch {
+namespace tabrivo::mapping {
 namespace {
 
 const Json& shared_cases() {
@@ -104,4 +104,4 @@ TEST(PageCellText, WritesCellsAsThePagesDo) {
 }
 
 }  // namespace
-}  // namespace tabrivo::batch
+}  // namespace tabrivo::mapping

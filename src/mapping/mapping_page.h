@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tabrivo::batch {
+namespace tabrivo::mapping {
 
 enum class MappingPage { Balance, Journal, AuxBalance, AuxDetail };
 
@@ -39,4 +39,4 @@ std::string_view cleaning_command(MappingPage page);
 // the page has per-style lists).
 const std::vector<TargetField>& field_list(MappingPage page, std::string_view balance_style);
 
-}  // namespace tabrivo::batch
+}  // namespace tabrivo::mapping

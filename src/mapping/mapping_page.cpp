@@ -1,10 +1,10 @@
-#include "batch/mapping_page.h"
+#include "mapping/mapping_page.h"
 
 #include <array>
 
 #include "common/domain_texts.h"
 
-namespace tabrivo::batch {
+namespace tabrivo::mapping {
 namespace {
 
 constexpr std::string_view R = kRequiredLabel;
@@ -106,4 +106,4 @@ const std::vector<TargetField>& field_list(MappingPage page, std::string_view ba
   return kJournal;
 }
 
-}  // namespace tabrivo::batch
+}  // namespace tabrivo::mapping

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/mapping_page.h"
+#include "mapping/mapping_page.h"
 
-namespace tabrivo::batch {
+namespace tabrivo::mapping {
 
 struct MappingCheck {
   // What the page shows, in order; empty when the mapping passes. Only the
@@ -25,4 +25,4 @@ struct MappingCheck {
 MappingCheck check_mapping(MappingPage page, std::string_view balance_style,
                            const std::vector<std::string>& titles);
 
-}  // namespace tabrivo::batch
+}  // namespace tabrivo::mapping

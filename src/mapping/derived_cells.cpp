@@ -1,15 +1,15 @@
-#include "batch/derived_cells.h"
+#include "mapping/derived_cells.h"
 
 #include <re2/re2.h>
 
 #include <cmath>
 
-#include "batch/batch_texts.h"
+#include "mapping/mapping_texts.h"
 #include "common/cell_text.h"
 #include "common/display_error.h"
 #include "common/json.h"
 
-namespace tabrivo::batch {
+namespace tabrivo::mapping {
 namespace {
 
 constexpr std::string_view kCode = "科目编号";
@@ -250,4 +250,4 @@ std::string grid_with_derived_columns(simdjson::dom::array grid,
   return out;
 }
 
-}  // namespace tabrivo::batch
+}  // namespace tabrivo::mapping

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/mapping_page.h"
+#include "mapping/mapping_page.h"
 
-namespace tabrivo::batch {
+namespace tabrivo::mapping {
 
 // What the derivations read from the page's parameters.
 struct DerivationParameters {
@@ -61,4 +61,4 @@ std::string grid_with_derived_columns(simdjson::dom::array grid,
 // the empty text for null.
 std::string page_cell_text(simdjson::dom::element cell);
 
-}  // namespace tabrivo::batch
+}  // namespace tabrivo::mapping

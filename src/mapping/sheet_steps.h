@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/column_mapping.h"
-#include "batch/mapping_page.h"
+#include "mapping/column_mapping.h"
+#include "mapping/mapping_page.h"
 #include "common/json.h"
 #include "steps/step_list.h"
 
-namespace tabrivo::batch {
+namespace tabrivo::mapping {
 
 // The mapping's "steps" member read and checked (none when it has no such
 // member). Throws steps::StepError naming the member, e.g. steps[2].pattern.
@@ -39,4 +39,4 @@ SteppedGrid apply_grid_steps(simdjson::dom::array grid, const Json& mapping,
 void name_added_columns(AppliedMapping& applied, const std::vector<std::string>& fields,
                         MappingPage page, std::string_view balance_style);
 
-}  // namespace tabrivo::batch
+}  // namespace tabrivo::mapping
