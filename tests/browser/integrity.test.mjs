@@ -140,7 +140,8 @@ describe('one conversion at a time', () => {
 
     // A new conversion of the same folder, with journal B only.
     await openWorkflow(driver, session.server.address, STYLE, folder);
-    assert.equal(await cleanings.release(0, null), 'none');
+    // The new conversion let go of the abandoned one's sheets: its late 确定 is refused.
+    await assert.rejects(cleanings.release(0, null), /表格已关闭，请重新打开该文件。/);
     await mapFile(driver, balanceFile, 'integrity');
     await mapFile(driver, journalB, 'integrity');
 
