@@ -88,7 +88,7 @@ describe('one conversion at a time', () => {
   test('a cleaning that ends after another page was left releases its own marker, and typed files must be mapped', async () => {
     await openWorkflow(driver, session.server.address, STYLE, folder);
     await mapFile(driver, balanceFile, 'integrity');
-    const cleanings = await holdCalls(page, 'cleaning_chronological');
+    const cleanings = await holdCalls(page, 'confirm_mapping');
     await mapFile(driver, journalA, 'integrity');
     assert.equal(await generateDisabled(page), true);
 
@@ -124,7 +124,7 @@ describe('one conversion at a time', () => {
 
   test('a cleaning of an abandoned conversion stores nothing in the next one', async () => {
     await openWorkflow(driver, session.server.address, STYLE, folder);
-    const cleanings = await holdCalls(page, 'cleaning_chronological');
+    const cleanings = await holdCalls(page, 'confirm_mapping');
     await mapFile(driver, journalA, 'integrity');
     await cleanings.stop();
 
@@ -140,7 +140,8 @@ describe('one conversion at a time', () => {
 
     // A new conversion of the same folder, with journal B only.
     await openWorkflow(driver, session.server.address, STYLE, folder);
-    assert.equal(await cleanings.release(0, null), 'none');
+    // The new conversion let go of the abandoned one's sheets: its late 确定 is refused.
+    await assert.rejects(cleanings.release(0, null), /表格已关闭，请重新打开该文件。/);
     await mapFile(driver, balanceFile, 'integrity');
     await mapFile(driver, journalB, 'integrity');
 
@@ -173,7 +174,7 @@ describe('one conversion at a time', () => {
 
   test('a late grid of a file left earlier does not replace the file being mapped', async () => {
     await openWorkflow(driver, session.server.address, STYLE, folder);
-    const reads = await holdCalls(page, 'read_excel_file');
+    const reads = await holdCalls(page, 'open_sheet');
     await chooseType(driver, journalA.path, '序时账');
     await fileRow(page, journalA.path).locator('.set-mapping').click();
     await page.waitForURL(/#\/voucher\?/);
@@ -184,7 +185,7 @@ describe('one conversion at a time', () => {
 
     await openMapping(driver, journalB.path, '序时账');
     const shownB = await page.locator('.mapping-grid').innerText();
-    const lateRead = await reads.release(0, 'voucher_data');
+    const lateRead = await reads.release(0, 'sheet_opened');
     assert.notEqual(lateRead, null);
     await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
     assert.equal(await page.locator('.mapping-grid').innerText(), shownB);

@@ -1,6 +1,7 @@
 // A journal of about 500,000 lines on its mapping page, for any driver of
-// conversion_steps.mjs: how long the page is blocked while the grid arrives,
-// while it scrolls, and while "确定" sends it back with the cleaning command.
+// conversion_steps.mjs: how long the page is blocked while the sheet's rows
+// arrive, while it scrolls, and while "确定" has the back end check, derive
+// and clean (the page sends only the mapping).
 // The sample set comes from
 //   samples/make_samples.py --large 500000 --out DIR --only two-columns
 // (too slow to make for every run), named by TABRIVO_LARGE_SAMPLES.

@@ -413,13 +413,18 @@ describe('Home and workflow pages', () => {
     assert.equal(await row('2023序时账').locator('.type-select').textContent(), '序时账');
     assert.equal(await row('2023科目余额表').locator('.type-select').textContent(), '科目余额表');
     assert.deepEqual(new URL(page.url()).hash.match(/backOk=[01]/g), ['backOk=0', 'backOk=0']);
-    // The mapping page read its sheet, naming the read and the conversion; nothing scanned the folder again.
+    // The mapping page opened its sheet, naming the read and the conversion; nothing scanned the folder again.
     const { requestId, conversion, ...read } = calls[0].args;
-    assert.equal(calls[0].name, 'read_excel_file');
+    assert.equal(calls[0].name, 'open_sheet');
     assert.deepEqual(read, { path: join(books(), '2023序时账.xls'), sheet: 'Sheet1', sheetType: '序时账' });
     assert.equal(typeof requestId, 'string');
     assert.equal(typeof conversion, 'number');
     assert.deepEqual(calls.filter((call) => call.name === 'get_file_info'), []);
+    // Left without "确定": the page gives the back end its sheet back, whenever the head arrived.
+    for (let tries = 0; !calls.some((call) => call.name === 'release_sheet') && tries < 100; tries++) await page.waitForTimeout(100);
+    const released = calls.filter((call) => call.name === 'release_sheet');
+    assert.equal(released.length, 1);
+    assert.match(released[0].args.handle, /\S/);
   });
 
   test('readiness markers keep generation disabled until the cleaning has finished or failed', async () => {

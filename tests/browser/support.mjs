@@ -44,7 +44,7 @@ export function startServer(program, args = [], env = {}) {
   });
 }
 
-/** A fresh Chromium profile, deleted by close(). */
+/** A fresh Chromium profile (its folder is `profile`), deleted by close(). */
 export async function openBrowser() {
   const profile = mkdtempSync(join(tmpdir(), 'tabrivo-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -63,6 +63,7 @@ export async function openBrowser() {
   });
   return {
     context,
+    profile,
     async close() {
       await context.close();
       rmSync(profile, { recursive: true, force: true });

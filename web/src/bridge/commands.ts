@@ -1,6 +1,17 @@
 // Every back-end command with its argument object and its reply. `invoke`
 // is typed by this map, so a misspelled name or argument key fails vue-tsc.
-import type { ClearingBalance, Borrowing, ColumnsObject, CommandReply, ExcelData, MappingTemplate, SheetGrid } from './records';
+import type {
+  Borrowing,
+  ClearingBalance,
+  ColumnsObject,
+  CommandReply,
+  ExcelData,
+  MappedColumn,
+  MappingCheck,
+  MappingTemplate,
+  SheetGrid,
+  SheetRows,
+} from './records';
 
 /**
  * Who asks for a read or a cleaning: its events echo `requestId` (see
@@ -19,11 +30,33 @@ interface CleaningArgs extends CallIdentity {
   selectType: string;
 }
 
+/** A kept sheet's mapping as the page sends it on 确定: no grid, only the choices. */
+interface MappingArgs {
+  handle: string;
+  sheetType: string;
+  balanceStyle: string;
+  columns: MappedColumn[];
+  clearing: ClearingBalance;
+  /** The balance page's direction table by first digit (9 entries). */
+  borrowing: Borrowing[];
+  checkbox: boolean;
+}
+
 type NoArgs = Record<string, never>;
 
 export interface Commands {
   get_file_info: { args: { folderPath: string }; reply: CommandReply<ExcelData[]> };
   read_excel_file: { args: { path: string; sheet: string; sheetType: string } & CallIdentity; reply: null };
+  /** Reads the sheet into the back end's cache; answers with sheet_opened, sheet_progress or read_excel_error. */
+  open_sheet: { args: { path: string; sheet: string; sheetType: string } & CallIdentity; reply: null };
+  /** A window of a kept sheet's rows (at most 5000). */
+  get_sheet_rows: { args: { handle: string; first: number; count: number }; reply: SheetRows };
+  /** Drops a kept sheet; releasing twice is harmless. */
+  release_sheet: { args: { handle: string }; reply: null };
+  /** The checks of 确定 on a kept sheet, before anything is derived. */
+  check_mapping: { args: MappingArgs; reply: MappingCheck };
+  /** Derives the cells and cleans a kept sheet; answers with the sheet type's cleaning outcome event. */
+  confirm_mapping: { args: MappingArgs & { filePath: string } & CallIdentity; reply: null };
   cleaning_balance: { args: CleaningArgs; reply: null };
   // "sheet": the sheet the table comes from; two sheets of one workbook are two sources.
   cleaning_chronological: { args: CleaningArgs & { filePath: string; sheet?: string }; reply: null };

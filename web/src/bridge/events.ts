@@ -1,5 +1,5 @@
 // Every back-end event with its payload; `listen` is typed by this map.
-import type { GenerationChecks, SheetGrid } from './records';
+import type { GenerationChecks, SheetGrid, SheetOpened, SheetProgress } from './records';
 
 /** The payload of an event answering a call that gave a requestId. */
 export interface Tagged<Payload> {
@@ -15,6 +15,8 @@ export interface EventPayloads {
   voucher_data: MaybeTagged<SheetGrid>;
   auxiliary_data: MaybeTagged<SheetGrid>;
   subsidiary_data: MaybeTagged<SheetGrid>;
+  sheet_opened: MaybeTagged<SheetOpened>;
+  sheet_progress: MaybeTagged<SheetProgress>;
   read_excel_error: MaybeTagged<string>;
   cleaned_balance: MaybeTagged<string>;
   balance_error: MaybeTagged<string>;

@@ -110,3 +110,45 @@ export interface GenerationChecks {
   report: string | null;
   report_error: string | null;
 }
+
+/**
+ * A sheet kept by the back end (open_sheet): its handle, the rows read so
+ * far, the column count every row is padded to, whether the read has ended,
+ * and the first rows (at most 500).
+ */
+export interface SheetOpened {
+  handle: string;
+  columns: number;
+  rows: number;
+  complete: boolean;
+  head: SheetGrid;
+}
+
+/** How far the read of a kept sheet has come; the last one has complete: true. */
+export interface SheetProgress {
+  handle: string;
+  rows: number;
+  columns: number;
+  complete: boolean;
+}
+
+/** A window of a kept sheet's rows (get_sheet_rows): rows first .. first+rows.length-1. */
+export interface SheetRows {
+  first: number;
+  rows: SheetGrid;
+  rowsRead: number;
+  complete: boolean;
+}
+
+/** What check_mapping answers: what to show and mark, or whether to ask about repeated codes. */
+export type MappingCheck =
+  // highlightCheckbox: the refusal is about the direction table's checkbox.
+  | { ok: false; messages: string[]; red: number[]; highlightCheckbox?: boolean }
+  | { ok: true; askRepeatedCodes: boolean };
+
+/** A column's mapping as check_mapping and confirm_mapping take it. */
+export interface MappedColumn {
+  dataKey: number;
+  title: string;
+  label: string;
+}

@@ -13,6 +13,10 @@ export function misspelledCallsDoNotCompile(call: typeof invoke, on: typeof list
   void call('cleaning_chronological', { data: [], columns: [], clearing, selectType: '' });
   // @ts-expect-error an argument of the wrong type
   void call('clear_readed_excel_file', { path: '/a', old: 1 });
+  // @ts-expect-error confirm_mapping sends the mapping of a kept sheet, never a grid
+  void call('confirm_mapping', { handle: 'h1', sheetType: '', balanceStyle: '', filePath: '', columns: [], clearing, borrowing: [], checkbox: false, data: [] });
+  // @ts-expect-error get_sheet_rows names the first row, not a page
+  void call('get_sheet_rows', { handle: 'h1', page: 2, count: 500 });
   // @ts-expect-error an event name that is not sent
   on('cleaned_balances', () => undefined);
   // @ts-expect-error the payload of write_progress is text, not a grid

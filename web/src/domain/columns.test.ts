@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { buildColumns, buildTableRows, changeColumnField, type ColumnObject } from './columns';
+import { buildColumns, buildTableRows, changeColumnField, withColumnCount, type ColumnObject } from './columns';
 import { STYLE_TWO_COLUMNS, fieldList } from './fields';
 
 describe('buildColumns', () => {
@@ -13,6 +13,13 @@ describe('buildColumns', () => {
 
   it('gives no columns for an empty grid', () => {
     expect(buildColumns([])).toEqual([]);
+  });
+
+  it('adds columns without a field when the sheet turns out wider, keeping the chosen ones', () => {
+    const chosen = buildColumns([['科目编号']]).map((c) => ({ ...c, label: '必选' }));
+    const grown = withColumnCount(chosen, 3);
+    expect(grown.map((c) => [c.dataKey, c.title, c.label])).toEqual([[0, '科目编号', '必选'], [1, '', ''], [2, '', '']]);
+    expect(withColumnCount(grown, 2)).toEqual(grown);
   });
 });
 

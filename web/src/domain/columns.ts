@@ -38,6 +38,16 @@ export function buildColumns(grid: SheetGrid): ColumnObject[] {
   }));
 }
 
+// The columns of a sheet that turned out wider while it was read: the new
+// ones come without a field, as an empty first-row cell does.
+export function withColumnCount(columns: readonly ColumnObject[], count: number): ColumnObject[] {
+  const grown = [...columns];
+  for (let dataKey = columns.length; dataKey < count; dataKey++) {
+    grown.push({ dataKey, title: '', label: '', width: COLUMN_WIDTH, background: COLUMN_BACKGROUND, padding: 0, repeat: false });
+  }
+  return grown;
+}
+
 export function buildTableRows(grid: SheetGrid): TableRow[] {
   return grid.map((row, index) => {
     const tableRow: TableRow = { index };
@@ -46,20 +56,6 @@ export function buildTableRows(grid: SheetGrid): TableRow[] {
     });
     return tableRow;
   });
-}
-
-// A column the page adds on 确定; its dataKey is one more than the number of
-// columns before it, as the cleaning commands expect.
-export function appendedColumn(columnsBefore: number, title: string, label: string): ColumnObject {
-  return {
-    dataKey: columnsBefore + 1,
-    title,
-    label,
-    width: COLUMN_WIDTH,
-    background: COLUMN_BACKGROUND,
-    padding: 0,
-    repeat: false,
-  };
 }
 
 // The user picks `field` for column `position`; a cleared selector gives the

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { buildColumns } from './columns';
 import { STYLE_DIRECTION_COLUMNS, STYLE_SIGNED, STYLE_TWO_COLUMNS, type PageKind } from './fields';
-import { recognizeHeader, type PageMessage, type RecognitionResult } from './header_recognition';
+import { lastCodeRow, recognizeHeader, type PageMessage, type RecognitionResult } from './header_recognition';
 import type { CellValue, SheetGrid } from './sheet_grid';
 
 const BALANCE_FAILED: PageMessage = { kind: 'error', text: '自动设置表头失败，请确认样式是否正确后，根据具体情况选择对应内容' };
@@ -279,6 +279,42 @@ describe('header recognition leaves its input alone', () => {
   });
 
   it('handles an empty grid', () => {
-    expect(recognize('auxiliary', STYLE_SIGNED, [])).toEqual({ columns: [], changes: {}, messages: [], headerRow: null });
+    expect(recognize('auxiliary', STYLE_SIGNED, [])).toEqual({ columns: [], changes: {}, messages: [], headerRow: null, tail: null });
+  });
+});
+
+describe('a sheet longer than the head it is recognised on', () => {
+  // twoLineHeader's codes sit in rows 2..4 of the head; the sheet goes on to `rowCount` rows.
+  const head = twoLineHeader(null);
+
+  it('sets the rows dropped at the top and leaves those at the end to the tail search', () => {
+    const result = recognizeHeader('balance', STYLE_TWO_COLUMNS, head, buildColumns(head), 20_000);
+    expect(result.changes).toEqual({ before_num: 2 });
+    expect(result.tail).toEqual({ codeCell: 0, lastInHead: 4 });
+  });
+
+  // Rows of the whole sheet: a code in `codeAt` rows only, otherwise a total line.
+  const sheetWith = (rowCount: number, codeAt: Set<number>) => {
+    const reads: [number, number][] = [];
+    const rows = async (start: number, count: number) => {
+      reads.push([start, count]);
+      const end = Math.min(start + count, rowCount);
+      return Array.from({ length: end - start }, (_, i) => [codeAt.has(start + i) ? '6601' : '合计']);
+    };
+    return { rows, reads };
+  };
+
+  it.each([
+    { name: 'a code in the last row', rowCount: 12_000, codes: [11_999], last: 11_999, reads: 1 },
+    { name: 'totals below the last code', rowCount: 12_000, codes: [11_990], last: 11_990, reads: 1 },
+    { name: 'the last code two windows up', rowCount: 12_000, codes: [6_000], last: 6_000, reads: 2 },
+    { name: 'no code after the head', rowCount: 12_000, codes: [], last: 4, reads: 3 },
+    { name: 'the head is the sheet', rowCount: 5, codes: [], last: 4, reads: 0 },
+  ])('finds the last code row from the end: $name', async ({ rowCount, codes, last, reads }) => {
+    const sheet = sheetWith(rowCount, new Set(codes));
+    expect(await lastCodeRow(sheet.rows, rowCount, 0, 4)).toBe(last);
+    expect(sheet.reads).toHaveLength(reads);
+    // Never reads at or above the code row already known.
+    expect(sheet.reads.every(([start]) => start > 4)).toBe(true);
   });
 });

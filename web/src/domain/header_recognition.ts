@@ -13,6 +13,9 @@ export interface RecognitionResult {
   // Messages to show, in order.
   messages: PageMessage[];
   headerRow: number | null;
+  // The sheet goes on past the recognised head: its last code row (which
+  // sets after_num) is to be found from the end with lastCodeRow.
+  tail: { codeCell: number; lastInHead: number } | null;
 }
 
 export function findHeaderRow(grid: SheetGrid, profile: RecognitionProfile): number | null {
@@ -57,14 +60,15 @@ function leadingNumber(value: CellValue | undefined): number | null {
 
 const FOUR_DIGITS = /^[0-9]{4}/;
 
+const isCodeRow = (row: SheetRow, codeCell: number) => FOUR_DIGITS.test(cellText(row[codeCell]));
+
 // The kept rows run from the first to the last row below the header whose
-// account code begins with four digits.
-function codeRowRange(grid: SheetGrid, codeCell: number, headerRow: number | null): { before: number; after: number } | null {
+// account code begins with four digits; `last` is the last such row of `grid`.
+function codeRowRange(grid: SheetGrid, codeCell: number, headerRow: number | null): { first: number; last: number } | null {
   const start = headerRow === null ? 0 : headerRow + 1;
-  const isCode = (row: SheetRow) => FOUR_DIGITS.test(cellText(row[codeCell]));
   let first = -1;
   for (let i = start; i < grid.length; i++) {
-    if (isCode(grid[i])) {
+    if (isCodeRow(grid[i], codeCell)) {
       first = i;
       break;
     }
@@ -72,24 +76,54 @@ function codeRowRange(grid: SheetGrid, codeCell: number, headerRow: number | nul
   if (first < 0) return null;
   let last = first;
   for (let i = grid.length - 1; i > first; i--) {
-    if (isCode(grid[i])) {
+    if (isCodeRow(grid[i], codeCell)) {
       last = i;
       break;
     }
   }
-  return { before: first, after: grid.length - 1 - last };
+  return { first, last };
+}
+
+/** Rows start .. start+count-1 of the sheet (fewer at its end). */
+export type RowSource = (start: number, count: number) => Promise<SheetGrid>;
+
+const TAIL_STEP = 5000;
+
+/**
+ * The last row of a sheet of `rowCount` rows whose code cell holds a code,
+ * read backwards from the end in windows; `known` (a code row already seen)
+ * when none lies after it. For a sheet longer than the head it was recognised on.
+ */
+export async function lastCodeRow(rows: RowSource, rowCount: number, codeCell: number, known: number): Promise<number> {
+  for (let end = rowCount; end > known + 1; end -= TAIL_STEP) {
+    const start = Math.max(known + 1, end - TAIL_STEP);
+    const window = await rows(start, end - start);
+    for (let i = window.length - 1; i >= 0; i--) {
+      if (isCodeRow(window[i], codeCell)) return start + i;
+    }
+  }
+  return known;
 }
 
 // Proposes a field for each column from the sheet's header row, and the
 // kept-row range from the account codes. `columns` are the page's fresh
-// column objects; columns the walk does not reach keep their titles.
-export function recognizeHeader(page: PageKind, style: string, grid: SheetGrid, columns: readonly ColumnObject[]): RecognitionResult {
+// column objects; columns the walk does not reach keep their titles. `grid`
+// is the head of a sheet of `sheetRows` rows: when the sheet goes on past it,
+// the rows dropped at the end are left to the caller (see `tail`).
+export function recognizeHeader(
+  page: PageKind,
+  style: string,
+  grid: SheetGrid,
+  columns: readonly ColumnObject[],
+  sheetRows = grid.length,
+): RecognitionResult {
   const profile = recognitionProfiles[page];
   const result: RecognitionResult = {
     columns: columns.map((c) => ({ ...c })),
     changes: {},
     messages: [],
     headerRow: findHeaderRow(grid, profile),
+    tail: null,
   };
   const headerRow = result.headerRow;
   if (headerRow !== null && !walkHeader(grid, headerRow, fieldList(page, style), profile, result)) {
@@ -99,9 +133,12 @@ export function recognizeHeader(page: PageKind, style: string, grid: SheetGrid, 
   const code = result.columns.find((c) => c.title === CODE_FIELD);
   if (code) {
     const range = codeRowRange(grid, code.dataKey, headerRow);
-    if (range) {
-      result.changes.before_num = range.before;
-      result.changes.after_num = range.after;
+    if (range && sheetRows > grid.length) {
+      result.changes.before_num = range.first;
+      result.tail = { codeCell: code.dataKey, lastInHead: range.last };
+    } else if (range) {
+      result.changes.before_num = range.first;
+      result.changes.after_num = grid.length - 1 - range.last;
     } else if (profile.noCodeRowsMessage) {
       result.messages.push(profile.noCodeRowsMessage);
     }

@@ -1,8 +1,5 @@
-// Every text the mapping and workflow pages show from these rules, in one place.
-export const MSG_COLUMN_WITHOUT_FIELD = '请将表格表头选择完整，不能为空';
-export const MSG_MISSING_REQUIRED = '表头必须包含：';
-export const MSG_DUPLICATE_FIELD = '存在除‘不适用’之外的多个相同表头, 请重新选择';
-export const MSG_NOT_IN_LIST = '表头存在非选择内容！';
+// Every text the mapping and workflow pages show from their own rules, in one
+// place (the confirm checks and derivations answer with the back end's texts).
 
 export const MSG_BALANCE_HEADER_FAILED = '自动设置表头失败，请确认样式是否正确后，根据具体情况选择对应内容';
 export const MSG_LEDGER_HEADER_FAILED = '自动设置表头失败，请根据具体情况选择对应内容';
@@ -11,11 +8,6 @@ export const MSG_NO_CODE_ROWS = '自动设置清洗数据成功，请手动设�
 export const REPEATED_CODES_TITLE = '科目编号存在重复项';
 export const REPEATED_CODES_QUESTION = '科目编号存在重复项,请问是否自动处理？确定: 自动处理仅保留第一个重复项, 取消: 手动处理';
 export const REPEATED_CODES_MANUAL = '您选择了手动处理，请先手动删除重复项，再重新开始';
-
-export const MSG_NO_DIRECTION = '科目余额表中无借贷方向，请自定义科目借贷方向，并勾选';
-export const MSG_DATE_FORMAT = '记账时间格式错误，必须为‘yyyy-mm-dd’或‘mm-dd’格式';
-export const MSG_JOURNAL_NO_DATE = '表头必须包含‘记账时间’或‘会计月’';
-export const MSG_DETAIL_NO_DATE = '表头必须包含‘记账时间’或‘会计年’、‘会计月’';
 
 export const MSG_YEAR_EMPTY = '会计年度不能为空';
 export const MSG_YEAR_NOT_FOUR_DIGITS = '必须位年度数字';

@@ -114,6 +114,7 @@ export const MAPPING_TEXTS = {
   directionHint: '请根据实际科目编号第一位选择科目借贷关系',
   checkbox: '启用自定义科目借贷方向',
   readErrorTitle: '警告',
+  notRead: '表格尚未读取，请稍后再试',
   cancelQuestion: '数据未保存,你确定要关闭设置吗?',
   cancelTitle: '提示',
   saved: '保存配置成功！',

@@ -1,0 +1,144 @@
+// The rows of a sheet the back end keeps, as a mapping page sees them: the
+// head it was sent with the handle, and windows of rows fetched as the grid
+// scrolls. Only a bounded number of windows is kept (least recently used
+// go first), so the page's memory does not grow with the sheet.
+import type { SheetRows } from '@/bridge';
+import type { SheetGrid, SheetRow } from '@/domain/sheet_grid';
+
+export type FetchRows = (first: number, count: number) => Promise<SheetRows>;
+
+export interface WindowOptions {
+  // Rows per fetched window; a window is fetched whole.
+  windowSize?: number;
+  // Windows kept besides the head.
+  keptWindows?: number;
+}
+
+export interface WindowEvents {
+  // Rows arrived or the row count changed: what the grid shows is stale.
+  changed(): void;
+  // A fetch was refused (a released handle, a failed call).
+  failed(text: string): void;
+}
+
+export const WINDOW_SIZE = 500;
+export const KEPT_WINDOWS = 40;
+
+export class SheetWindows {
+  readonly windowSize: number;
+  readonly keptWindows: number;
+  private rowsRead: number;
+  private readComplete: boolean;
+  // Window index → its rows; Map order is the order of last use.
+  private readonly windows = new Map<number, SheetGrid>();
+  private readonly fetching = new Set<number>();
+  private stopped = false;
+  // What the grid shows: fetched once the read gets there.
+  private shown: [number, number] = [0, -1];
+
+  constructor(
+    private readonly head: SheetGrid,
+    rows: number,
+    complete: boolean,
+    private readonly fetchRows: FetchRows,
+    private readonly events: WindowEvents,
+    { windowSize = WINDOW_SIZE, keptWindows = KEPT_WINDOWS }: WindowOptions = {},
+  ) {
+    this.windowSize = windowSize;
+    this.keptWindows = keptWindows;
+    this.rowsRead = Math.max(rows, head.length);
+    this.readComplete = complete;
+  }
+
+  get rowCount(): number {
+    return this.rowsRead;
+  }
+
+  get complete(): boolean {
+    return this.readComplete;
+  }
+
+  /** Rows held besides the head (what bounds the page's memory). */
+  get heldRows(): number {
+    let held = 0;
+    for (const rows of this.windows.values()) held += rows.length;
+    return held;
+  }
+
+  /** The read went on: more rows (or the end) are known. */
+  progress(rows: number, complete: boolean): void {
+    if (rows === this.rowsRead && complete === this.readComplete) return;
+    this.rowsRead = Math.max(this.rowsRead, rows);
+    this.readComplete = complete;
+    this.events.changed();
+    // The grid may stand where the read had not yet come.
+    this.want(...this.shown);
+  }
+
+  /** The row if it is here; undefined while it has not been fetched. */
+  row(index: number): SheetRow | undefined {
+    if (index < this.head.length) return this.head[index];
+    const rows = this.windows.get(this.windowOf(index));
+    return rows?.[index - this.windowOf(index) * this.windowSize];
+  }
+
+  /**
+   * The grid shows rows first..last: fetches the windows among them that are
+   * missing or were fetched before the read had reached their end.
+   */
+  want(first: number, last: number): void {
+    if (this.stopped) return;
+    this.shown = [first, last];
+    const from = Math.max(first, this.head.length);
+    const end = Math.min(last, this.rowsRead - 1);
+    for (let index = this.windowOf(from); from <= end && index * this.windowSize <= end; index++) {
+      const rows = this.windows.get(index);
+      if (rows !== undefined) {
+        // Used again: it moves to the end of the eviction order.
+        this.windows.delete(index);
+        this.windows.set(index, rows);
+      }
+      const start = index * this.windowSize;
+      const short = rows !== undefined && rows.length < Math.min(this.windowSize, this.rowsRead - start);
+      if ((rows === undefined || short) && !this.fetching.has(index)) void this.fetch(index);
+    }
+  }
+
+  /** The page is left: answers of fetches still under way are dropped. */
+  stop(): void {
+    this.stopped = true;
+    this.windows.clear();
+  }
+
+  private windowOf(index: number): number {
+    return Math.floor(index / this.windowSize);
+  }
+
+  private async fetch(index: number): Promise<void> {
+    this.fetching.add(index);
+    try {
+      const reply = await this.fetchRows(index * this.windowSize, this.windowSize);
+      if (this.stopped) return;
+      this.windows.delete(index);
+      this.windows.set(index, reply.rows);
+      this.evict();
+      this.rowsRead = Math.max(this.rowsRead, reply.rowsRead);
+      this.readComplete = reply.complete;
+      this.events.changed();
+    } catch (error) {
+      if (this.stopped) return;
+      // The handle is gone for good: every later fetch would fail alike.
+      this.stopped = true;
+      this.events.failed(String(error));
+    } finally {
+      this.fetching.delete(index);
+    }
+  }
+
+  private evict(): void {
+    for (const index of this.windows.keys()) {
+      if (this.windows.size <= this.keptWindows) return;
+      this.windows.delete(index);
+    }
+  }
+}

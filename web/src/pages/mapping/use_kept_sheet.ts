@@ -1,0 +1,186 @@
+// A mapping page's sheet as the back end keeps it: opens it (open_sheet),
+// shows its head as soon as it arrives and the rest as the read goes on,
+// fetches the windows the grid scrolls to, and releases the handle when the
+// page is left without "确定" (a confirmed sheet is released by the back end
+// once its cleaning has the table).
+import { onBeforeUnmount, onMounted, ref, shallowRef } from 'vue';
+import { invoke, listen, untag } from '@/bridge';
+import type { MaybeTagged, SheetOpened } from '@/bridge';
+import { useBackendEvent } from '@/composables/use_backend_event';
+import type { RowSource } from '@/domain/header_recognition';
+import { newRequestId } from '@/domain/request_ids';
+import { showMessage } from '@/messages';
+import { virtualRows, type KeyedRow } from './grid_rows';
+import { SheetWindows } from './sheet_windows';
+
+export interface SheetToOpen {
+  path: string;
+  sheet: string;
+  sheetType: string;
+  conversion?: number;
+}
+
+// get_sheet_rows answers at most this many rows per call.
+const MOST_ROWS_PER_CALL = 5000;
+
+export function useKeptSheet(
+  source: SheetToOpen,
+  handlers: {
+    // The head has arrived: the page sets up its columns from it.
+    opened(sheet: SheetOpened): void;
+    // The sheet has now been read to its end.
+    completed(): void;
+    // The read failed (before or after the head arrived).
+    failed(text: string): void;
+  },
+) {
+  // This visit's read: events of an earlier visit's read (still running
+  // when that page was left) are not this page's.
+  const requestId = newRequestId();
+  let handle: string | null = null;
+  let windows: SheetWindows | null = null;
+  let confirmed = false;
+  let left = false;
+
+  const rows = shallowRef<KeyedRow[]>(virtualRows(0, () => undefined));
+  const rowCount = ref(0);
+  const columnCount = ref(0);
+  const complete = ref(false);
+
+  // Several windows and progress events may land at once; the grid is given
+  // one new view of the rows for all of them (a timer, not an animation
+  // frame: those do not run in a window that is not shown).
+  let refreshPending = false;
+  function refresh(): void {
+    if (refreshPending) return;
+    refreshPending = true;
+    setTimeout(() => {
+      refreshPending = false;
+      if (windows === null || left) return;
+      const current = windows;
+      rowCount.value = current.rowCount;
+      complete.value = current.complete;
+      rows.value = virtualRows(current.rowCount, (index) => current.row(index));
+    }, 0);
+  }
+
+  const ofThisRead = <Payload>(tagged: MaybeTagged<Payload>): Payload | null => {
+    const { requestId: id, payload } = untag(tagged);
+    return id === requestId ? payload : null;
+  };
+
+  const fetchRows = (first: number, count: number) => {
+    if (handle === null) return Promise.reject(new Error('no sheet'));
+    return invoke('get_sheet_rows', { handle, first, count: Math.min(count, MOST_ROWS_PER_CALL) });
+  };
+
+  /** Rows of the sheet in any range, fetched in calls the back end accepts (not kept). */
+  const readRows: RowSource = async (start, count) => {
+    const grid = [];
+    for (let first = start; first < start + count; ) {
+      const reply = await fetchRows(first, start + count - first);
+      if (reply.rows.length === 0) break;
+      grid.push(...reply.rows);
+      first += reply.rows.length;
+    }
+    return grid;
+  };
+
+  function release(): void {
+    if (handle === null) return;
+    void invoke('release_sheet', { handle }).catch(() => undefined);
+    handle = null;
+  }
+
+  useBackendEvent('sheet_opened', (envelope) => {
+    const opened = ofThisRead(envelope.payload);
+    if (opened === null || left) return;
+    handle = opened.handle;
+    windows = new SheetWindows(opened.head, opened.rows, opened.complete, fetchRows, {
+      changed: refresh,
+      failed: (text) => showMessage('error', text),
+    });
+    columnCount.value = opened.columns;
+    rowCount.value = windows.rowCount;
+    complete.value = opened.complete;
+    const current = windows;
+    rows.value = virtualRows(current.rowCount, (index) => current.row(index));
+    handlers.opened(opened);
+    if (opened.complete) handlers.completed();
+  });
+
+  useBackendEvent('sheet_progress', (envelope) => {
+    const progress = ofThisRead(envelope.payload);
+    if (progress === null || windows === null || progress.handle !== handle) return;
+    const wasComplete = windows.complete;
+    columnCount.value = Math.max(columnCount.value, progress.columns);
+    windows.progress(progress.rows, progress.complete);
+    if (progress.complete && !wasComplete) {
+      // The grid's row count must be final before the page acts on the end.
+      rowCount.value = windows.rowCount;
+      complete.value = true;
+      handlers.completed();
+    }
+  });
+
+  useBackendEvent('read_excel_error', (envelope) => {
+    const text = ofThisRead(envelope.payload);
+    if (text === null) return;
+    // A read failing after its head arrived has released its handle.
+    handle = null;
+    windows?.stop();
+    handlers.failed(text);
+  });
+
+  onMounted(() => {
+    invoke('open_sheet', {
+      path: source.path,
+      sheet: source.sheet,
+      sheetType: source.sheetType,
+      requestId,
+      ...(source.conversion === undefined ? {} : { conversion: source.conversion }),
+    }).catch((error) => showMessage('error', String(error)));
+  });
+
+  onBeforeUnmount(() => {
+    left = true;
+    windows?.stop();
+    if (confirmed) return;
+    if (handle !== null) {
+      release();
+      return;
+    }
+    // Left before the head arrived: its handle is released once it does.
+    const stopOpened = listen('sheet_opened', (envelope) => {
+      const opened = ofThisRead(envelope.payload);
+      if (opened === null) return;
+      stop();
+      void invoke('release_sheet', { handle: opened.handle }).catch(() => undefined);
+    });
+    const stopFailed = listen('read_excel_error', (envelope) => {
+      if (ofThisRead(envelope.payload) !== null) stop();
+    });
+    const stop = () => {
+      stopOpened();
+      stopFailed();
+    };
+  });
+
+  return {
+    rows,
+    rowCount,
+    columnCount,
+    complete,
+    readRows,
+    /** The handle of the sheet read so far, or null. */
+    handle: () => handle,
+    /** The grid shows rows first..last. */
+    show(first: number, last: number): void {
+      windows?.want(first, last);
+    },
+    /** The page sent the sheet's mapping: the back end releases it after the cleaning. */
+    markConfirmed(): void {
+      confirmed = true;
+    },
+  };
+}
