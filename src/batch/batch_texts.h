@@ -35,6 +35,8 @@ inline constexpr std::string_view kFileNotListed = "文件夹中没有可读取�
 inline constexpr std::string_view kFileSheet = "{0} 的工作表“{1}”";
 // {0} the file, {1} the sheet the job names, {2} the sheets listed for the file.
 inline constexpr std::string_view kSheetNotListed = "文件“{0}”中没有名为“{1}”且有数据的工作表（有数据的工作表：{2}）";
+// Joins the sheet names listed in kSheetNotListed.
+inline constexpr std::string_view kSheetNameJoin = "、";
 inline constexpr std::string_view kSheetListedTwice = "文件“{0}”的工作表“{1}”在任务文件中出现了两次";
 inline constexpr std::string_view kNoSavedMapping = "没有为文件“{0}”（{1}）保存的对应关系，请先在页面上“保存为默认设置”，或在任务文件中写明对应关系";
 inline constexpr std::string_view kFileProblem = "{0}（{1}）：{2}";

@@ -166,7 +166,7 @@ TEST_F(MappingCommands, ConfirmStoresWhatTheConversionPathStoresAndLetsTheHandle
     ASSERT_EQ(confirmed.events().size(), 1U);
     EXPECT_EQ(confirmed.events()[0].name, c.done_event) << confirmed.events()[0].payload_json;
     EXPECT_EQ(table_.sheets().open_count(), 0U);
-    const auto from_page = c.type == "科目余额表" ? store_.balance() : store_.journal(path);
+    const auto from_page = c.type == "科目余额表" ? store_.balance() : store_.journal({path, "source"});
     ASSERT_TRUE(from_page.has_value());
     EXPECT_GT(from_page->row_count(), 0U);
 
@@ -184,8 +184,8 @@ TEST_F(MappingCommands, ConfirmStoresWhatTheConversionPathStoresAndLetsTheHandle
         mapping::mapping_of_page(arguments["columns"], arguments["clearing"], arguments["borrowing"], true), grid);
     RecordingSink cleaned;
     call(batch_table, cleaned, std::string(mapping::cleaning_command(page)),
-         mapping::cleaning_arguments(applied, page, grid, kSigned, path));
-    const auto from_batch = c.type == "科目余额表" ? batch_store.balance() : batch_store.journal(path);
+         mapping::cleaning_arguments(applied, page, grid, kSigned, path, "source"));
+    const auto from_batch = c.type == "科目余额表" ? batch_store.balance() : batch_store.journal({path, "source"});
     ASSERT_TRUE(from_batch.has_value()) << cleaned.events().at(0).payload_json;
     EXPECT_EQ(dump(*from_page), dump(*from_batch));
   }

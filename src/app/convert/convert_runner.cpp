@@ -122,7 +122,7 @@ class ConvertRun {
           sheet_names_[index] = *source.sheet;
         } else {
           throw RunFailure(fmt::format(fmt::runtime(texts::kSheetNotListed), utf8_of(source.path), *source.sheet,
-                                       fmt::join(listed_sheets, texts::kColumnJoin)));
+                                       fmt::join(listed_sheets, texts::kSheetNameJoin)));
         }
       }
     }
