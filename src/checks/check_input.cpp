@@ -10,7 +10,9 @@ common::RowAccount* find_account(std::vector<common::RowAccount>& accounts, std:
   for (auto& account : accounts) {
     if (account.sheet_type != type) continue;
     if (type == domain::kSheetBalance) return &account;
-    if (account.file == source.path && account.sheet == source.sheet) return &account;
+    // A table stored under its path alone (a caller that named no sheet)
+    // takes the account of that path.
+    if (account.file == source.path && (source.sheet.empty() || account.sheet == source.sheet)) return &account;
   }
   return nullptr;
 }
