@@ -1,5 +1,7 @@
 #include "mapping/derived_cells.h"
 
+#include <algorithm>
+
 #include <re2/re2.h>
 
 #include <cmath>
@@ -190,6 +192,12 @@ std::string page_cell_text(simdjson::dom::element cell) {
   }
 }
 
+bool lacks_directions(MappingPage page, const std::vector<std::string>& titles,
+                      const DerivationParameters& parameters) {
+  if (page != MappingPage::Balance || parameters.use_directions) return false;
+  return std::find(titles.begin(), titles.end(), kDirection) == titles.end();
+}
+
 std::vector<DerivedColumn> derive_cells(MappingPage page, const std::vector<std::string>& titles,
                                         simdjson::dom::array grid,
                                         const DerivationParameters& parameters) {
@@ -198,6 +206,7 @@ std::vector<DerivedColumn> derive_cells(MappingPage page, const std::vector<std:
   const auto rows = rows_of(grid);
   switch (page) {
     case MappingPage::Balance:
+      if (lacks_directions(page, titles, parameters)) throw common::DisplayError(std::string(texts::kNoDirection));
       derive_direction(columns, rows, parameters);
       break;
     case MappingPage::Journal:

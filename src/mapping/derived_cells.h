@@ -45,6 +45,12 @@ struct DerivedColumn {
   std::vector<std::optional<std::string>> values;
 };
 
+// The balance page's one refusal that needs no rows: no 借贷方向 column and
+// the first-digit table switched off. The page asks before it confirms, so
+// the user can tick the box without leaving the page.
+bool lacks_directions(MappingPage page, const std::vector<std::string>& titles,
+                      const DerivationParameters& parameters);
+
 // Columns to append, in order; empty when the grid is sent as it is.
 // `titles` are the page's column fields in grid order. Throws DisplayError
 // with the page's message when a rule refuses the grid.

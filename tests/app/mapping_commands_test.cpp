@@ -123,9 +123,15 @@ TEST_F(MappingCommands, CheckRepliesWithMessagesOrWhetherToAskAboutRepeatedCodes
     std::vector<std::string> titles;
     int before_num;
     std::string reply;
+    bool checkbox = true;
   };
   const Case kCases[] = {
       {"passes, code 1001 repeated", kBalanceTitles, 1, R"({"ok":true,"askRepeatedCodes":true})"},
+      {"no direction column and the first-digit table off", kBalanceTitles, 1,
+       R"({"ok":false,"messages":["科目余额表中无借贷方向，请自定义科目借贷方向，并勾选"],"red":[],"highlightCheckbox":true})",
+       false},
+      {"a direction column needs no table", without(kBalanceTitles, 6, "借贷方向"), 1,
+       R"({"ok":true,"askRepeatedCodes":true})", false},
       {"a column without field", without(kBalanceTitles, 5, ""), 1,
        R"({"ok":false,"messages":["请将表格表头选择完整，不能为空"],"red":[]})"},
       {"required field missing", without(kBalanceTitles, 5, "不适用"), 1,
@@ -139,7 +145,7 @@ TEST_F(MappingCommands, CheckRepliesWithMessagesOrWhetherToAskAboutRepeatedCodes
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const auto reply = call(table_, sink_, "check_mapping", page_call(handle, "科目余额表", c.titles, clearing(c.before_num), true, path).dump());
+    const auto reply = call(table_, sink_, "check_mapping", page_call(handle, "科目余额表", c.titles, clearing(c.before_num), c.checkbox, path).dump());
     ASSERT_TRUE(reply.accepted) << reply.text;
     EXPECT_EQ(Json::parse(reply.text), Json::parse(c.reply));
   }

@@ -16,7 +16,9 @@
 #include "intake/intake_texts.h"
 #include "intake/sheet_reader.h"
 #include "mapping/column_mapping.h"
+#include "mapping/derived_cells.h"
 #include "mapping/mapping_checks.h"
+#include "mapping/mapping_texts.h"
 #include "mapping/page_mapping.h"
 #include "sheets/sheet_cache.h"
 #include "store/conversion_store.h"
@@ -93,6 +95,12 @@ Json check_reply(const PageConfirmation& confirmation) {
   const auto applied = mapping::apply_mapping(confirmation.mapping, grid);
   const auto check = mapping::check_mapping(confirmation.page, confirmation.balance_style, applied.titles);
   if (!check.passed()) return Json{{"ok", false}, {"messages", check.messages}, {"red", check.red_columns}};
+  if (mapping::lacks_directions(confirmation.page, applied.titles, applied.derivation)) {
+    return Json{{"ok", false},
+                {"messages", {mapping::texts::kNoDirection}},
+                {"red", Json::array()},
+                {"highlightCheckbox", true}};
+  }
   return Json{{"ok", true}, {"askRepeatedCodes", whole && mapping::has_repeated_codes(applied, grid)}};
 }
 
