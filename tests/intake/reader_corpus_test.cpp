@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "intake/sheet_grid.h"
+#include "intake/text/spreadsheet_ml_workbook.h"
 #include "intake/workbook.h"
 #include "temp_folder.h"
 #include "xlsx_builder.h"
@@ -95,6 +96,83 @@ TEST(ReaderCorpus, SpreadsheetMl2003UnderAnyName) {
   });
 }
 
+// What the SpreadsheetML scanner handles itself rather than through an XML
+// parser: each case reads as a conforming parser reads it, or is refused as
+// it refuses it.
+TEST(ReaderCorpus, SpreadsheetMlMarkupTheScannerMustGetRight) {
+  const std::string head =
+      R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+      R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet" xmlns:x="urn:schemas-microsoft-com:office:excel">)";
+  const auto sheet = [&](std::string_view rows) {
+    return bytes_of(head + R"(<Worksheet ss:Name="a"><Table>)" + std::string(rows) + "</Table></Worksheet></Workbook>");
+  };
+  run({
+      {bytes_of(R"(<?xml version="1.0"?><ss:Workbook xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">)"
+                R"(<ss:Worksheet ss:Name="a"><ss:Table><ss:Row><ss:Cell><ss:Data ss:Type="String">a</ss:Data></ss:Cell>)"
+                R"(<ss:Cell ss:Index="3"><ss:Data ss:Type="Number">7)"
+                R"(</ss:Data></ss:Cell></ss:Row></ss:Table></ss:Worksheet></ss:Workbook>)"),
+       R"([["a",null,7]])", "every name prefixed"},
+      {sheet(R"(<Row><Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40"><B>应收</B>)"
+             R"(<Font html:Color="#FF0000">账款</Font>-华东</ss:Data></Cell></Row>)"),
+       R"([["应收账款-华东"]])", "rich text: the runs' texts are joined"},
+      {sheet(R"(<Row ss:Index="2"><Cell ss:Index="2" ss:MergeAcross="2"><Data ss:Type="Number">1</Data></Cell>)"
+             R"(<Cell><Data ss:Type="Number">2</Data></Cell></Row><Row><Cell><Data ss:Type="Number">3</Data></Cell>)"
+             R"(</Row><Row ss:Index="5"/><Row><Cell><Data ss:Type="Number">4</Data></Cell></Row>)"),
+       R"([[null,1,null,null,2],[3,null,null,null,null],[null,null,null,null,null],[null,null,null,null,null],)"
+       R"([4,null,null,null,null]])",
+       "Index jumps of rows and cells, a merge and an empty row with an Index"},
+      {sheet(R"(<Row><Cell><Data ss:Type="String">A&amp;B &lt;&gt; &quot;&apos; &#x4E2D;&#25991;</Data></Cell></Row>)"),
+       R"([["A&B <> \"' 中文"]])", "entities and character references"},
+      {sheet("<Row><Cell><Data ss:Type=\"String\">一\r\n二\r三</Data></Cell></Row>"), R"([["一\n二\n三"]])",
+       "line ends normalised"},
+      {sheet(R"(<!-- <Row><Cell><Data ss:Type="Number">9</Data></Cell></Row> --><Row><Cell><Data ss:Type="String">)"
+             R"(<![CDATA[<Row> & </Data>]]></Data></Cell><?mso-application progid="Excel.Sheet"?></Row>)"),
+       R"([["<Row> & </Data>"]])", "a comment, CDATA and a processing instruction"},
+      {sheet(R"(<Row><Cell><Data ss:Type="Unknown">x</Data></Cell><Cell><Data ss:Type="Error">#N/A</Data></Cell>)"
+             R"(<Cell><Data ss:Type="Number">abc</Data></Cell><Cell><Data ss:Type="Boolean">0</Data></Cell></Row>)"),
+       R"([["x","Error: #N/A","abc",false]])", "other types, a number that is none, false"},
+      {bytes_of("\xEF\xBB\xBF" + head + R"(<Worksheet ss:Name="a"/></Workbook>)"), "[]",
+       "a byte order mark and an empty worksheet"},
+      {sheet(R"(<Row><Cell><Data ss:Type="String">a</Cell></Data></Row>)"), FailureCause::Damaged,
+       "tags that do not nest"},
+      {sheet(R"(<Row><Cell><Data ss:Type="String">&nbsp;</Data></Cell></Row>)"), FailureCause::Damaged,
+       "an entity XML does not define"},
+      {sheet(R"(<Row><Cell><Data ss:Type="String">&#1;</Data></Cell></Row>)"), FailureCause::Damaged,
+       "a reference to a character XML forbids"},
+      {sheet("<Row><Cell><Data ss:Type=\"String\">\xBF\xC6\xC4\xBF</Data></Cell></Row>"), FailureCause::Damaged,
+       "GBK bytes without an encoding declaration"},
+      {sheet("<Row><Cell><Data ss:Type=\"String\">a\x01</Data></Cell></Row>"), FailureCause::Damaged,
+       "a control character"},
+      {sheet(R"(<Row><Cell ss:Index="2" ss:Index="3"><Data ss:Type="Number">1</Data></Cell></Row>)"),
+       FailureCause::Damaged, "a duplicate attribute"},
+      {sheet(R"(<Row><Cell ss:Index=2><Data ss:Type="Number">1</Data></Cell></Row>)"), FailureCause::Damaged,
+       "an unquoted attribute"},
+      {bytes_of(head + R"(<Worksheet ss:Name="a"/></Workbook><Workbook/>)"), FailureCause::Damaged,
+       "a second document element"},
+      {bytes_of(head + R"(<Worksheet ss:Name="a"><Table><Row>)"), FailureCause::Damaged, "cut short"},
+      {bytes_of(head + R"(<Worksheet ss:Name="a"/></Workbook><?xml version="1.0"?>)"), FailureCause::Damaged,
+       "an XML declaration not at the start"},
+      {sheet(R"(<Row ss:Index="0"><Cell><Data ss:Type="Number">1</Data></Cell></Row>)"), FailureCause::Damaged,
+       "row index 0"},
+      {sheet(R"(<Row ss:Index="1048577"><Cell><Data ss:Type="Number">1</Data></Cell></Row>)"), FailureCause::Damaged,
+       "a row beyond the sheet"},
+  });
+}
+
+// The sheet names, decoded, and which sheets hold data, from one scan.
+TEST(ReaderCorpus, SpreadsheetMlListsSheetNamesWithEntitiesAndPrefixes) {
+  const std::string xml =
+      R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+      R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"><Worksheet ss:Name="收&amp;支">)"
+      R"(<Table><Row><Cell><Data ss:Type="String"> &#x20; </Data></Cell></Row></Table></Worksheet>)"
+      R"(<ss:Worksheet ss:Name="余额"><Table><Row><Cell><Data ss:Type="String"><B>x</B></Data></Cell></Row>)"
+      R"(</Table></ss:Worksheet></Workbook>)";
+  const auto workbook = text::open_spreadsheet_ml(bytes_of(xml), true);
+  EXPECT_EQ(workbook->sheet_names(), (std::vector<std::string>{"收&支", "余额"}));
+  EXPECT_FALSE(workbook->holds_data(0));
+  EXPECT_TRUE(workbook->holds_data(1));
+}
+
 // Each sheet's cells show their own texts, in any order the sheets are read,
 // and a sheet's cells are handed out once (moved, not copied).
 TEST(ReaderCorpus, SpreadsheetMlSheetsKeepTheirOwnRepeatedTexts) {
@@ -140,6 +218,9 @@ TEST(ReaderCorpus, SpreadsheetMlReadFromAFileEqualsTheSameBytesInMemory) {
            "\xBF\xC6\xC4\xBF</Data></Cell></Row>" + tail,
        "declared GB2312"},
       {head + rows.substr(0, rows.size() / 2), "cut short"},
+      {head + "<!-- " + rows + " -->" + rows + "<Row><Cell><Data ss:Type=\"String\"><![CDATA[" + rows + "]]>" +
+           "</Data></Cell></Row>" + tail,
+       "rows inside a comment and CDATA across pieces"},
   };
   const testing::TempFolder folder;
   for (const auto& c : cases) {
@@ -238,6 +319,24 @@ TEST(ReaderCorpus, ACsvJournalMayBeLongerThanASheet) {
   const auto cells = workbook->read_sheet("序时账");
   ASSERT_TRUE(cells.has_value());
   EXPECT_EQ(cells->rows.size(), std::size_t{kMaxRows} + 1);
+}
+
+// A SpreadsheetML file is held only from its last row start on.
+TEST(ReaderCorpus, SpreadsheetMlWithoutRowStartsIsRefusedAsTooLarge) {
+  const testing::TempFolder folder;
+  const auto path = folder.path() / "export.xls";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << R"(<?xml version="1.0" encoding="UTF-8"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet">)"
+        << R"(<Worksheet Name="a"><Table><Row><Cell><Data Type="String">)" << std::string(std::size_t{65} << 20, 'x')
+        << "</Data></Cell></Row></Table></Worksheet></Workbook>";
+  }
+  try {
+    open_workbook(path);
+    ADD_FAILURE() << "read";
+  } catch (const ReadFailure& failure) {
+    EXPECT_EQ(static_cast<int>(failure.cause()), static_cast<int>(FailureCause::TooLarge)) << failure.what();
+  }
 }
 
 // Each limit on memory, with the smallest input that reaches it.

@@ -14,16 +14,11 @@ namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 constexpr std::size_t kBlocksInFlight = 4;
-// A row start cut off at the end of a block is found again from this far back.
-constexpr std::size_t kCutOverlap = 64;
 // Sheet XML takes about this many bytes per cell; sizes the cell list once,
 // but never beyond what a large journal needs, as the declared size is the
 // file's claim, not a fact.
 constexpr std::uint64_t kBytesPerCellEstimate = 40;
 constexpr std::uint64_t kMaxReservedCells = std::uint64_t{1} << 23;
-// Sheet XML is held until a row start is found; a real row is a few kilobytes,
-// so this much without one is not a sheet we can read in bounded memory.
-constexpr std::size_t kMaxUncutBytes = std::size_t{64} << 20;
 
 // Blocks handed from the inflating thread to the scanning thread.
 class BlockQueue {
@@ -120,7 +115,7 @@ SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& pa
     pending.reserve(2 * kBlockSize);
     std::string block;
     while (!scanner.done() && queue.pop(block)) {
-      const std::size_t searched_from = pending.size() > kCutOverlap ? pending.size() - kCutOverlap : 0;
+      const std::size_t searched_from = pending.size() > kRowStartOverlap ? pending.size() - kRowStartOverlap : 0;
       pending += block;
       queue.recycle(std::move(block));
       block = std::string();
@@ -128,7 +123,7 @@ SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& pa
       if (cut != std::string_view::npos && cut > 0) {
         scanner.feed(std::string_view(pending).substr(0, cut));
         pending.erase(0, cut);
-      } else if (pending.size() > kMaxUncutBytes) {
+      } else if (pending.size() > kMaxBytesWithoutRowStart) {
         throw SheetReadError(part + ": no row boundary in " + std::to_string(pending.size()) + " bytes of sheet XML",
                              FailureCause::TooLarge);
       }

@@ -1,5 +1,6 @@
 #include "intake/xlsx/sheet_scanner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -389,43 +390,76 @@ class Scanner {
 
 namespace {
 
-// True when `pos` lies inside a comment, CDATA section or processing
-// instruction opened before it in `text`: "<row" there is character data.
-bool inside_markup(std::string_view text, std::size_t pos) noexcept {
-  const std::string_view before = text.substr(0, pos);
-  // Sheets rarely hold any such markup; memmem rules it out at memory speed.
-  if (memmem(before.data(), before.size(), "<!", 2) == nullptr &&
-      memmem(before.data(), before.size(), "<?", 2) == nullptr) {
-    return false;
+// The comments, CDATA sections and processing instructions of a text, in
+// order: "<row" inside one is character data, not a row. Found in one
+// forward pass, so a text with many rows inside a comment costs no more
+// than one without.
+class MarkupSpans {
+ public:
+  explicit MarkupSpans(std::string_view text) {
+    // Sheets rarely hold any such markup; memmem rules it out at memory speed.
+    if (memmem(text.data(), text.size(), "<!", 2) == nullptr && memmem(text.data(), text.size(), "<?", 2) == nullptr) {
+      return;
+    }
+    struct Markup {
+      std::string_view open;
+      std::string_view close;
+    };
+    constexpr Markup kMarkups[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    std::size_t pos = 0;
+    while ((pos = text.find('<', pos)) != std::string_view::npos) {
+      const Markup* markup = nullptr;
+      for (const auto& candidate : kMarkups) {
+        if (text.substr(pos).starts_with(candidate.open)) markup = &candidate;
+      }
+      if (markup == nullptr) {
+        ++pos;
+        continue;
+      }
+      const auto close = text.find(markup->close, pos + markup->open.size());
+      if (close == std::string_view::npos) {
+        spans_.push_back({pos, std::string_view::npos});
+        return;
+      }
+      spans_.push_back({pos, close + markup->close.size()});
+      pos = close + markup->close.size();
+    }
   }
-  struct Markup {
-    std::string_view open;
-    std::string_view close;
+
+  bool contains(std::size_t pos) const noexcept {
+    // The spans do not overlap: only the last one opened before `pos` can hold it.
+    auto after = std::upper_bound(spans_.begin(), spans_.end(), pos,
+                                  [](std::size_t at, const Span& span) { return at < span.open; });
+    if (after == spans_.begin()) return false;
+    --after;
+    return after->open < pos && pos < after->end;
+  }
+
+ private:
+  struct Span {
+    std::size_t open;
+    std::size_t end;  // npos when still open at the end of the text
   };
-  constexpr Markup kMarkups[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
-  for (const auto& markup : kMarkups) {
-    const auto opened = before.rfind(markup.open);
-    if (opened == std::string_view::npos) continue;
-    if (before.find(markup.close, opened + markup.open.size()) == std::string_view::npos) return true;
-  }
-  return false;
-}
+  std::vector<Span> spans_;
+};
 
 }  // namespace
 
-std::size_t row_start_cut(std::string_view text, std::size_t from) noexcept {
+std::size_t row_start_cut(std::string_view text, std::size_t from, std::string_view row) {
+  std::optional<MarkupSpans> markup;  // found once a row start is seen
   std::size_t pos = text.size();
   while (pos > from) {
     const auto lt = text.rfind('<', pos - 1);
     if (lt == std::string_view::npos || lt < from) return std::string_view::npos;
-    // The tag name, possibly prefixed, must have the local name "row".
+    // The tag name, possibly prefixed, must have the local name `row`.
     std::size_t end = lt + 1;
     while (end < text.size() && text[end] != ' ' && text[end] != '>' && text[end] != '/' && text[end] != '\t' &&
            text[end] != '\n' && text[end] != '\r') {
       ++end;
     }
-    if (end < text.size() && local_name(text.substr(lt + 1, end - lt - 1)) == "row" && !inside_markup(text, lt)) {
-      return lt;
+    if (end < text.size() && local_name(text.substr(lt + 1, end - lt - 1)) == row) {
+      if (!markup) markup.emplace(text);
+      if (!markup->contains(lt)) return lt;
     }
     pos = lt;
   }

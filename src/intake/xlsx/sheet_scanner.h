@@ -48,8 +48,16 @@ class SheetScanner {
 // Where the last row element of `text` at or after `from` starts (the
 // offset of its '<'), or npos when there is none: text before it holds only
 // complete rows. "<row" inside a comment, CDATA section or processing
-// instruction opened in `text` is not a row.
-std::size_t row_start_cut(std::string_view text, std::size_t from = 0) noexcept;
+// instruction opened in `text` is not a row. `row` is the element's local
+// name ("Row" in SpreadsheetML).
+std::size_t row_start_cut(std::string_view text, std::size_t from = 0, std::string_view row = "row");
+
+// Sheet XML is held until a row start is found; a real row is a few
+// kilobytes, so this much without one is not a sheet we read in bounded memory.
+inline constexpr std::size_t kMaxBytesWithoutRowStart = std::size_t{64} << 20;
+// A row start cut off at the end of the text read so far is found again from
+// this far back once more text has come.
+inline constexpr std::size_t kRowStartOverlap = 64;
 
 // The whole document in one piece (tests). A text cell's index is the
 // shared string index; `style_kinds` classify numbers by the cell's s
