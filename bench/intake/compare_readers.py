@@ -6,7 +6,11 @@ memory are kept; the report gives medians and the ratios the goals are
 stated in. On a shared machine CPU time is the figure to trust: wall time
 also counts the time a thread waits for a core.
 
-    /usr/bin/python3 bench/intake/compare_readers.py BIN_DIR INPUT_DIR [ROUNDS] [--only NAME,NAME]
+    /usr/bin/python3 bench/intake/compare_readers.py BIN_DIR INPUT_DIR [ROUNDS] [--only=NAME,NAME]
+        [--before=OTHER_BENCH_READ_SHEET]
+
+--before adds each chosen reader again as read by another build of
+bench_read_sheet (a change's A/B in one run), named "NAME before".
 """
 import json
 import os
@@ -41,13 +45,17 @@ def run_once(argv):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--only")]
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
     only = next((a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--only=")), None)
+    before = next((a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--before=")), None)
     bin_dir, inputs = args[0], args[1]
     rounds = int(args[2]) if len(args) > 2 else 3
     table = commands(bin_dir, inputs)
     if only:
         table = {name: argv for name, argv in table.items() if name in only.split(",")}
+    if before:
+        read = f"{bin_dir}/bench_read_sheet"
+        table.update({f"{name} before": [before] + argv[1:] for name, argv in list(table.items()) if argv[0] == read})
     with open("/proc/loadavg") as f:
         load_before = f.read().split()[0]
     runs = {name: [] for name in table}
@@ -66,7 +74,7 @@ def main():
     bases = {"xlsx": "xlsx floor", "csv": "xlsx", "html": "xlsx", "spreadsheetml": "xlsx", "xls": "xls floor"}
     for name, m in median.items():
         ratio = ""
-        base = bases.get(name)
+        base = bases.get(name.removesuffix(" before"))
         if base in median:
             b = median[base]
             ratio = f"{m['cpu'] / b['cpu']:.2f}x; {m['wall'] / b['wall']:.2f}x {base}"

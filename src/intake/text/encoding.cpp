@@ -59,12 +59,18 @@ std::string to_utf8(std::string_view bytes, const std::string& charset) {
   return out;
 }
 
-std::string utf8_or_gb18030(std::string_view bytes) {
+std::string_view utf8_view_or_gb18030(std::string_view bytes, std::string& storage) {
   // Excel's "Unicode text" is UTF-16 with a byte order mark, which iconv reads.
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return to_utf8(bytes, "UTF-16");
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return storage = to_utf8(bytes, "UTF-16");
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  if (common::is_valid_utf8(bytes)) return std::string(bytes);
-  return to_utf8(bytes, "GB18030");
+  if (common::is_valid_utf8(bytes)) return bytes;
+  return storage = to_utf8(bytes, "GB18030");
+}
+
+std::string utf8_or_gb18030(std::string_view bytes) {
+  std::string storage;
+  const std::string_view text = utf8_view_or_gb18030(bytes, storage);
+  return text.data() == storage.data() ? std::move(storage) : std::string(text);
 }
 
 }  // namespace tabrivo::intake::text

@@ -17,4 +17,8 @@ std::string to_utf8(std::string_view bytes, const std::string& charset);
 // write. Strips a UTF-8 byte order mark.
 std::string utf8_or_gb18030(std::string_view bytes);
 
+// The same without a copy of text that already is UTF-8: `bytes` themselves
+// (after a byte order mark), or the converted text, held in `storage`.
+std::string_view utf8_view_or_gb18030(std::string_view bytes, std::string& storage);
+
 }  // namespace tabrivo::intake::text

@@ -2,6 +2,8 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlIO.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,7 +21,6 @@ namespace tabrivo::intake::text {
 namespace {
 
 constexpr std::size_t kCharsetSearched = 4096;
-constexpr int kPieceSize = 1 << 20;
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -44,10 +45,11 @@ std::string meta_charset(std::string_view bytes) {
   return head.substr(start, pos - start);
 }
 
-std::string page_as_utf8(std::string_view bytes) {
+// The page as UTF-8: the bytes themselves when they are, else converted into `storage`.
+std::string_view page_as_utf8(std::string_view bytes, std::string& storage) {
   const std::string charset = meta_charset(bytes);
-  if (charset.empty() || charset == "utf-8" || charset == "utf8") return utf8_or_gb18030(bytes);
-  return to_utf8(bytes, charset);
+  if (charset.empty() || charset == "utf-8" || charset == "utf8") return utf8_view_or_gb18030(bytes, storage);
+  return storage = to_utf8(bytes, charset);
 }
 
 class TableCollector {
@@ -171,34 +173,61 @@ void on_text(void* data, const xmlChar* text, int length) {
   });
 }
 
+// Hands the page to the parser a few kilobytes at a time, as it asks.
+struct PageReader {
+  std::string_view page;
+  std::size_t pos;
+
+  static int read(void* context, char* out, int capacity) {
+    auto* reader = static_cast<PageReader*>(context);
+    const std::size_t length = std::min(static_cast<std::size_t>(capacity), reader->page.size() - reader->pos);
+    std::memcpy(out, reader->page.data() + reader->pos, length);
+    reader->pos += length;
+    return static_cast<int>(length);
+  }
+};
+
 }  // namespace
 
 SheetCells parse_html_tables(std::string_view bytes) {
   // libxml2 sets up its global tables once; reads run on several threads.
   static std::once_flag initialised;
   std::call_once(initialised, xmlInitParser);
-  const std::string page = page_as_utf8(bytes);
+  std::string storage;
+  const std::string_view page = page_as_utf8(bytes, storage);
+  SaxState state;
+  // The parser reads the page through a callback and keeps only a window of
+  // it: the push parser appended every piece to a buffer of its own, so a
+  // large page was held, grown and copied once more.
+  const std::unique_ptr<std::remove_pointer_t<htmlParserCtxtPtr>, decltype(&htmlFreeParserCtxt)> context(
+      htmlNewParserCtxt(), &htmlFreeParserCtxt);
+  if (!context || context->sax == nullptr) throw std::bad_alloc();
   htmlSAXHandler handler{};
   handler.startElement = on_start;
   handler.endElement = on_end;
   handler.characters = on_text;
   handler.cdataBlock = on_text;
-  SaxState state;
-  const std::unique_ptr<std::remove_pointer_t<htmlParserCtxtPtr>, decltype(&htmlFreeParserCtxt)> context(
-      htmlCreatePushParserCtxt(&handler, &state, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8), &htmlFreeParserCtxt);
-  if (!context) throw std::bad_alloc();
+  *context->sax = handler;
+  context->userData = &state;
   state.context = context.get();
   // The text is already UTF-8: a <meta> charset must not switch it again.
   htmlCtxtUseOptions(context.get(), HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
                                         HTML_PARSE_RECOVER | HTML_PARSE_IGNORE_ENC | HTML_PARSE_NOBLANKS);
-  std::size_t pos = 0;
-  do {
-    const int piece = static_cast<int>(std::min<std::size_t>(kPieceSize, page.size() - pos));
-    const bool last = pos + static_cast<std::size_t>(piece) == page.size();
-    htmlParseChunk(context.get(), page.data() + pos, piece, last ? 1 : 0);
-    if (state.failure) std::rethrow_exception(state.failure);
-    pos += static_cast<std::size_t>(piece);
-  } while (pos < page.size());
+  PageReader reader{page, 0};
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateIO(&PageReader::read, nullptr, &reader, XML_CHAR_ENCODING_UTF8);
+  if (buffer == nullptr) throw std::bad_alloc();
+  xmlParserInputPtr input = xmlNewIOInputStream(context.get(), buffer, XML_CHAR_ENCODING_UTF8);
+  if (input == nullptr) {
+    xmlFreeParserInputBuffer(buffer);
+    throw std::bad_alloc();
+  }
+  if (inputPush(context.get(), input) < 0) {
+    xmlFreeInputStream(input);
+    throw std::bad_alloc();
+  }
+  htmlParseDocument(context.get());
+  if (state.failure) std::rethrow_exception(state.failure);
   return state.collector.take();
 }
 
