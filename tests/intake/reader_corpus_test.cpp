@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "intake/sheet_grid.h"
+#include "intake/text/html_workbook.h"
 #include "intake/text/spreadsheet_ml_workbook.h"
 #include "intake/workbook.h"
 #include "temp_folder.h"
@@ -264,6 +265,43 @@ TEST(ReaderCorpus, HtmlTablesUnderAnXlsName) {
       {bytes_of("<html><head><meta charset=\"x-no-such-set\"></head><table><tr><td>a</table></html>"),
        FailureCause::Unsupported, "a charset nobody knows"},
   });
+}
+
+// A plain page is read by our scanner, every other by libxml2; where the
+// scanner reads a page it must give exactly the parser's cells, and where
+// the page leaves the plain subset it must hand it over.
+TEST(ReaderCorpus, HtmlPlainScannerGivesTheParsersCells) {
+  const struct {
+    std::string page;
+    bool plain;
+    std::string_view why;
+  } cases[] = {
+      {"<!DOCTYPE html><html><head><meta charset=\"utf-8\"/><title>序时账</title></head><body>\r\n<table border=\"1\">"
+       "<thead><tr><th>科目</th><th>金额</th></tr></thead><tbody><tr><td> 1001 </td><td>12.50</td></tr>"
+       "<TR><TD colspan=\"2\">A &amp; B &lt;&gt; &quot;x&quot;&nbsp;</TD></TR><tr><td></td><td rowspan='2'>0012</td></tr>"
+       "<tr><td>3</td></tr></tbody></table><!-- end --></body></html>",
+       true, "an export's plain page: head, sections, spans, entities, upper case"},
+      {"<table><tr><td>1</td></tr></table><table><tr><td>2</td></tr></table>", true, "two tables, no html element"},
+      {"<table><tr><td>1<td>2</tr></table>", false, "a cell closed by the next one"},
+      {"<table><tr><td>a<br>b</td></tr></table>", false, "markup inside a cell"},
+      {"<table><tr><td>&copy; &#65;</td></tr></table>", false, "other entities and references"},
+      {"<html><style>td{}</style><table><tr><td>1</td></tr></table></html>", false, "a style sheet"},
+      {"<table><tr><td nowrap>1</td></tr></table>", false, "an attribute without a value"},
+      {"<table><tr><td>x</th></tr></table>", false, "an end tag that closes nothing"},
+      {"<table><tr><td>1</td></tr>", false, "an unclosed table"},
+      {"<table>text<tr><td>1</td></tr></table>", false, "text between rows"},
+      {"<table><tr><td><table><tr><td>1</td></tr></table></td></tr></table>", false, "a table inside a cell"},
+      {"<table><tr><td>a\r\nb</td></tr></table>", false, "a carriage return inside a cell"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto plain = text::scan_plain_html_tables(c.page);
+    EXPECT_EQ(plain.has_value(), c.plain);
+    const std::string parsed = write_sheet_grid_json(text::parse_html_tables_with_libxml(c.page), false);
+    if (plain) {
+      EXPECT_EQ(write_sheet_grid_json(*plain, false), parsed);
+    }
+  }
 }
 
 TEST(ReaderCorpus, ContentDecidesTheReader) {

@@ -6,11 +6,13 @@
 #include <libxml/xmlIO.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "intake/text/encoding.h"
@@ -173,6 +175,208 @@ void on_text(void* data, const xmlChar* text, int length) {
   });
 }
 
+// The plain subset of HTML that exports write, read without a parser: only
+// the tags below, strictly nested and explicitly closed, cells holding text
+// alone, the entities amp, lt, gt, quot and nbsp. In that subset a parser's
+// events are the tags as written, so the same collector gives the same
+// cells; anything else returns false and the page goes to libxml2.
+class PlainTableScanner {
+ public:
+  explicit PlainTableScanner(std::string_view page) : pos_(page.data()), end_(page.data() + page.size()) {}
+
+  bool scan(TableCollector& collector) {
+    while (pos_ < end_) {
+      const char* text = pos_;
+      const void* lt = std::memchr(pos_, '<', static_cast<std::size_t>(end_ - pos_));
+      pos_ = lt == nullptr ? end_ : static_cast<const char*>(lt);
+      if (pos_ > text && !on_text(collector, std::string_view(text, static_cast<std::size_t>(pos_ - text)))) return false;
+      if (pos_ < end_ && !on_markup(collector)) return false;
+    }
+    return depth_ == 0;
+  }
+
+ private:
+  enum class Tag : std::uint8_t { Html, Head, Body, Title, Table, Section, Row, Cell, HeaderCell, Meta, Other };
+
+  static Tag tag_of(std::string_view lower_name) {
+    static constexpr std::pair<std::string_view, Tag> kTags[] = {
+        {"html", Tag::Html},   {"head", Tag::Head},     {"body", Tag::Body},      {"title", Tag::Title},
+        {"table", Tag::Table}, {"tbody", Tag::Section}, {"thead", Tag::Section},  {"tfoot", Tag::Section},
+        {"tr", Tag::Row},      {"td", Tag::Cell},       {"th", Tag::HeaderCell},  {"meta", Tag::Meta},
+        {"link", Tag::Meta}};
+    for (const auto& [name, tag] : kTags) {
+      if (name == lower_name) return tag;
+    }
+    return Tag::Other;
+  }
+
+  bool on_text(TableCollector& collector, std::string_view text) {
+    const bool in_cell = depth_ > 0 && (open_[depth_ - 1] == Tag::Cell || open_[depth_ - 1] == Tag::HeaderCell);
+    if (!in_cell) {
+      // Text outside cells is not kept; white space between tags is all
+      // that a plain table has there.
+      if (depth_ > 0 && open_[depth_ - 1] == Tag::Title) return true;
+      for (const char c : text) {
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return false;
+      }
+      return true;
+    }
+    if (cell_has_text_) return false;
+    cell_has_text_ = true;
+    value_.clear();
+    for (std::size_t pos = 0; pos < text.size();) {
+      const char c = text[pos];
+      if (c == '\r' || c == '\0') return false;
+      if (c != '&') {
+        const std::size_t stop = text.find_first_of("&\r", pos);
+        const std::size_t length = (stop == std::string_view::npos ? text.size() : stop) - pos;
+        if (std::memchr(text.data() + pos, '\0', length) != nullptr) return false;
+        value_.append(text.substr(pos, length));
+        pos += length;
+        continue;
+      }
+      static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
+          {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", "\u00A0"}};
+      bool known = false;
+      for (const auto& [entity, character] : kEntities) {
+        if (text.substr(pos).starts_with(entity)) {
+          value_.append(character);
+          pos += entity.size();
+          known = true;
+          break;
+        }
+      }
+      if (!known) return false;
+    }
+    collector.text(value_);
+    return true;
+  }
+
+  bool starts_with(std::string_view prefix) const {
+    return static_cast<std::size_t>(end_ - pos_) >= prefix.size() && std::memcmp(pos_, prefix.data(), prefix.size()) == 0;
+  }
+
+  bool on_markup(TableCollector& collector) {
+    if (starts_with("<!--")) {
+      const std::string_view rest(pos_ + 4, static_cast<std::size_t>(end_ - pos_ - 4));
+      const auto close = rest.find("-->");
+      // "<!-->" and "--" inside are read differently by parsers: not plain.
+      if (close == std::string_view::npos || rest.substr(0, close).find("--") != std::string_view::npos ||
+          rest.starts_with(">") || rest.starts_with("->")) {
+        return false;
+      }
+      pos_ = rest.data() + close + 3;
+      return true;
+    }
+    if (starts_with("<!")) {
+      // A document type declaration without an internal subset.
+      if (!lower(std::string_view(pos_, std::min<std::size_t>(9, static_cast<std::size_t>(end_ - pos_)))).starts_with("<!doctype")) {
+        return false;
+      }
+      const std::string_view rest(pos_, static_cast<std::size_t>(end_ - pos_));
+      const auto close = rest.find('>');
+      if (depth_ > 0 || close == std::string_view::npos || rest.substr(0, close).find_first_of("[<", 1) != std::string_view::npos) {
+        return false;
+      }
+      pos_ += close + 1;
+      return true;
+    }
+    const bool closing = starts_with("</");
+    pos_ += closing ? 2 : 1;
+    const char* name_start = pos_;
+    name_.clear();
+    while (pos_ < end_ && ((*pos_ >= 'a' && *pos_ <= 'z') || (*pos_ >= 'A' && *pos_ <= 'Z'))) {
+      name_ += static_cast<char>(*pos_ | 0x20);
+      ++pos_;
+    }
+    if (pos_ == name_start || pos_ >= end_ || (*pos_ != '>' && *pos_ != '/' && *pos_ != ' ' && *pos_ != '\n' && *pos_ != '\t')) {
+      return false;
+    }
+    const Tag tag = tag_of(name_);
+    if (tag == Tag::Other) return false;
+    if (!read_attributes(closing, tag == Tag::Meta)) return false;
+    if (closing) {
+      if (tag == Tag::Meta || depth_ == 0 || open_[depth_ - 1] != tag) return false;
+      --depth_;
+      if (tag == Tag::Cell || tag == Tag::HeaderCell || tag == Tag::Row) collector.end(name_);
+      return true;
+    }
+    if (depth_ > 0 && (open_[depth_ - 1] == Tag::Cell || open_[depth_ - 1] == Tag::HeaderCell ||
+                       open_[depth_ - 1] == Tag::Title)) {
+      return false;  // markup inside a cell
+    }
+    if (tag == Tag::Meta) return true;
+    const Tag parent = depth_ > 0 ? open_[depth_ - 1] : Tag::Other;
+    if ((tag == Tag::Cell || tag == Tag::HeaderCell) && parent != Tag::Row) return false;
+    if (tag == Tag::Row && parent != Tag::Table && parent != Tag::Section) return false;
+    if (tag == Tag::Section && parent != Tag::Table) return false;
+    if (tag == Tag::Table && (parent == Tag::Table || parent == Tag::Section || parent == Tag::Row)) return false;
+    if (depth_ == open_.size()) return false;
+    open_[depth_++] = tag;
+    if (tag == Tag::Cell || tag == Tag::HeaderCell || tag == Tag::Row) {
+      attribute_pointers_.clear();
+      for (const std::string& item : attribute_texts_) {
+        attribute_pointers_.push_back(reinterpret_cast<const xmlChar*>(item.c_str()));
+      }
+      attribute_pointers_.push_back(nullptr);
+      collector.start(name_, attribute_pointers_.data());
+      cell_has_text_ = false;
+    }
+    return true;
+  }
+
+  // Name="value" pairs up to '>'; a self-closing tag (but <meta/>) or a
+  // value holding '&' is not plain.
+  bool read_attributes(bool closing, bool may_self_close) {
+    attribute_texts_.clear();
+    while (true) {
+      while (pos_ < end_ && (*pos_ == ' ' || *pos_ == '\n' || *pos_ == '\t')) ++pos_;
+      if (pos_ >= end_) return false;
+      if (*pos_ == '>') {
+        ++pos_;
+        return true;
+      }
+      if (may_self_close && !closing && *pos_ == '/' && pos_ + 1 < end_ && pos_[1] == '>') {
+        pos_ += 2;
+        return true;
+      }
+      if (closing) return false;
+      const char* name_start = pos_;
+      while (pos_ < end_ && ((*pos_ >= 'a' && *pos_ <= 'z') || (*pos_ >= 'A' && *pos_ <= 'Z') || *pos_ == '-' ||
+                             *pos_ == ':' || *pos_ == '_' || (*pos_ >= '0' && *pos_ <= '9'))) {
+        ++pos_;
+      }
+      if (pos_ == name_start || pos_ >= end_ || *pos_ != '=' || pos_ + 1 >= end_) return false;
+      const std::string_view name(name_start, static_cast<std::size_t>(pos_ - name_start));
+      ++pos_;
+      const char quote = *pos_;
+      if (quote != '"' && quote != '\'') return false;
+      ++pos_;
+      const void* close = std::memchr(pos_, quote, static_cast<std::size_t>(end_ - pos_));
+      if (close == nullptr) return false;
+      const std::string_view value(pos_, static_cast<std::size_t>(static_cast<const char*>(close) - pos_));
+      if (value.find_first_of("&<\r\n\t") != std::string_view::npos) return false;
+      pos_ = static_cast<const char*>(close) + 1;
+      if (pos_ < end_ && *pos_ != ' ' && *pos_ != '>' && *pos_ != '/' && *pos_ != '\n' && *pos_ != '\t') return false;
+      for (std::size_t idx = 0; idx < attribute_texts_.size(); idx += 2) {
+        if (lower(attribute_texts_[idx]) == lower(name)) return false;  // a repeated attribute
+      }
+      attribute_texts_.emplace_back(name);
+      attribute_texts_.emplace_back(value);
+    }
+  }
+
+  const char* pos_;
+  const char* end_;
+  std::array<Tag, 8> open_{};
+  std::size_t depth_ = 0;
+  bool cell_has_text_ = false;
+  std::string name_;
+  std::string value_;
+  std::vector<std::string> attribute_texts_;
+  std::vector<const xmlChar*> attribute_pointers_;
+};
+
 // Hands the page to the parser a few kilobytes at a time, as it asks.
 struct PageReader {
   std::string_view page;
@@ -189,12 +393,17 @@ struct PageReader {
 
 }  // namespace
 
-SheetCells parse_html_tables(std::string_view bytes) {
+std::optional<SheetCells> scan_plain_html_tables(std::string_view page) {
+  TableCollector collector;
+  PlainTableScanner scanner(page);
+  if (!scanner.scan(collector)) return std::nullopt;
+  return collector.take();
+}
+
+SheetCells parse_html_tables_with_libxml(std::string_view page) {
   // libxml2 sets up its global tables once; reads run on several threads.
   static std::once_flag initialised;
   std::call_once(initialised, xmlInitParser);
-  std::string storage;
-  const std::string_view page = page_as_utf8(bytes, storage);
   SaxState state;
   // The parser reads the page through a callback and keeps only a window of
   // it: the push parser appended every piece to a buffer of its own, so a
@@ -229,6 +438,13 @@ SheetCells parse_html_tables(std::string_view bytes) {
   htmlParseDocument(context.get());
   if (state.failure) std::rethrow_exception(state.failure);
   return state.collector.take();
+}
+
+SheetCells parse_html_tables(std::string_view bytes) {
+  std::string storage;
+  const std::string_view page = page_as_utf8(bytes, storage);
+  if (auto cells = scan_plain_html_tables(page)) return std::move(*cells);
+  return parse_html_tables_with_libxml(page);
 }
 
 std::unique_ptr<Workbook> open_html(std::vector<std::uint8_t> bytes, std::string_view sheet_name) {
