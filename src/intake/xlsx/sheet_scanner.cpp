@@ -396,11 +396,24 @@ namespace {
 // than one without.
 class MarkupSpans {
  public:
-  explicit MarkupSpans(std::string_view text) {
-    // Sheets rarely hold any such markup; memmem rules it out at memory speed.
-    if (memmem(text.data(), text.size(), "<!", 2) == nullptr && memmem(text.data(), text.size(), "<?", 2) == nullptr) {
-      return;
+  // True when `mark` follows a '<' somewhere in `text`.
+  static bool holds_markup_start(std::string_view text, char mark) noexcept {
+    const char* pos = text.data();
+    const char* const end = text.data() + text.size();
+    while (pos < end) {
+      const void* found = std::memchr(pos, mark, static_cast<std::size_t>(end - pos));
+      if (found == nullptr) return false;
+      const char* at = static_cast<const char*>(found);
+      if (at > text.data() && at[-1] == '<') return true;
+      pos = at + 1;
     }
+    return false;
+  }
+
+  explicit MarkupSpans(std::string_view text) {
+    // Sheets rarely hold any such markup, nor '!' or '?' at all: memchr
+    // rules it out at memory speed (memmem for "<!" took a tenth of a read).
+    if (!holds_markup_start(text, '!') && !holds_markup_start(text, '?')) return;
     struct Markup {
       std::string_view open;
       std::string_view close;
