@@ -62,8 +62,9 @@ std::vector<steps::Step> read_mapping_steps(const Json& mapping, MappingPage pag
   if (found == mapping.end()) return {};
   const auto& fields = field_list(page, balance_style);
   return steps::read_steps(*found, "steps", [&](std::string_view field) {
-    return field != kNotApplicable &&
-           std::any_of(fields.begin(), fields.end(), [&](const TargetField& target) { return target.name == field; });
+    return is_derived_field(page, field) ||
+           (field != kNotApplicable &&
+            std::any_of(fields.begin(), fields.end(), [&](const TargetField& target) { return target.name == field; }));
   });
 }
 
@@ -159,7 +160,9 @@ void name_added_columns(AppliedMapping& applied, const std::vector<std::string>&
     applied.titles[first + index] = fields[index];
     const auto target = std::find_if(targets.begin(), targets.end(),
                                      [&](const TargetField& field) { return field.name == fields[index]; });
-    applied.labels[first + index] = target != targets.end() ? std::string(target->label) : std::string(kIfPresentLabel);
+    applied.labels[first + index] = target != targets.end()           ? std::string(target->label)
+                                    : is_derived_field(page, fields[index]) ? std::string(kRequiredLabel)
+                                                                            : std::string(kIfPresentLabel);
   }
 }
 

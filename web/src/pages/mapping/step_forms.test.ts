@@ -14,7 +14,7 @@ import {
   type Step,
 } from './step_forms';
 
-const journalTargets = targetFields(fieldList('voucher', ''));
+const journalTargets = targetFields('voucher', fieldList('voucher', ''));
 const titles = ['记账时间', '凭证编号', '摘要', '金额', '方向'];
 
 const fill: Step = { op: 'fillDown', columns: [0, 1] };
@@ -36,6 +36,11 @@ describe('new steps', () => {
 
   it('offers no 不适用 as a field to fill', () => {
     expect(journalTargets).not.toContain('不适用');
+  });
+
+  it('fills the item type name with a fixed value only where the page would derive it', () => {
+    expect(newStep('constant', targetFields('auxiliary', fieldList('auxiliary', '余额分借贷两列')))).toMatchObject({ into: ['核算项目类型名称'] });
+    expect(newStep('constant', journalTargets)).toMatchObject({ into: [''] });
   });
 });
 

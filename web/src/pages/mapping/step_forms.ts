@@ -3,7 +3,7 @@
 // op's Chinese name, a new step's defaults, one line that tells what a step
 // does, and the list edits of the panel. Columns are the sheet's 0-based
 // column numbers; the page shows them by number and title.
-import type { FieldOption } from '@/domain/fields';
+import type { FieldOption, PageKind } from '@/domain/fields';
 import { NOT_APPLICABLE } from '@/domain/fields';
 
 export type StepOp =
@@ -67,9 +67,16 @@ const DEFAULT_INTO: Partial<Record<StepOp, string[]>> = {
   constant: ['核算项目类型名称'],
 };
 
-/** The fields a step may fill on this page: the page's list without 不适用. */
-export function targetFields(fields: readonly FieldOption[]): string[] {
-  return fields.map((field) => field.value).filter((value) => value !== NOT_APPLICABLE);
+// What the auxiliary pages derive from their 核算项目类型 parameters unless a
+// step fills it (the back end's is_derived_field).
+const DERIVED_FIELDS: Partial<Record<PageKind, readonly string[]>> = {
+  auxiliary: ['核算项目类型编号', '核算项目类型名称'],
+  subsidiary: ['核算项目类型编号', '核算项目类型名称'],
+};
+
+/** The fields a step may fill on this page: the page's list without 不适用, and what the page would derive. */
+export function targetFields(page: PageKind, fields: readonly FieldOption[]): string[] {
+  return [...fields.map((field) => field.value).filter((value) => value !== NOT_APPLICABLE), ...(DERIVED_FIELDS[page] ?? [])];
 }
 
 /** A new step of `op` with the usual choices filled in (fields among `targets`), to be completed in its form. */
