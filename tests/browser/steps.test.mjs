@@ -86,8 +86,9 @@ describe('the 数据整理 panel', () => {
     await applyJobMapping(driver, stepped.mapping, journal.sheetType);
     await page.locator('.open-steps').click();
     const pickIn = async (select, texts) => {
-      await page.locator(`.step-form ${select}`).click();
-      for (const text of texts) await page.locator('.el-select-dropdown__item:visible', { hasText: text }).first().click();
+      // Once the dialog has moved in, as a user waits for it.
+      await clickOn(driver, { css: `.step-form ${select}` });
+      for (const text of texts) await page.locator('.el-select-dropdown__item:visible', { hasText: text }).last().click();
       // A multiple choice stays open until the user clicks elsewhere.
       await page.locator('.step-form .el-dialog__title').click();
     };
