@@ -29,6 +29,7 @@ inline constexpr std::string_view kGetSheetRows = "get_sheet_rows";
 inline constexpr std::string_view kReleaseSheet = "release_sheet";
 inline constexpr std::string_view kCheckMapping = "check_mapping";
 inline constexpr std::string_view kConfirmMapping = "confirm_mapping";
+inline constexpr std::string_view kPreviewSteps = "preview_steps";
 
 // Events
 inline constexpr std::string_view kBalanceData = "balance_data";

@@ -101,13 +101,15 @@ void derive_direction(Columns& columns, const std::vector<simdjson::dom::array>&
   }
 }
 
-// The month of a posting date: the first run of four digits, an optional
-// hyphen or slash, two digits, an optional hyphen or slash and two digits.
-std::optional<std::string> posting_month(std::string_view date) {
-  static const RE2 kDatePattern(R"(\d{4}[-/]?(\d{2})[-/]?\d{2})");
+// The year and month of a posting date: the first run of four digits, an
+// optional hyphen or slash, two digits, an optional hyphen or slash and two
+// digits.
+std::optional<std::pair<std::string, std::string>> posting_year_month(std::string_view date) {
+  static const RE2 kDatePattern(R"((\d{4})[-/]?(\d{2})[-/]?\d{2})");
+  std::string year;
   std::string month;
-  if (!RE2::PartialMatch(date, kDatePattern, &month)) return std::nullopt;
-  return month;
+  if (!RE2::PartialMatch(date, kDatePattern, &year, &month)) return std::nullopt;
+  return std::pair{std::move(year), std::move(month)};
 }
 
 void derive_dates(MappingPage page, Columns& columns,
@@ -118,20 +120,28 @@ void derive_dates(MappingPage page, Columns& columns,
   const auto month = columns.find(kMonth);
 
   if (posting_date) {
-    if (!year) columns.append_same(kYear, kIfPresentLabel, year_text(parameters));
-    if (!month) {
-      auto& months = columns.append(kMonth, kIfPresentLabel);
-      months.values.reserve(rows.size());
-      for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (!is_kept(index, rows.size(), parameters)) {
-          months.values.emplace_back(std::nullopt);
-          continue;
-        }
-        auto found = posting_month(cell_text_at(rows[index], *posting_date));
-        if (!found) throw common::DisplayError(std::string(texts::kBadPostingDate));
-        months.values.emplace_back(std::move(found));
+    if (year && month) return;
+    // Each row's year and month are its date's, whatever year the page is
+    // set to: a journal of 2019 is booked in 2019. The page's year serves
+    // only a row whose date does not read while its month is mapped.
+    const std::string parameter_year = year_text(parameters);
+    std::vector<std::optional<std::string>> years;
+    std::vector<std::optional<std::string>> months;
+    years.reserve(rows.size());
+    months.reserve(rows.size());
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+      if (!is_kept(index, rows.size(), parameters)) {
+        years.emplace_back(std::nullopt);
+        months.emplace_back(std::nullopt);
+        continue;
       }
+      auto found = posting_year_month(cell_text_at(rows[index], *posting_date));
+      if (!found && !month) throw common::DisplayError(std::string(texts::kBadPostingDate));
+      years.emplace_back(found ? std::move(found->first) : parameter_year);
+      months.emplace_back(found ? std::optional(std::move(found->second)) : std::nullopt);
     }
+    if (!year) columns.append(kYear, kIfPresentLabel).values = std::move(years);
+    if (!month) columns.append(kMonth, kIfPresentLabel).values = std::move(months);
     return;
   }
 
@@ -156,9 +166,10 @@ void derive_dates(MappingPage page, Columns& columns,
                                                                       : texts::kDetailNeedsDate));
 }
 
+// A column that holds the item type (a 固定值 step) replaces the parameter.
 void append_item_type(Columns& columns, const DerivationParameters& parameters) {
-  columns.append_same(kItemTypeCode, kRequiredLabel, parameters.account_num);
-  columns.append_same(kItemTypeName, kRequiredLabel, parameters.account_name);
+  if (!columns.find(kItemTypeCode)) columns.append_same(kItemTypeCode, kRequiredLabel, parameters.account_num);
+  if (!columns.find(kItemTypeName)) columns.append_same(kItemTypeName, kRequiredLabel, parameters.account_name);
 }
 
 void append_voucher_type(Columns& columns) {

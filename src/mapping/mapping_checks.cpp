@@ -44,9 +44,10 @@ MappingCheck check_mapping(MappingPage page, std::string_view balance_style,
   // A field counts as offered when it is part of some offered name: the
   // pages compare that way, so a shortened name passes this check.
   for (std::size_t column = 0; column < titles.size(); ++column) {
-    const bool offered = std::any_of(fields.begin(), fields.end(), [&](const TargetField& field) {
-      return field.name.find(titles[column]) != std::string_view::npos;
-    });
+    const bool offered = is_derived_field(page, titles[column]) ||
+                         std::any_of(fields.begin(), fields.end(), [&](const TargetField& field) {
+                           return field.name.find(titles[column]) != std::string_view::npos;
+                         });
     if (!offered) {
       result.red_columns.push_back(column);
       result.messages.emplace_back(texts::kFieldNotInList);

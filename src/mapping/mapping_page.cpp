@@ -106,4 +106,9 @@ const std::vector<TargetField>& field_list(MappingPage page, std::string_view ba
   return kJournal;
 }
 
+bool is_derived_field(MappingPage page, std::string_view field) {
+  if (page != MappingPage::AuxBalance && page != MappingPage::AuxDetail) return false;
+  return field == "核算项目类型编号" || field == "核算项目类型名称";
+}
+
 }  // namespace tabrivo::mapping

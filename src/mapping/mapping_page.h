@@ -39,4 +39,9 @@ std::string_view cleaning_command(MappingPage page);
 // the page has per-style lists).
 const std::vector<TargetField>& field_list(MappingPage page, std::string_view balance_style);
 
+// A field the page derives from its parameters that a column may hold
+// instead (a 固定值 step fills it): the auxiliary pages' 核算项目类型编号 and
+// 核算项目类型名称, which are then not derived. Not in the selectors.
+bool is_derived_field(MappingPage page, std::string_view field);
+
 }  // namespace tabrivo::mapping

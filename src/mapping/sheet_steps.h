@@ -1,18 +1,23 @@
-// A mapping's steps in the batch conversion: read with the fields of the
-// mapping's page, and applied to the grid rows between the top and bottom
-// rows the mapping removes, before the mapping itself is applied. The steps
-// themselves live in steps/, which the pages' commands will share.
+// A mapping's steps, for the batch conversion and the pages' confirmation
+// alike: read with the fields of the mapping's page, and applied to the grid
+// rows between the top and bottom rows the mapping removes, before the
+// mapping itself is applied. The steps themselves live in steps/.
 #pragma once
 
 #include <simdjson.h>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mapping/column_mapping.h"
 #include "mapping/mapping_page.h"
 #include "common/json.h"
+#include "common/json_document.h"
 #include "steps/step_list.h"
 
 namespace tabrivo::mapping {
@@ -21,6 +26,11 @@ namespace tabrivo::mapping {
 // member). Throws steps::StepError naming the member, e.g. steps[2].pattern.
 std::vector<steps::Step> read_mapping_steps(const Json& mapping, MappingPage page,
                                             std::string_view balance_style);
+
+// A refused step as the mapping page shows it: the step by its number in the
+// 数据整理 panel and its name there, then the member inside it and the
+// problem, as a job file's message names them. `steps` is the list the page sent.
+std::string page_step_message(const steps::StepError& error, const Json& steps);
 
 struct SteppedGrid {
   std::string grid_text;  // the grid as JSON, row 0 as long as every row
@@ -35,12 +45,54 @@ struct SteppedGrid {
 // of `mapping`; the rows outside stay as they are, with empty cells for the
 // added columns, so the mapping's row counts still hold. Throws
 // DisplayError (StepError for a wrong column) naming the row or member.
+// `first_sheet_row` is the sheet row (0-based) of the grid's first row when
+// the grid is a window of the sheet; row numbers are the sheet's.
 SteppedGrid apply_grid_steps(simdjson::dom::array grid, const Json& mapping,
-                             const std::vector<steps::Step>& steps);
+                             const std::vector<steps::Step>& steps, std::size_t first_sheet_row = 0);
 
 // Gives the added columns (the last ones of the grid) their fields, which
 // then count as mapped.
 void name_added_columns(AppliedMapping& applied, const std::vector<std::string>& fields,
                         MappingPage page, std::string_view balance_style);
+
+// A window of the sheet's rows as the steps leave them, for the mapping
+// page's grid: every row of the window in sheet order, those a step drops
+// marked rather than left out, so the page can strike them through.
+struct StepPreview {
+  std::string rows_json;  // "[[...],...]": the sheet's cells, then the added ones
+  std::vector<std::uint32_t> row_numbers;  // the sheet row (1-based) of each
+  std::vector<bool> dropped;
+  std::vector<std::string> added_fields;
+};
+
+// `window` holds sheet rows from `window_first` (0-based) on, and may start
+// above `shown_first` so that a fillDown finds the values above the shown
+// rows. `sheet_rows` is the sheet's row count, which places the rows the
+// mapping removes at the bottom. Throws what apply_grid_steps throws.
+StepPreview preview_steps(simdjson::dom::array window, std::size_t window_first, std::size_t shown_first,
+                          std::size_t sheet_rows, const Json& mapping, const std::vector<steps::Step>& steps);
+
+// A read grid made ready for its cleaning: the steps applied, then the
+// mapping applied to the result, the added columns named by their fields.
+struct PreparedGrid {
+  std::shared_ptr<const common::JsonDocument> document;  // holds `grid`
+  simdjson::dom::array grid;
+  AppliedMapping applied;
+  // When steps reshaped the grid: the sheet row of each grid row and the
+  // rows the sheet had, for the row accounting.
+  std::optional<std::pair<std::vector<std::uint32_t>, std::size_t>> sheet_rows;
+};
+
+// What `tabrivo convert` and the pages' confirmation both do with a read
+// grid and a complete mapping. Throws what apply_grid_steps throws.
+PreparedGrid prepare_grid(std::shared_ptr<const common::JsonDocument> document, simdjson::dom::array grid,
+                          const Json& mapping, const std::vector<steps::Step>& steps, MappingPage page,
+                          std::string_view balance_style);
+
+// The cleaning command's arguments for a prepared grid (cleaning_arguments),
+// with the sheet row of each row when steps reshaped it.
+std::string prepared_cleaning_arguments(const PreparedGrid& prepared, MappingPage page,
+                                        std::string_view balance_style, std::string_view file_path,
+                                        std::string_view sheet_name);
 
 }  // namespace tabrivo::mapping

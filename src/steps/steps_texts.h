@@ -41,4 +41,22 @@ inline constexpr std::string_view kAmbiguousPeriod =
 inline constexpr std::string_view kPeriodWithoutYear =
     "第 {0} 行第 {1} 列的期间“{2}”没有年份，且没有设置年份";
 
+// A step refused on a mapping page, where steps are numbered from 1 in the
+// 数据整理 panel: {0} its number, {1} its name there, {2} the member inside
+// the step ("columns[1]", empty for the step itself), {3} the problem.
+inline constexpr std::string_view kPageStepProblem = "数据整理第 {0} 步“{1}”{2}{3}";
+inline constexpr std::string_view kPageStepMember = "的“{0}”";
+
+// Each op as the 数据整理 panel names it.
+struct OpName {
+  std::string_view op;
+  std::string_view name;
+};
+inline constexpr OpName kOpNames[] = {
+    {"fillDown", "向下填充"},        {"splitByDirection", "按方向拆分金额"},
+    {"splitCodeName", "拆分科目编码与名称"}, {"splitVoucher", "拆分凭证字号"},
+    {"keepRows", "保留行"},          {"dropRows", "删除行"},
+    {"constant", "固定值"},          {"period", "会计期间"},
+};
+
 }  // namespace tabrivo::steps::texts

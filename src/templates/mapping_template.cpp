@@ -106,7 +106,7 @@ Json read_directions(const Json& borrowing) {
 }  // namespace
 
 Json build_mapping_template(const Json& columns, const Json& clearing, const Json& borrowing,
-                            bool checkbox) {
+                            bool checkbox, const Json& steps) {
   Json columns_name = read_columns(columns);
   const RecordReader parameters(clearing, "clearing");
   Json year = parameters.integer("year", IntegerKind::Natural, true);
@@ -129,6 +129,7 @@ Json build_mapping_template(const Json& columns, const Json& clearing, const Jso
   result["keywords"] = keywords;
   result["borrow_direction"] = std::move(borrow_direction);
   result["checkbox"] = checkbox;
+  if (steps.is_array() && !steps.empty()) result["steps"] = steps;
   return result;
 }
 

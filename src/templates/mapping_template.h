@@ -3,8 +3,10 @@
 //
 // Ten members in a fixed order: columns_name (title and label per grid
 // column, by position), the seven parameters of the page's parameter record,
-// borrow_direction (one text per first-digit row) and checkbox. Column
-// widths, colours, data keys and first_num are not kept.
+// borrow_direction (one text per first-digit row) and checkbox; then
+// "steps", the 数据整理 steps as the page sent them, when it has any (they
+// are checked where they are used, as a job file's are). Column widths,
+// colours, data keys and first_num are not kept.
 #pragma once
 
 #include "common/json.h"
@@ -17,6 +19,6 @@ namespace tabrivo::templates {
 // keep are ignored. Throws DisplayError (texts::kRecordsUnreadable) when a
 // record does not read; the error's detail names the record and key.
 Json build_mapping_template(const Json& columns, const Json& clearing, const Json& borrowing,
-                            bool checkbox);
+                            bool checkbox, const Json& steps = Json());
 
 }  // namespace tabrivo::templates

@@ -9,6 +9,7 @@
 #include "common/json_document.h"
 #include "mapping/column_mapping.h"
 #include "mapping/page_mapping.h"
+#include "mapping/sheet_steps.h"
 #include "recording_sink.h"
 #include "sheets/sheet_cache.h"
 #include "store/conversion_store.h"
@@ -237,6 +238,146 @@ TEST_F(MappingCommands, AClosedHandleOrUnknownSheetTypeIsRejected) {
     EXPECT_FALSE(unknown.accepted);
   }
   EXPECT_TRUE(sink_.events().empty());
+}
+
+// A journal as systems write it that need steps: the voucher's date and
+// number on its first line only, one amount column with a 方向 column, and
+// a total row at the end.
+constexpr std::string_view kDirectionJournalCsv =
+    "日期,凭证号,摘要,科目编号,科目名称,方向,金额\n"
+    "2023-01-05,记-1,收款,1001,现金,借,100\n"
+    ",,收款,1122,应收账款,贷,100\n"
+    "2023-02-11,记-2,付款,2202,应付账款,借,30\n"
+    ",,付款,1001,现金,贷,30\n"
+    ",,合计,,,,260\n";
+
+const std::vector<std::string> kDirectionTitles = {"记账时间", "凭证编号", "业务说明", "科目编号",
+                                                   "科目名称", "不适用",   "不适用"};
+
+Json direction_steps() {
+  return Json::parse(R"([
+    {"op": "dropRows", "column": 2, "pattern": "合计"},
+    {"op": "fillDown", "columns": [0, 1]},
+    {"op": "splitByDirection", "amount": 6, "direction": 5, "into": ["借方发生额", "贷方发生额"]}
+  ])");
+}
+
+class StepCommands : public MappingCommands {
+ protected:
+  Json steps_call(const std::string& handle, const std::string& path, Json steps) {
+    auto arguments = page_call(handle, "序时账", kDirectionTitles, clearing(1), true, path);
+    arguments["steps"] = std::move(steps);
+    return arguments;
+  }
+};
+
+TEST_F(StepCommands, CheckAppliesTheStepsAndNamesAWrongStepAsThePanelNumbersIt) {
+  const auto path = write("序时账", kDirectionJournalCsv);
+  const auto handle = open(path, "序时账", "序时账");
+  auto with_step = [](std::size_t index, Json step) {
+    auto steps = direction_steps();
+    steps[index] = std::move(step);
+    return steps;
+  };
+  struct Case {
+    std::string name;
+    Json steps;
+    std::string reply;
+  };
+  const Case kCases[] = {
+      {"the steps make the debit and credit columns", direction_steps(), R"({"ok":true,"askRepeatedCodes":false})"},
+      {"without them the amounts are missing", Json::array(),
+       R"({"ok":false,"messages":["表头必须包含：借方发生额、贷方发生额"],"red":[]})"},
+      {"a column beyond the sheet", with_step(1, Json::parse(R"({"op":"fillDown","columns":[0,9]})")),
+       R"({"ok":false,"messages":["数据整理第 2 步“向下填充”的“columns[1]”第 9 列不存在（表格只有 7 列，列号从 0 开始）"],"red":[]})"},
+      {"a field of another sheet type", with_step(2, Json::parse(R"({"op":"constant","value":"x","into":["期初数"]})")),
+       R"({"ok":false,"messages":["数据整理第 3 步“固定值”的“into”中的“期初数”不是此表类型的字段"],"red":[]})"},
+      {"an unknown op", with_step(0, Json::parse(R"({"op":"sortRows"})")),
+       R"({"ok":false,"messages":["数据整理第 1 步“?”的“op”必须是 fillDown、splitByDirection、splitCodeName、splitVoucher、keepRows、dropRows、constant 或 period"],"red":[]})"},
+      {"a direction that is neither side, by its sheet row",
+       with_step(0, Json::parse(R"({"op":"dropRows","column":2,"pattern":"^付款$"})")),
+       R"({"ok":false,"messages":["第 6 行第 5 列的方向“”既不是借方也不是贷方（借方：借；贷方：贷）"],"red":[]})"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto reply = call(table_, sink_, "check_mapping", steps_call(handle, path, c.steps).dump());
+    ASSERT_TRUE(reply.accepted) << reply.text;
+    EXPECT_EQ(Json::parse(reply.text), Json::parse(c.reply));
+  }
+}
+
+TEST_F(StepCommands, ConfirmWithStepsStoresWhatTheConversionStores) {
+  const auto path = write("source", kDirectionJournalCsv);
+  const Json arguments = steps_call(open(path, "source", "序时账"), path, direction_steps());
+  RecordingSink confirmed;
+  ASSERT_TRUE(call(table_, confirmed, "confirm_mapping", arguments.dump()).accepted);
+  ASSERT_EQ(confirmed.events().size(), 1U);
+  ASSERT_EQ(confirmed.events()[0].name, "cleaned_chronological") << confirmed.events()[0].payload_json;
+  const auto from_page = store_.journal({path, "source"});
+  ASSERT_TRUE(from_page.has_value());
+  EXPECT_EQ(from_page->row_count(), 4U);
+
+  // `tabrivo convert`'s way: the read grid, the mapping with its steps.
+  store::ConversionStore batch_store;
+  CommandTable batch_table(tasks_, batch_store);
+  register_all_commands(batch_table);
+  RecordingSink read;
+  call(batch_table, read, "read_excel_file", Json{{"path", path}, {"sheet", "source"}, {"sheetType", "序时账"}}.dump());
+  auto mapping = mapping::mapping_of_page(arguments["columns"], arguments["clearing"], arguments["borrowing"], true);
+  mapping["steps"] = direction_steps();
+  const auto page = mapping::MappingPage::Journal;
+  const auto document = common::JsonDocument::parse(read.events().at(0).payload_json);
+  const auto prepared = mapping::prepare_grid(document, document->root().get_array().value(), mapping,
+                                              mapping::read_mapping_steps(mapping, page, kSigned), page, kSigned);
+  RecordingSink cleaned;
+  call(batch_table, cleaned, "cleaning_chronological",
+       mapping::prepared_cleaning_arguments(prepared, page, kSigned, path, "source"));
+  const auto from_batch = batch_store.journal({path, "source"});
+  ASSERT_TRUE(from_batch.has_value()) << cleaned.events().at(0).payload_json;
+  EXPECT_EQ(dump(*from_page), dump(*from_batch));
+}
+
+TEST_F(StepCommands, PreviewShowsAWindowAfterTheStepsWithDroppedRowsInPlace) {
+  const auto path = write("序时账", kDirectionJournalCsv);
+  const auto handle = open(path, "序时账", "序时账");
+  auto preview = [&](Json steps, std::size_t first, std::size_t count, int before_num = 1) {
+    auto arguments = Json{{"handle", handle}, {"sheetType", "序时账"}, {"balanceStyle", std::string(kSigned)},
+                          {"columns", columns_titled(kDirectionTitles)}, {"clearing", clearing(before_num)},
+                          {"steps", std::move(steps)}, {"first", first}, {"count", count}};
+    const auto reply = call(table_, sink_, "preview_steps", arguments.dump());
+    EXPECT_TRUE(reply.accepted) << reply.text;
+    return Json::parse(reply.text);
+  };
+  struct Case {
+    std::string name;
+    Json steps;
+    std::size_t first;
+    std::size_t count;
+    int before_num;
+    std::string reply;
+  };
+  const Case kCases[] = {
+      {"the value above the window is carried into it; the total row is struck, not removed", direction_steps(), 4,
+       5, 1,
+       R"({"first":4,"rowsRead":6,"complete":true,
+           "rows":[["2023-02-11","记-2","付款",1001,"现金","贷",30,0,30],[null,null,"合计",null,null,null,260,null,null]],
+           "rowNumbers":[5,6],"dropped":[false,true],"addedFields":["借方发生额","贷方发生额"]})"},
+      {"the header row above the steps' rows stays as it is", direction_steps(), 0, 2, 1,
+       R"({"first":0,"rowsRead":6,"complete":true,
+           "rows":[["日期","凭证号","摘要","科目编号","科目名称","方向","金额",null,null],
+                   ["2023-01-05","记-1","收款",1001,"现金","借",100,100,0]],
+           "rowNumbers":[1,2],"dropped":[false,false],"addedFields":["借方发生额","贷方发生额"]})"},
+      {"a cell a step cannot read names its sheet row", direction_steps(), 0, 2, 0,
+       R"({"first":0,"rowsRead":6,"complete":true,
+           "error":"第 1 行第 5 列的方向“方向”既不是借方也不是贷方（借方：借；贷方：贷）"})"},
+      {"a wrong step names its place in the panel", Json::parse(R"([{"op":"fillDown","columns":[]}])"), 0, 2, 1,
+       R"({"first":0,"rowsRead":6,"complete":true,
+           "error":"数据整理第 1 步“向下填充”的“columns”必须是至少有一个列号的列表"})"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(preview(c.steps, c.first, c.count, c.before_num), Json::parse(c.reply));
+  }
 }
 
 }  // namespace

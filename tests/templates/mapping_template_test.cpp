@@ -32,6 +32,18 @@ TEST(MappingTemplate, KeepsTenMembersInOrderAndDropsPageOnlyKeys) {
             R"("keywords":"小计#合计","borrow_direction":["借","贷"],"checkbox":true})");
 }
 
+TEST(MappingTemplate, KeepsTheStepsAfterTheTenMembersOnlyWhenThereAreAny) {
+  const Records records;
+  const Json steps = Json::parse(R"([{"op":"fillDown","columns":[0]}])");
+  const Json with = build_mapping_template(records.columns, records.clearing, records.borrowing, false, steps);
+  EXPECT_EQ(with.size(), 11U);
+  EXPECT_EQ(with["steps"], steps);
+  for (const Json& none : {Json(), Json::array()}) {
+    EXPECT_FALSE(build_mapping_template(records.columns, records.clearing, records.borrowing, false, none)
+                     .contains("steps"));
+  }
+}
+
 TEST(MappingTemplate, MissingOrNullCountsAreStoredAsNull) {
   Records records;
   records.clearing.erase("year");

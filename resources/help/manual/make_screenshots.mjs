@@ -120,6 +120,34 @@ async function saveSampleMappings(page) {
   }
 }
 
+// The 数据整理 panel with two steps (filling the voucher's date and number
+// down, a fixed voucher type), then without them again, so the conversion
+// stays the sample's.
+async function showStepsPanel(page) {
+  await page.locator('.open-steps').click();
+  const addStep = async (name) => {
+    await page.locator('.step-add').click();
+    await option(page, name).click();
+    await page.locator('.step-form .el-dialog__title', { hasText: name }).waitFor();
+  };
+  await addStep('向下填充');
+  await page.locator('.step-form .form-columns').click();
+  for (const column of ['第1列', '第2列']) await page.locator('.el-select-dropdown__item:visible', { hasText: column }).first().click();
+  await page.locator('.step-form .el-dialog__title').click();
+  await page.locator('.step-form .form-save').click();
+  await addStep('固定值');
+  await page.locator('.step-form .form-value input').fill('记');
+  await page.locator('.step-form .form-into-0').click();
+  await option(page, '凭证种类').click();
+  await page.locator('.step-form .form-save').click();
+  await page.locator('.step-form').waitFor({ state: 'hidden' });
+  await page.locator('.mapping-grid .header-added').first().waitFor();
+  await shot(page, 'mapping-steps');
+  for (let left = 2; left > 0; left--) await page.locator('.step-remove').first().click();
+  await page.locator('.steps-drawer .el-drawer__close-btn').click();
+  await page.locator('.steps-drawer').waitFor({ state: 'hidden' });
+}
+
 // Opens the mapping page of `file`, takes its screenshot and confirms it
 // when the page can (a stand-in page can only be left). True when confirmed.
 async function mapFile(page, file, type) {
@@ -128,6 +156,7 @@ async function mapFile(page, file, type) {
   await page.waitForLoadState('networkidle');
   await page.locator('.el-loading-mask:visible').first().waitFor({ state: 'hidden', timeout: 60000 }).catch(() => {});
   await shot(page, mappingShotOf[type]);
+  if (type === '序时账') await showStepsPanel(page);
 
   const confirm = page.getByRole('button', { name: '确定', exact: true });
   const confirmed = (await confirm.count()) > 0;
@@ -211,8 +240,10 @@ async function main() {
     await shot(page, 'workflow-ready');
 
     // A generation before any cleaning fails: its box.
-    await generate(page, join(work, '前端数据.xlsx'));
-    const failure = page.locator('.el-message-box', { hasText: '发生错误！' });
+    // The page names the files not yet mapped before it asks for a path.
+    await page.locator('.generate:not([disabled])').waitFor({ timeout: 120000 });
+    await page.locator('.generate').click();
+    const failure = page.locator('.el-message-box').filter({ has: page.getByRole('button', { name: '返回' }) });
     await failure.waitFor({ timeout: 60000 });
     await shot(page, 'generate-failed');
     await failure.getByRole('button', { name: '返回' }).click();

@@ -20,6 +20,7 @@
 #include "mapping/mapping_checks.h"
 #include "mapping/mapping_texts.h"
 #include "mapping/page_mapping.h"
+#include "mapping/sheet_steps.h"
 #include "sheets/sheet_cache.h"
 #include "store/conversion_store.h"
 
@@ -31,6 +32,9 @@ namespace {
 constexpr std::size_t kHeadRows = 500;
 // The most rows one get_sheet_rows answers with.
 constexpr std::uint64_t kMaxWindowRows = 5000;
+// How far above a preview window a fillDown looks for the value it carries
+// down: a voucher's lines rarely run longer, and the window stays cheap.
+constexpr std::size_t kFillDownLookBack = 2000;
 
 std::string progress_members(const sheets::SheetProgress& progress) {
   return fmt::format(R"("rows":{},"columns":{},"complete":{})", progress.rows, progress.columns,
@@ -69,7 +73,8 @@ simdjson::dom::array grid_of(const common::JsonDocument& document) {
   return document.root().get_array().value_unsafe();
 }
 
-// What check_mapping and confirm_mapping both read from their arguments.
+// What check_mapping, confirm_mapping and preview_steps read from their
+// arguments. "steps" is the job file's member of the same name.
 struct PageConfirmation {
   std::shared_ptr<sheets::CachedSheet> sheet;
   mapping::MappingPage page;
@@ -81,18 +86,62 @@ PageConfirmation read_confirmation(const Arguments& arguments, const CommandCont
   const std::string sheet_type = arguments.string("sheetType");
   const auto page = mapping::page_for_sheet_type(sheet_type);
   if (!page) throw ArgumentError(fmt::format("command {}: unknown sheetType '{}'", arguments.command(), sheet_type));
-  return {context.sheets.find(arguments.string("handle")), *page, arguments.string("balanceStyle"),
-          mapping::mapping_of_page(arguments.json("columns"), arguments.json("clearing"),
-                                   arguments.json("borrowing"), arguments.boolean("checkbox"))};
+  // preview_steps sends no direction table.
+  const bool has_directions = arguments.optional_array("borrowing").has_value();
+  PageConfirmation confirmation{
+      context.sheets.find(arguments.string("handle")), *page, arguments.string("balanceStyle"),
+      mapping::mapping_of_page(arguments.json("columns"), arguments.json("clearing"),
+                               has_directions ? arguments.json("borrowing") : Json(),
+                               has_directions && arguments.boolean("checkbox"))};
+  if (arguments.optional_array("steps")) confirmation.mapping["steps"] = arguments.json("steps");
+  return confirmation;
+}
+
+// A step the page's 数据整理 panel must change: the check replies with it,
+// the confirmation sends it as its error event.
+class StepRefusal : public common::DisplayError {
+ public:
+  using common::DisplayError::DisplayError;
+};
+
+std::vector<steps::Step> page_steps(const PageConfirmation& confirmation) {
+  try {
+    return mapping::read_mapping_steps(confirmation.mapping, confirmation.page, confirmation.balance_style);
+  } catch (const steps::StepError& error) {
+    throw StepRefusal(mapping::page_step_message(error, confirmation.mapping.at("steps")));
+  }
+}
+
+// The sheet with the steps and the mapping applied, by the functions
+// `tabrivo convert` uses. Without steps only the balance page needs the rows
+// (for repeated account codes); the others need the first row to count the
+// columns.
+mapping::PreparedGrid prepared_page_grid(const PageConfirmation& confirmation, bool whole) {
+  const auto steps = page_steps(confirmation);
+  const auto document = grid_document(*confirmation.sheet, !whole && steps.empty());
+  try {
+    return mapping::prepare_grid(document, grid_of(*document), confirmation.mapping, steps, confirmation.page,
+                                 confirmation.balance_style);
+  } catch (const steps::StepError& error) {
+    throw StepRefusal(mapping::page_step_message(error, confirmation.mapping.at("steps")));
+  } catch (const common::DisplayError& error) {
+    throw StepRefusal(error.what());
+  }
+}
+
+Json refusal_reply(std::string message) {
+  return Json{{"ok", false}, {"messages", {std::move(message)}}, {"red", Json::array()}};
 }
 
 Json check_reply(const PageConfirmation& confirmation) {
-  // Only the balance page looks at the rows (for repeated account codes);
-  // the others need the first row to count the columns.
-  const bool whole = confirmation.page == mapping::MappingPage::Balance;
-  const auto document = grid_document(*confirmation.sheet, !whole);
-  const auto grid = grid_of(*document);
-  const auto applied = mapping::apply_mapping(confirmation.mapping, grid);
+  const bool balance = confirmation.page == mapping::MappingPage::Balance;
+  std::optional<mapping::PreparedGrid> prepared;
+  try {
+    prepared = prepared_page_grid(confirmation, balance);
+  } catch (const StepRefusal& refusal) {
+    return refusal_reply(refusal.what());
+  }
+  const auto& applied = prepared->applied;
   const auto check = mapping::check_mapping(confirmation.page, confirmation.balance_style, applied.titles);
   if (!check.passed()) return Json{{"ok", false}, {"messages", check.messages}, {"red", check.red_columns}};
   if (mapping::lacks_directions(confirmation.page, applied.titles, applied.derivation)) {
@@ -101,19 +150,55 @@ Json check_reply(const PageConfirmation& confirmation) {
                 {"red", Json::array()},
                 {"highlightCheckbox", true}};
   }
-  return Json{{"ok", true}, {"askRepeatedCodes", whole && mapping::has_repeated_codes(applied, grid)}};
+  return Json{{"ok", true}, {"askRepeatedCodes", balance && mapping::has_repeated_codes(applied, prepared->grid)}};
 }
 
 // The cleaning command's arguments, made from the cached sheet as
 // `tabrivo convert` makes them from a read grid.
 std::string confirmed_cleaning_arguments(const PageConfirmation& confirmation, std::string_view file_path) {
-  const auto document = grid_document(*confirmation.sheet, false);
-  const auto grid = grid_of(*document);
-  const auto applied = mapping::apply_mapping(confirmation.mapping, grid);
-  const auto check = mapping::check_mapping(confirmation.page, confirmation.balance_style, applied.titles);
-  if (!check.passed()) throw common::DisplayError(mapping::check_message(check, applied));
-  return mapping::cleaning_arguments(applied, confirmation.page, grid, confirmation.balance_style, file_path,
-                                     confirmation.sheet->sheet());
+  const auto prepared = prepared_page_grid(confirmation, true);
+  const auto check = mapping::check_mapping(confirmation.page, confirmation.balance_style, prepared.applied.titles);
+  if (!check.passed()) throw common::DisplayError(mapping::check_message(check, prepared.applied));
+  return mapping::prepared_cleaning_arguments(prepared, confirmation.page, confirmation.balance_style, file_path,
+                                              confirmation.sheet->sheet());
+}
+
+// A window of rows after the steps, with the sheet row of each and whether a
+// step drops it; a step the sheet refuses comes back as "error".
+Json preview_reply(const PageConfirmation& confirmation, std::size_t first, std::size_t count) {
+  const auto progress = confirmation.sheet->progress();
+  std::string reply = fmt::format(R"({{"first":{},"rowsRead":{},"complete":{})", first, progress.rows,
+                                  progress.complete);
+  std::vector<steps::Step> steps;
+  try {
+    steps = page_steps(confirmation);
+  } catch (const StepRefusal& refusal) {
+    return Json::parse(reply + R"(,"error":)" + Json(std::string(refusal.what())).dump() + "}");
+  }
+  const bool fills_down = std::any_of(steps.begin(), steps.end(), [](const steps::Step& step) {
+    return std::holds_alternative<steps::FillDown>(step.operation);
+  });
+  const std::size_t window_first = fills_down ? first - std::min(first, kFillDownLookBack) : first;
+  const auto window = confirmation.sheet->window(window_first, first - window_first + count);
+  const auto document = common::JsonDocument::parse(window.rows_json);
+  try {
+    // Until the read is complete the bottom rows are not known yet.
+    const auto preview =
+        mapping::preview_steps(grid_of(*document), window_first, first,
+                               window.progress.complete ? window.progress.rows : SIZE_MAX / 2,
+                               confirmation.mapping, steps);
+    reply += R"(,"rows":)";
+    reply += preview.rows_json;
+    reply += R"(,"rowNumbers":)" + Json(preview.row_numbers).dump();
+    reply += R"(,"dropped":)" + Json(preview.dropped).dump();
+    reply += R"(,"addedFields":)" + Json(preview.added_fields).dump();
+  } catch (const steps::StepError& error) {
+    reply += R"(,"error":)" + Json(mapping::page_step_message(error, confirmation.mapping.at("steps"))).dump();
+  } catch (const common::DisplayError& error) {
+    reply += R"(,"error":)" + Json(std::string(error.what())).dump();
+  }
+  reply += '}';
+  return Json::parse(reply);
 }
 
 }  // namespace
@@ -169,6 +254,15 @@ void register_sheet_commands(CommandTable& table) {
             [](const Arguments& arguments, const CommandContext& context) {
               return BoundCommand{[confirmation = read_confirmation(arguments, context)] {
                 return check_reply(confirmation);
+              }};
+            });
+
+  table.add(std::string(names::kPreviewSteps), Runs::Task,
+            [](const Arguments& arguments, const CommandContext& context) {
+              const auto first = arguments.count("first");
+              const auto count = std::min(arguments.count("count"), kMaxWindowRows);
+              return BoundCommand{[confirmation = read_confirmation(arguments, context), first, count] {
+                return preview_reply(confirmation, first, count);
               }};
             });
 

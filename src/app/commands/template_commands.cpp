@@ -62,6 +62,7 @@ void register_template_commands(CommandTable& table) {
               arguments.array("columns");
               arguments.object("clearing");
               arguments.array("borrowing");
+              const bool has_steps = arguments.optional_array("steps").has_value();
               // "sheetName" is the sheet type, as the pages have always sent it;
               // "sheet", the optional sheet name.
               return BoundCommand{[file_path = arguments.string("fileName"),
@@ -70,9 +71,10 @@ void register_template_commands(CommandTable& table) {
                                    columns = arguments.json("columns"),
                                    clearing = arguments.json("clearing"),
                                    borrowing = arguments.json("borrowing"),
-                                   checkbox = arguments.boolean("checkbox")] {
+                                   checkbox = arguments.boolean("checkbox"),
+                                   steps = has_steps ? arguments.json("steps") : Json()] {
                 Json mapping_template =
-                    templates::build_mapping_template(columns, clearing, borrowing, checkbox);
+                    templates::build_mapping_template(columns, clearing, borrowing, checkbox, steps);
                 templates::MappingTemplateFile::in_data_folder().save(
                     file_path, sheet, sheet_type, std::move(mapping_template));
                 return Json();

@@ -179,17 +179,11 @@ class ConvertRun {
       simdjson::dom::array grid;
       if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
 
-      std::vector<std::string> added_fields;
-      std::optional<std::pair<std::vector<std::uint32_t>, std::size_t>> sheet_rows;
+      std::optional<mapping::PreparedGrid> prepared;
       try {
         const auto steps = mapping::read_mapping_steps(mapping, source.page, job.balance_style);
-        if (!steps.empty()) {
-          auto stepped = mapping::apply_grid_steps(grid, mapping, steps);
-          grid_document = common::JsonDocument::parse(stepped.grid_text);
-          if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
-          added_fields = std::move(stepped.added_fields);
-          sheet_rows.emplace(std::move(stepped.row_numbers), stepped.sheet_rows);
-        }
+        prepared = mapping::prepare_grid(std::move(grid_document), grid, mapping, steps, source.page,
+                                         job.balance_style);
       } catch (const steps::StepError& error) {
         const std::string where = recorded.mapping_source == "job"
                                       ? fmt::format("files[{}].mapping.{}", index, error.member())
@@ -200,28 +194,18 @@ class ConvertRun {
         fail(error.what());
       }
 
-      auto applied = mapping::apply_mapping(mapping, grid);
-      mapping::name_added_columns(applied, added_fields, source.page, job.balance_style);
-      const auto check = mapping::check_mapping(source.page, job.balance_style, applied.titles);
-      if (!check.passed()) fail(mapping::check_message(check, applied));
-      if (source.page == mapping::MappingPage::Balance && mapping::has_repeated_codes(applied, grid)) {
+      const auto check = mapping::check_mapping(source.page, job.balance_style, prepared->applied.titles);
+      if (!check.passed()) fail(mapping::check_message(check, prepared->applied));
+      if (source.page == mapping::MappingPage::Balance &&
+          mapping::has_repeated_codes(prepared->applied, prepared->grid)) {
         note("notice", fmt::format(fmt::runtime(texts::kFileProblem), name,
                                                source.sheet_type, texts::kRepeatedCodesKept));
       }
       try {
-        arguments = mapping::cleaning_arguments(applied, source.page, grid, job.balance_style,
-                                                utf8_of(source.path), sheet_names_[index]);
+        arguments = mapping::prepared_cleaning_arguments(*prepared, source.page, job.balance_style,
+                                                         utf8_of(source.path), sheet_names_[index]);
       } catch (const common::DisplayError& error) {
         fail(error.what());
-      }
-      if (sheet_rows) {
-        // Where each row of the stepped grid came from, for the row accounting.
-        arguments.pop_back();
-        arguments += R"(,"rowNumbers":)";
-        arguments += Json(sheet_rows->first).dump();
-        arguments += R"(,"sheetRows":)";
-        arguments += std::to_string(sheet_rows->second);
-        arguments += '}';
       }
     }
 

@@ -11,6 +11,7 @@ import type {
   MappingTemplate,
   SheetGrid,
   SheetRows,
+  StepPreviewReply,
 } from './records';
 
 /**
@@ -40,6 +41,8 @@ interface MappingArgs {
   /** The balance page's direction table by first digit (9 entries). */
   borrowing: Borrowing[];
   checkbox: boolean;
+  /** The 数据整理 steps, as a job file's mapping holds them (the back end reads them). */
+  steps?: unknown[];
 }
 
 type NoArgs = Record<string, never>;
@@ -53,6 +56,11 @@ export interface Commands {
   get_sheet_rows: { args: { handle: string; first: number; count: number }; reply: SheetRows };
   /** Drops a kept sheet; releasing twice is harmless. */
   release_sheet: { args: { handle: string }; reply: null };
+  /** A window of a kept sheet's rows (at most 5000) after the steps. */
+  preview_steps: {
+    args: Omit<MappingArgs, 'borrowing' | 'checkbox'> & { steps: unknown[]; first: number; count: number };
+    reply: StepPreviewReply;
+  };
   /** The checks of 确定 on a kept sheet, before anything is derived. */
   check_mapping: { args: MappingArgs; reply: MappingCheck };
   /** Derives the cells and cleans a kept sheet; answers with the sheet type's cleaning outcome event. */
@@ -77,6 +85,7 @@ export interface Commands {
       clearing: ClearingBalance;
       borrowing: Borrowing[];
       checkbox: boolean;
+      steps?: unknown[];
     };
     reply: null;
   };

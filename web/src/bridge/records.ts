@@ -140,6 +140,16 @@ export interface SheetRows {
   complete: boolean;
 }
 
+/**
+ * A window of a kept sheet's rows after the page's 数据整理 steps
+ * (preview_steps): row i is sheet row first+i, its cells then the added
+ * fields' cells, `dropped[i]` when a step removes it; or the message of a
+ * step the sheet refuses.
+ */
+export type StepPreviewReply =
+  | { first: number; rowsRead: number; complete: boolean; rows: SheetGrid; rowNumbers: number[]; dropped: boolean[]; addedFields: string[] }
+  | { first: number; rowsRead: number; complete: boolean; error: string };
+
 /** What check_mapping answers: what to show and mark, or whether to ask about repeated codes. */
 export type MappingCheck =
   // highlightCheckbox: the refusal is about the direction table's checkbox.

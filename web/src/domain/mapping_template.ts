@@ -25,6 +25,8 @@ export interface MappingTemplate {
   keywords?: unknown;
   borrow_direction?: unknown;
   checkbox?: unknown;
+  // The 数据整理 steps (templates saved before steps have none).
+  steps?: unknown;
 }
 
 type TakenParameter = keyof ClearingBalance;
