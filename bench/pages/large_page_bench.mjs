@@ -11,7 +11,10 @@
 //
 // SAMPLES comes from samples/make_samples.py --large 500000 --out SAMPLES
 // --only two-columns; BENCH_READ_SHEET is build/<preset>/bench/intake/bench_read_sheet;
-// SHEET is the journal's sheet (the generator names it 序时账).
+// SHEET is the journal's sheet (the generator names it 序时账; a journal
+// too long for one sheet comes as CSV, whose sheet is the file's stem:
+// --large 2000000 --only two-columns, RUNS 1, SHEET 序时账 of the stem).
+// The peak resident memory of the tabrivo process (VmHWM) is reported too.
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -36,7 +39,7 @@ const runs = Number(runsText);
 const job = JSON.parse(readFileSync(join(samples, 'jobs', 'two-columns.json'), 'utf8'));
 const folder = join(samples, 'jobs', job.folder);
 const journal = job.files.find((file) => file.sheetType === '序时账');
-const journalName = journal.path.replace(/\.xlsx$/, '');
+const journalName = journal.path.replace(/\.(xlsx|csv)$/, '');
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const round = (value, digits = 0) => Number(value.toFixed(digits));
@@ -78,6 +81,12 @@ function residentMiB(pid) {
   } catch {
     return 0;
   }
+}
+
+// The highest resident memory the process has had (the kernel keeps it).
+function peakResidentMiB(pid) {
+  const match = /VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+  return match ? Number(match[1]) / 1024 : 0;
 }
 
 /** Samples the page's heap (CDP) and its renderers' memory until stopped. */
@@ -205,6 +214,7 @@ async function oneRun() {
     });
     const confirmLongest = await longestTask(page);
     await memory.stop();
+    const tabrivoMiB = peakResidentMiB(session.server.child.pid);
     return {
       firstRowsMs,
       openLongest,
@@ -213,6 +223,7 @@ async function oneRun() {
       confirmLongest,
       heapMiB: memory.peak.heapMiB,
       rendererMiB: memory.peak.rendererMiB,
+      tabrivoMiB,
       readMs: headlessRead() * 1000,
     };
   } finally {
@@ -236,6 +247,7 @@ const rows = [
   ['longest main-thread block after 确定', `${round(m('confirmLongest'))} ms`, '≤ 200 ms'],
   ['JavaScript heap peak', `${round(m('heapMiB'))} MiB`, '< 150 MB'],
   ['renderer process peak (RSS)', `${round(m('rendererMiB'))} MiB`, '< 400 MB'],
+  ['tabrivo process peak (RSS)', `${round(m('tabrivoMiB'))} MiB`, '< 3 GB (2,000,000 lines)'],
 ];
 console.log(`\n${journal.path}, medians of ${runs} runs:`);
 for (const [what, figure, goal] of rows) console.log(`| ${what} | ${figure} | ${goal} |`);

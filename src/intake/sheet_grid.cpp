@@ -177,6 +177,11 @@ std::vector<GridSegment> ordered_segments(const SheetCells& sheet) {
 
 }  // namespace
 
+bool within_grid_limits(std::size_t row_count, std::size_t column_count, std::size_t values) noexcept {
+  const std::size_t positions = row_count * column_count;
+  return positions <= kMaxGridValues && (positions <= kSparseGridFloor || positions / kMaxPositionsPerValue <= values);
+}
+
 GridLayout grid_layout(const SheetCells& sheet) {
   GridLayout layout;
   layout.segments = ordered_segments(sheet);
@@ -192,9 +197,7 @@ GridLayout grid_layout(const SheetCells& sheet) {
   layout.row_count = std::size_t{layout.segments.back().row} - layout.first_row + 1;
   layout.first_column = first_column;
   layout.column_count = std::size_t{last_column} - first_column + 1;
-  const std::size_t positions = layout.row_count * layout.column_count;
-  if (positions > kMaxGridValues ||
-      (positions > kSparseGridFloor && positions / kMaxPositionsPerValue > sheet.cells.size())) {
+  if (!within_grid_limits(layout.row_count, layout.column_count, sheet.cells.size())) {
     throw SheetReadError("used range of " + std::to_string(layout.row_count) + " rows and " +
                              std::to_string(layout.column_count) + " columns holds only " +
                              std::to_string(sheet.cells.size()) + " values",

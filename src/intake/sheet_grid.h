@@ -47,8 +47,12 @@ struct GridLayout {
   std::size_t column_count = 0;
 };
 
+// Whether a used range of rows × columns holding `values` values is within
+// the limits above.
+bool within_grid_limits(std::size_t row_count, std::size_t column_count, std::size_t values) noexcept;
+
 // The layout of the used range (empty for a sheet without values). Throws
-// SheetReadError (SparseRange) on the limits below.
+// SheetReadError (SparseRange) on the limits above.
 GridLayout grid_layout(const SheetCells& sheet);
 
 // Appends rows [first, end) of the used range as SheetGrid rows separated by

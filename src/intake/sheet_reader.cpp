@@ -31,7 +31,7 @@ auto with_sheet_texts(std::string_view path, std::string_view sheet, const std::
 
 }  // namespace
 
-ReadSheet read_sheet_cells(std::string_view path, std::string_view sheet) {
+ReadSheet read_sheet_cells(std::string_view path, std::string_view sheet, RowSink* sink) {
   const std::filesystem::path file = common::path_from_utf8(path);
   const std::string file_name = common::utf8_of(file.filename());
   std::unique_ptr<Workbook> workbook;
@@ -42,7 +42,7 @@ ReadSheet read_sheet_cells(std::string_view path, std::string_view sheet) {
   }
 
   return with_sheet_texts(path, sheet, file_name, [&] {
-    auto cells = workbook->read_sheet(sheet);
+    auto cells = sink == nullptr ? workbook->read_sheet(sheet) : workbook->read_sheet_to(sheet, *sink);
     if (!cells) {
       throw common::DisplayError(fmt::format(fmt::runtime(texts::kSheetMissing), file_name, sheet),
                                  fmt::format("{}: no sheet named '{}'", path, sheet));

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "intake/cell.h"
+#include "intake/row_sink.h"
 #include "intake/sheet_grid.h"
 
 namespace tabrivo::intake {
@@ -18,8 +19,10 @@ struct ReadSheet {
 };
 
 // The cells of sheet `sheet` of the workbook at `path`, with the failures of
-// read_sheet_grid_json below (the used-range limits included).
-ReadSheet read_sheet_cells(std::string_view path, std::string_view sheet);
+// read_sheet_grid_json below (the used-range limits included). A `sink` is
+// handed the rows as they are read (see Workbook::read_sheet_to); ReadCancelled
+// passes through.
+ReadSheet read_sheet_cells(std::string_view path, std::string_view sheet, RowSink* sink = nullptr);
 
 // The grid of sheet `sheet` of the workbook at `path`; "[]" for a sheet
 // without values. Throws DisplayError with a Chinese text naming the file

@@ -13,6 +13,7 @@
 
 #include "intake/cell.h"
 #include "intake/read_failure.h"
+#include "intake/row_sink.h"
 
 namespace tabrivo::intake {
 
@@ -29,6 +30,10 @@ class Workbook {
   // The cells of the sheet named exactly `name`; nullopt when there is none.
   // Throws SheetReadError when the sheet's data is corrupt.
   virtual std::optional<SheetCells> read_sheet(std::string_view name) = 0;
+  // The same, handing rows to `sink` as they are read where the reader can
+  // (the .xlsx reader); the others read the whole sheet first. Throws
+  // ReadCancelled once the sink no longer wants them.
+  virtual std::optional<SheetCells> read_sheet_to(std::string_view name, RowSink& /*sink*/) { return read_sheet(name); }
   // Whether sheet `index` of sheet_names() holds a value, found as cheaply as
   // the format allows (each reader says what it relies on). May throw
   // ReadFailure when the sheet is damaged; works on a workbook opened for

@@ -1,14 +1,17 @@
-// One sheet held for a mapping page: read once, then handed out in windows
-// of rows and, on confirmation, whole to the cleaning. The reader fills it
-// on its worker; pages' calls read it from other threads.
+// One sheet held for a mapping page: handed out in windows of rows while it
+// is still being read and after, and on confirmation whole to the cleaning.
+// The reader fills it on its worker (as the row sink of the read); pages'
+// calls read it from other threads.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "intake/row_sink.h"
 #include "intake/sheet_grid.h"
 #include "intake/sheet_reader.h"
 
@@ -18,15 +21,28 @@ struct SheetProgress {
   std::size_t rows = 0;     // rows that can be asked for
   std::size_t columns = 0;  // every row is padded to this many cells
   bool complete = false;
+  // Where row 0 and column 0 of the grid are in the sheet: a row read
+  // later can still move them (a cell left of all before it).
+  std::uint32_t first_row = 0;
+  std::uint32_t first_column = 0;
 };
 
-class CachedSheet {
+class CachedSheet : public intake::RowSink {
  public:
   CachedSheet(std::string handle, std::string path, std::string sheet);
 
   const std::string& handle() const noexcept { return handle_; }
   const std::string& path() const noexcept { return path_; }
   const std::string& sheet() const noexcept { return sheet_; }
+
+  // The row sink of the read: rows read so far are served as they come,
+  // as long as the sheet lists its rows in order and stays within the
+  // grid limits (otherwise only once complete).
+  std::unique_lock<std::mutex> hold_cells() override;
+  void begins(bool date1904) override;
+  void rows_read(const intake::SheetCells& so_far) override;
+  void reading_ends() override;
+  bool wanted() const override { return !closed(); }
 
   // The read sheet, all of it; wakes everyone waiting for it.
   void complete(intake::ReadSheet read);
@@ -59,6 +75,18 @@ class CachedSheet {
   std::size_t bytes() const;
 
  private:
+  // The reader's cells while it reads, and the layout of those read so far.
+  struct Reading {
+    const intake::SheetCells* cells = nullptr;
+    bool date1904 = false;
+    intake::GridLayout layout;
+    std::size_t rows_final = 0;  // row starts whose segments can no longer grow
+    bool has_tail = false;       // the last segment is of the row still open
+    std::size_t cells_seen = 0;
+    std::uint32_t last_column = 0;
+    bool servable = true;
+  };
+
   void throw_if_closed() const;
   SheetProgress progress_locked() const;
 
@@ -68,6 +96,7 @@ class CachedSheet {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable ready_;
+  Reading reading_;
   std::optional<intake::ReadSheet> read_;
   std::optional<std::string> closed_message_;
 };

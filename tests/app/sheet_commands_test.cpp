@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "app/commands/commands.h"
 #include "recording_sink.h"
 #include "sheets/sheet_cache.h"
 #include "store/conversion_store.h"
 #include "temp_folder.h"
+#include "xlsx_builder.h"
 
 namespace tabrivo::app {
 namespace {
@@ -33,13 +35,47 @@ class SheetCommands : public ::testing::Test {
     return path.string();
   }
 
-  Json open(const std::string& path, const std::string& sheet, const std::string& type = "序时账") {
-    RecordingSink sink;
+  // An .xlsx file whose one sheet "Sheet1" is long enough to be read in
+  // several blocks: `rows` rows of a text code in column B and the row
+  // number in column C; `extra` is put into the row of that number.
+  std::string write_long_xlsx(const std::string& stem, int rows, int extra_row = 0, const std::string& extra = "") {
+    std::string data;
+    for (int row = 1; row <= rows; ++row) {
+      const std::string r = std::to_string(row);
+      data += "<row r=\"" + r + "\">";
+      if (row == extra_row) data += extra;
+      data += "<c r=\"B" + r + "\" t=\"inlineStr\"><is><t>代码" + r + "</t></is></c><c r=\"C" + r + "\"><v>" + r +
+              "</v></c></row>";
+    }
+    const auto bytes = testing::XlsxBuilder().sheet("Sheet1", data).build();
+    const auto path = folder_.path() / (stem + ".xlsx");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  // The events of one open_sheet, each as {"event", "payload"}; `on_event`
+  // runs on the reading thread as each event is sent.
+  Json open(const std::string& path, const std::string& sheet, const std::string& type = "序时账",
+            std::function<void(const std::string& event, const Json& payload)> on_event = {}) {
+    class ActingSink final : public EventSink {
+     public:
+      explicit ActingSink(std::function<void(const std::string&, const Json&)> act) : act_(std::move(act)) {}
+      void emit(std::string_view event, std::string payload_json) override {
+        if (act_) act_(std::string(event), Json::parse(payload_json));
+        recorded.emit(event, std::move(payload_json));
+      }
+      RecordingSink recorded;
+
+     private:
+      std::function<void(const std::string&, const Json&)> act_;
+    };
+    ActingSink sink(std::move(on_event));
     const auto reply = call(table_, sink, "open_sheet",
                             Json{{"path", path}, {"sheet", sheet}, {"sheetType", type}}.dump());
     EXPECT_TRUE(reply.accepted) << reply.text;
     Json events = Json::array();
-    for (const auto& event : sink.events()) {
+    for (const auto& event : sink.recorded.events()) {
       events.push_back({{"event", event.name}, {"payload", Json::parse(event.payload_json)}});
     }
     return events;
@@ -95,6 +131,87 @@ TEST_F(SheetCommands, OpenSendsTheHeadThenWindowsServeTheRest) {
     if (c.returned > 0) {
       EXPECT_EQ(window["rows"][0], Json::parse(c.first_row));
     }
+  }
+}
+
+// Ordering only: what arrives before the read is complete, never how soon.
+TEST_F(SheetCommands, ALongXlsxSendsItsHeadBeforeTheReadIsComplete) {
+  constexpr int kRows = 40'000;
+  struct Case {
+    std::string name;
+    int extra_row;
+    std::string extra;
+    std::vector<std::string> expected;  // the events, progress while reading left out
+  };
+  const Case kCases[] = {
+      {"read to the end", 0, "", {"sheet_opened", "sheet_progress"}},
+      // A cell left of all before it moves every row: the head is sent again.
+      {"a later cell left of the rows shown", 35'000, "<c r=\"A35000\"><v>1</v></c>",
+       {"sheet_opened", "sheet_opened", "sheet_progress"}},
+      {"a damaged row after the head", 35'000, "<c r=\"XFE35000\"><v>1</v></c>", {"sheet_opened", "read_excel_error"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto path = write_long_xlsx("long", kRows, c.extra_row, c.extra);
+    const Json events = open(path, "Sheet1");
+    std::vector<std::string> names;
+    for (const auto& event : events) {
+      const bool reading = event["event"] == "sheet_progress" && event["payload"]["complete"] == false;
+      if (!reading) names.push_back(event["event"]);
+    }
+    ASSERT_EQ(names, c.expected) << events.dump().substr(0, 2000);
+
+    const Json& head = events[0]["payload"];
+    EXPECT_EQ(head["complete"], false);
+    EXPECT_GE(head["rows"], 500);
+    EXPECT_LT(head["rows"], kRows);
+    EXPECT_EQ(head["head"][0], Json::parse(R"(["代码1",1])"));
+    const Json& last = events.back()["payload"];
+    if (c.expected.back() == "read_excel_error") {
+      EXPECT_NE(last.get<std::string>().find("long.xlsx"), std::string::npos) << last;
+      EXPECT_EQ(rows(head["handle"], 0, 1).text, "表格已关闭，请重新打开该文件。");
+      EXPECT_EQ(table_.sheets().open_count(), 0U);
+      continue;
+    }
+    EXPECT_EQ(last["rows"], kRows);
+    EXPECT_EQ(last["complete"], true);
+    const Json window = Json::parse(rows(head["handle"], kRows - 1, 5).text);
+    ASSERT_EQ(window["rows"].size(), 1U);
+    EXPECT_EQ(window["rows"][0].back(), kRows);
+    if (c.extra_row != 0) {
+      const Json& again = events[events.size() - 2]["payload"];
+      EXPECT_EQ(again["columns"], 3);
+      EXPECT_EQ(again["head"][0], Json::parse(R"([null,"代码1",1])"));
+    }
+    table_.sheets().release_all();
+  }
+}
+
+TEST_F(SheetCommands, AReadLetGoOfAfterItsHeadStopsWithoutAnError) {
+  const auto path = write_long_xlsx("long", 40'000);
+  struct Case {
+    std::string name;
+    std::function<void(sheets::SheetCache&, const std::string& handle)> let_go;
+    std::size_t left_open;
+  };
+  const Case kCases[] = {
+      {"released", [](sheets::SheetCache& cache, const std::string& handle) { cache.release(handle); }, 0},
+      {"replaced by a newer open",
+       [&path](sheets::SheetCache& cache, const std::string&) { cache.open(path, "Sheet1"); }, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string handle;
+    const Json events = open(path, "Sheet1", "序时账", [&](const std::string& event, const Json& payload) {
+      if (event != "sheet_opened") return;
+      handle = payload["handle"];
+      c.let_go(table_.sheets(), handle);
+    });
+    ASSERT_EQ(events.size(), 1U) << events.dump().substr(0, 2000);
+    EXPECT_EQ(events[0]["event"], "sheet_opened");
+    EXPECT_EQ(rows(handle, 0, 1).text, "表格已关闭，请重新打开该文件。");
+    EXPECT_EQ(table_.sheets().open_count(), c.left_open);
+    table_.sheets().release_all();
   }
 }
 

@@ -33,6 +33,56 @@ std::string closed_text(const std::function<void()>& use) {
   return "(no error)";
 }
 
+// The reader hands its cells over piece by piece; what a page may be shown
+// of them before the read is complete.
+TEST(CachedSheet, ServesTheRowsReadSoFarWhileTheyAreInOrder) {
+  using intake::Cell;
+  using intake::CellKind;
+  struct Piece {
+    std::uint32_t row;
+    std::uint32_t column;
+    double value;
+  };
+  struct Case {
+    std::string name;
+    std::vector<std::vector<Piece>> pieces;  // handed over one after the other
+    std::size_t rows;                        // what is served after the last piece
+    std::size_t columns;
+    std::string window;
+  };
+  const Case kCases[] = {
+      {"rows in order", {{{0, 1, 1}, {1, 1, 2}}, {{2, 2, 3}}}, 3, 2, "[[1,null],[2,null],[null,3]]"},
+      // The open row of one piece goes on in the next.
+      {"a row split over pieces", {{{0, 1, 1}}, {{0, 2, 2}}}, 1, 2, "[[1,2]]"},
+      {"a row before one already read", {{{1, 0, 1}}, {{0, 0, 2}}}, 0, 0, "[]"},
+      {"a sparse range beyond the limits", {{{0, 0, 1}}, {{999, 16383, 2}}}, 0, 0, "[]"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CachedSheet sheet("h1", "/data/序时账.xlsx", "Sheet1");
+    intake::SheetCells cells;
+    sheet.begins(false);
+    for (const auto& piece : c.pieces) {
+      {
+        const auto hold = sheet.hold_cells();
+        for (const auto& cell : piece) {
+          cells.begin_row(cell.row);
+          cells.cells.push_back(Cell::number(cell.column, CellKind::Number, cell.value));
+        }
+      }
+      sheet.rows_read(cells);
+    }
+    const auto window = sheet.window(0, 10);
+    EXPECT_EQ(window.rows_json, c.window);
+    EXPECT_EQ(window.progress.rows, c.rows);
+    EXPECT_EQ(window.progress.columns, c.columns);
+    EXPECT_FALSE(window.progress.complete);
+    // The cells go with the reader: nothing is read from them afterwards.
+    sheet.reading_ends();
+    EXPECT_EQ(sheet.window(0, 10).rows_json, "[]");
+  }
+}
+
 TEST(SheetCache, ServesWindowsOfTheRowsRead) {
   SheetCache cache;
   const auto sheet = cache.open("/data/序时账.xlsx", "Sheet1");

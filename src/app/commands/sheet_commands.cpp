@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/command_names.h"
 #include "app/commands/cleaning_kinds.h"
@@ -14,6 +15,7 @@
 #include "common/display_error.h"
 #include "common/json_document.h"
 #include "intake/intake_texts.h"
+#include "intake/row_sink.h"
 #include "intake/sheet_reader.h"
 #include "mapping/column_mapping.h"
 #include "mapping/derived_cells.h"
@@ -56,6 +58,59 @@ void announce_opened(EventSink& events, const sheets::CachedSheet& sheet) {
 void announce_progress(EventSink& events, const sheets::CachedSheet& sheet) {
   events.emit(names::kSheetProgress, "{" + handle_member(sheet) + "," + progress_members(sheet.progress()) + "}");
 }
+
+// Tells the page of the rows as the reader hands them over: the head as
+// soon as there are enough rows to fill a screen and find the header rows,
+// then now and then how far the read is.
+class AnnouncingSink : public intake::RowSink {
+ public:
+  AnnouncingSink(sheets::CachedSheet& sheet, EventSink& events) : sheet_(sheet), events_(events) {}
+
+  std::unique_lock<std::mutex> hold_cells() override { return sheet_.hold_cells(); }
+  void begins(bool date1904) override { sheet_.begins(date1904); }
+  void reading_ends() override { sheet_.reading_ends(); }
+  bool wanted() const override { return sheet_.wanted(); }
+
+  void rows_read(const intake::SheetCells& so_far) override {
+    sheet_.rows_read(so_far);
+    const auto progress = sheet_.progress();
+    if (!announced_) {
+      if (progress.rows >= kHeadRows) announce_head(progress);
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_progress_ < kProgressInterval) return;
+    last_progress_ = now;
+    announce_progress(events_, sheet_);
+  }
+
+  // The read is complete: the head unless it went already, again when the
+  // whole sheet starts elsewhere than the rows shown so far did, and the end.
+  void finished() {
+    const auto progress = sheet_.progress();
+    if (!announced_ || progress.first_row != announced_origin_.first_row ||
+        progress.first_column != announced_origin_.first_column) {
+      announce_head(progress);
+    }
+    announce_progress(events_, sheet_);
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kProgressInterval{250};
+
+  void announce_head(const sheets::SheetProgress& progress) {
+    announce_opened(events_, sheet_);
+    announced_ = true;
+    announced_origin_ = progress;
+    last_progress_ = std::chrono::steady_clock::now();
+  }
+
+  sheets::CachedSheet& sheet_;
+  EventSink& events_;
+  bool announced_ = false;
+  sheets::SheetProgress announced_origin_;
+  std::chrono::steady_clock::time_point last_progress_;
+};
 
 // The whole sheet (or only its first row) as a parsed SheetGrid, once the
 // read is complete.
@@ -215,19 +270,22 @@ void register_sheet_commands(CommandTable& table) {
                 }
                 const std::uint64_t conversion = store.conversion();
                 const auto held = cache.open(path, sheet);
+                AnnouncingSink announcing(*held, events);
                 try {
-                  cache.complete(held, intake::read_sheet_cells(path, sheet));
+                  cache.complete(held, intake::read_sheet_cells(path, sheet, &announcing));
+                } catch (const intake::ReadCancelled&) {
+                  // Released or replaced by a newer open: nobody waits for it.
+                  return;
                 } catch (...) {
                   cache.release(held->handle());
                   throw;
                 }
-                // Cleared while it was read: nobody is left to use it.
-                if (store.conversion() != conversion) {
+                // Cleared or released when the last row was read: nobody is left to use it.
+                if (store.conversion() != conversion || held->closed()) {
                   cache.release(held->handle());
                   return;
                 }
-                announce_opened(events, *held);
-                announce_progress(events, *held);
+                announcing.finished();
               };
               const std::uint64_t conversion = context.store.conversion();
               if (names_old_conversion(arguments, conversion)) return nothing_to_do();

@@ -85,15 +85,52 @@ class BlockQueue {
   std::exception_ptr failure_;
 };
 
+// Feeds the scanner, holding a sink's lock while cells are added and
+// telling it of them after each piece; lets it go of them before they move.
+class SinkFeed {
+ public:
+  SinkFeed(SheetScanner& scanner, RowSink* sink) : scanner_(scanner), sink_(sink) {}
+  SinkFeed(const SinkFeed&) = delete;
+  SinkFeed& operator=(const SinkFeed&) = delete;
+  ~SinkFeed() { end(); }
+
+  void feed(std::string_view piece) {
+    if (sink_ == nullptr) {
+      scanner_.feed(piece);
+      return;
+    }
+    if (!sink_->wanted()) throw ReadCancelled();
+    {
+      const auto hold = sink_->hold_cells();
+      scanner_.feed(piece);
+    }
+    handed_ = true;
+    sink_->rows_read(scanner_.cells());
+  }
+
+  void end() {
+    if (!handed_) return;
+    handed_ = false;
+    sink_->reading_ends();
+  }
+
+ private:
+  SheetScanner& scanner_;
+  RowSink* sink_;
+  bool handed_ = false;
+};
+
 }  // namespace
 
 SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& part,
-                           SharedStrings shared_strings, const std::vector<CellKind>& style_kinds) {
+                           SharedStrings shared_strings, const std::vector<CellKind>& style_kinds,
+                           RowSink* sink) {
   auto stream = archive.stream(part);
   if (!stream) throw SheetReadError("missing part " + part);
   SheetScanner scanner(std::move(shared_strings), style_kinds,
                        static_cast<std::size_t>(std::min<std::uint64_t>(archive.declared_size(part) / kBytesPerCellEstimate,
                                                                         kMaxReservedCells)));
+  SinkFeed feed(scanner, sink);
   BlockQueue queue;
   std::thread inflating([&queue, &stream] {
     try {
@@ -121,14 +158,14 @@ SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& pa
       block = std::string();
       const std::size_t cut = row_start_cut(pending, searched_from);
       if (cut != std::string_view::npos && cut > 0) {
-        scanner.feed(std::string_view(pending).substr(0, cut));
+        feed.feed(std::string_view(pending).substr(0, cut));
         pending.erase(0, cut);
       } else if (pending.size() > kMaxBytesWithoutRowStart) {
         throw SheetReadError(part + ": no row boundary in " + std::to_string(pending.size()) + " bytes of sheet XML",
                              FailureCause::TooLarge);
       }
     }
-    if (!scanner.done()) scanner.feed(pending);
+    if (!scanner.done()) feed.feed(pending);
   } catch (...) {
     queue.cancel();
     inflating.join();
@@ -136,6 +173,7 @@ SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& pa
   }
   queue.cancel();
   inflating.join();
+  feed.end();
   return scanner.finish();
 }
 

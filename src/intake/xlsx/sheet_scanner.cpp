@@ -55,6 +55,7 @@ class Scanner {
   }
 
   bool done() const noexcept { return phase_ == Phase::Done; }
+  const SheetCells& cells() const noexcept { return sheet_; }
 
   SheetCells finish() {
     if (phase_ == Phase::Data) corrupt("sheetData is not closed");
@@ -492,6 +493,8 @@ SheetScanner::~SheetScanner() = default;
 void SheetScanner::feed(std::string_view piece) { state_->scanner.feed(piece); }
 
 bool SheetScanner::done() const noexcept { return state_->scanner.done(); }
+
+const SheetCells& SheetScanner::cells() const noexcept { return state_->scanner.cells(); }
 
 SheetCells SheetScanner::finish() { return state_->scanner.finish(); }
 

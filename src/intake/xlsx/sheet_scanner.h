@@ -37,6 +37,8 @@ class SheetScanner {
   void feed(std::string_view piece);
   // True once </sheetData> has been read; later input is not needed.
   bool done() const noexcept;
+  // The cells scanned so far; finish() moves them out.
+  const SheetCells& cells() const noexcept;
   // The cells; throws SheetReadError when sheetData was left open.
   SheetCells finish();
 

@@ -28,7 +28,24 @@ class XlsxWorkbook : public Workbook {
   const std::vector<std::string>& sheet_names() const noexcept override { return names_; }
   bool date1904() const noexcept override { return info_.date1904; }
 
-  std::optional<SheetCells> read_sheet(std::string_view name) override {
+  std::optional<SheetCells> read_sheet(std::string_view name) override { return read(name, nullptr); }
+  std::optional<SheetCells> read_sheet_to(std::string_view name, RowSink& sink) override { return read(name, &sink); }
+
+  bool holds_data(std::size_t index) override {
+    const SheetEntry& sheet = info_.sheets.at(index);
+    try {
+      if (sheet.part.empty() || !archive_.contains(sheet.part)) throw SheetReadError("missing part " + sheet.part);
+      check_inflated_size(sheet.part);
+      return sheet_part_holds_data(archive_, sheet.part);
+    } catch (const zip::ZipError& error) {
+      throw SheetReadError(error.what());
+    } catch (const XmlError& error) {
+      throw SheetReadError(error.what());
+    }
+  }
+
+ private:
+  std::optional<SheetCells> read(std::string_view name, RowSink* sink) {
     const auto found = std::find_if(info_.sheets.begin(), info_.sheets.end(),
                                     [&](const SheetEntry& sheet) { return sheet.name == name; });
     if (found == info_.sheets.end()) return std::nullopt;
@@ -49,7 +66,8 @@ class XlsxWorkbook : public Workbook {
         check_inflated_size(info_.styles_part);
         if (auto part = archive_.extract(info_.styles_part)) style_kinds = read_style_kinds(*part);
       }
-      return scan_sheet_part(archive_, found->part, shared_strings_, style_kinds);
+      if (sink != nullptr) sink->begins(info_.date1904);
+      return scan_sheet_part(archive_, found->part, shared_strings_, style_kinds, sink);
     } catch (const zip::ZipError& error) {
       throw SheetReadError(error.what());
     } catch (const XmlError& error) {
@@ -57,20 +75,6 @@ class XlsxWorkbook : public Workbook {
     }
   }
 
-  bool holds_data(std::size_t index) override {
-    const SheetEntry& sheet = info_.sheets.at(index);
-    try {
-      if (sheet.part.empty() || !archive_.contains(sheet.part)) throw SheetReadError("missing part " + sheet.part);
-      check_inflated_size(sheet.part);
-      return sheet_part_holds_data(archive_, sheet.part);
-    } catch (const zip::ZipError& error) {
-      throw SheetReadError(error.what());
-    } catch (const XmlError& error) {
-      throw SheetReadError(error.what());
-    }
-  }
-
- private:
   // A part may inflate to kMaxInflation times the whole file, with a floor
   // for small files and a fixed ceiling: real sheets compress 5 to 20 times,
   // and a few megabytes must never cost gigabytes.
