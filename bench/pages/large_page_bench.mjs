@@ -125,10 +125,22 @@ async function watchMemory(page, profile) {
 const armPhase = (page, css) =>
   page.evaluate((selector) => {
     window.__bench?.observer.disconnect();
-    const bench = { longTasks: [], clickedAt: null, observer: new PerformanceObserver((list) => {
+    window.__bench?.frames.disconnect();
+    const bench = { longTasks: [], longestFrame: null, clickedAt: null, observer: new PerformanceObserver((list) => {
       for (const entry of list.getEntries()) bench.longTasks.push(entry.duration);
+    }), frames: new PerformanceObserver((list) => {
+      // Long animation frames name the scripts that ran in them: what blocked.
+      for (const entry of list.getEntries()) {
+        if (bench.longestFrame !== null && bench.longestFrame.duration >= entry.duration) continue;
+        bench.longestFrame = {
+          duration: Math.round(entry.duration),
+          scripts: entry.scripts.map((script) =>
+            `${Math.round(script.duration)} ms ${script.invoker} ${script.sourceFunctionName} ${script.sourceURL.split('/').pop()}:${script.sourceCharPosition}`),
+        };
+      }
     }) };
     bench.observer.observe({ type: 'longtask' });
+    bench.frames.observe({ type: 'long-animation-frame' });
     document.addEventListener(
       'click',
       (event) => {
@@ -140,6 +152,10 @@ const armPhase = (page, css) =>
   }, css);
 
 const longestTask = (page) => page.evaluate(() => Math.round(Math.max(0, ...window.__bench.longTasks)));
+// The longest frame of the phase and its scripts, printed when BENCH_FRAMES is set.
+const reportLongestFrame = async (page, phase) => {
+  if (process.env.BENCH_FRAMES) console.log(phase, JSON.stringify(await page.evaluate(() => window.__bench.longestFrame)));
+};
 
 // In the page: ms from the click until the grid's body shows rows with text
 // and no loading mask (polled every frame).
@@ -195,6 +211,7 @@ async function oneRun() {
       what: 'the whole sheet',
     });
     const openLongest = await longestTask(page);
+    await reportLongestFrame(page, 'opening');
 
     const scrolls = [];
     for (const fraction of [0.37, 0.91, 0.05, 0.62, 1]) scrolls.push(await scrollAndWait(page, fraction));
@@ -213,6 +230,7 @@ async function oneRun() {
       }
     });
     const confirmLongest = await longestTask(page);
+    await reportLongestFrame(page, 'after 确定');
     await memory.stop();
     const tabrivoMiB = peakResidentMiB(session.server.child.pid);
     return {
