@@ -3,6 +3,7 @@
 // batch conversion's path (read grid, derived cells, cleaning command) stores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/commands/commands.h"
@@ -335,6 +336,39 @@ TEST_F(StepCommands, ConfirmWithStepsStoresWhatTheConversionStores) {
   const auto from_batch = batch_store.journal({path, "source"});
   ASSERT_TRUE(from_batch.has_value()) << cleaned.events().at(0).payload_json;
   EXPECT_EQ(dump(*from_page), dump(*from_batch));
+}
+
+TEST_F(StepCommands, AFixedValueStepFillsTheAuxiliaryItemTypeInsteadOfTheParameter) {
+  const auto path = write("辅助余额表",
+                          "科目编号,科目名称,核算项目编号,核算项目名称,期初数,借方,贷方,期末数\n"
+                          "1122,应收账款,C01,甲公司,100,10,5,105\n");
+  const std::vector<std::string> titles = {"科目编号", "科目名称", "核算项目编号", "核算项目名称",
+                                           "期初数",   "借方发生额", "贷方发生额", "期末数"};
+  auto arguments = page_call(open(path, "辅助余额表", "辅助科目余额表"), "辅助科目余额表", titles, clearing(1), true, path);
+  arguments["steps"] = Json::parse(R"([{"op":"constant","value":"客户","into":["核算项目类型名称"]}])");
+  const auto check = call(table_, sink_, "check_mapping", arguments.dump());
+  EXPECT_EQ(Json::parse(check.text), Json::parse(R"({"ok":true,"askRepeatedCodes":false})"));
+
+  RecordingSink confirmed;
+  ASSERT_TRUE(call(table_, confirmed, "confirm_mapping", arguments.dump()).accepted);
+  ASSERT_EQ(confirmed.events().size(), 1U);
+  ASSERT_EQ(confirmed.events()[0].name, "cleaned_auxiliary") << confirmed.events()[0].payload_json;
+  const auto stored = store_.aux_balance({path, "辅助余额表"});
+  ASSERT_TRUE(stored.has_value());
+  const auto cells = dump(*stored);
+  const auto name = std::find(cells.begin(), cells.end(), "[核算项目类型名称]");
+  const auto code = std::find(cells.begin(), cells.end(), "[核算项目类型编号]");
+  ASSERT_NE(name, cells.end());
+  ASSERT_NE(code, cells.end());
+  EXPECT_EQ(*(name + 1), "客户");
+  EXPECT_EQ(*(code + 1), "1000");  // no step fills it: the parameter's
+
+  // The journal derives no item type: a step may not fill it there.
+  const auto journal = write("序时账", kDirectionJournalCsv);
+  auto refused = steps_call(open(journal, "序时账", "序时账"), journal, direction_steps());
+  refused["steps"].push_back(Json::parse(R"({"op":"constant","value":"客户","into":["核算项目类型名称"]})"));
+  EXPECT_EQ(Json::parse(call(table_, sink_, "check_mapping", refused.dump()).text),
+            Json::parse(R"({"ok":false,"messages":["数据整理第 4 步“固定值”的“into”中的“核算项目类型名称”不是此表类型的字段"],"red":[]})"));
 }
 
 TEST_F(StepCommands, PreviewShowsAWindowAfterTheStepsWithDroppedRowsInPlace) {

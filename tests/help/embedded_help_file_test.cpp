@@ -62,8 +62,9 @@ const std::vector<TreeEntry> kTree = {
     {"序时账", "page-10.htm", "序时账"},
     {"辅助科目余额表", "page-11.htm", "辅助科目余额表"},
     {"辅助科目明细账", "page-12.htm", "辅助科目明细账"},
-    {"生成前端数据", "page-13.htm", "生成前端数据"},
-    {"导入审计系统", "page-14.htm", "导入审计系统"},
+    {"数据整理", "page-13.htm", "数据整理"},
+    {"生成前端数据", "page-14.htm", "生成前端数据"},
+    {"导入审计系统", "page-15.htm", "导入审计系统"},
 };
 
 class EmbeddedHelpFile : public ::testing::Test {
@@ -117,7 +118,7 @@ TEST_F(EmbeddedHelpFile, HoldsEveryPageOfTheContentsTreeInItsOrder) {
     EXPECT_NE(page.find("<h1>Tabrivo</h1>"), std::string::npos);
     EXPECT_NE(page.find("<title>" + entry.title + " - Tabrivo</title>"), std::string::npos);
   }
-  EXPECT_FALSE(lists("page-15.htm"));
+  EXPECT_FALSE(lists("page-16.htm"));
 }
 
 // Viewers show the binary keyword index, whose keywords are UTF-16: a
