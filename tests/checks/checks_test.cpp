@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "books_fixture.h"
@@ -57,6 +58,40 @@ TEST(Checks, BooksThatAgreePassEveryCheck) {
   }
 }
 
+// The balance's row account, with the period its title rows named.
+common::RowAccount balance_titled(std::uint32_t first_year, std::uint32_t first_month, std::uint32_t last_year,
+                                  std::uint32_t last_month) {
+  common::RowAccount account;
+  account.sheet_type = domain::kSheetBalance;
+  account.period = common::SheetPeriod{first_year, first_month, last_year, last_month, "期间", 2};
+  return account;
+}
+
+// The balance's period is compared where the title rows name one; a single
+// month is the whole year's title and is compared by year only.
+TEST(Checks, TheBalancesPeriodIsComparedWhereItIsNamed) {
+  struct Case {
+    std::string name;
+    std::optional<common::RowAccount> balance;
+    std::string finding_part;
+  };
+  const Case kCases[] = {
+      {"not named", std::nullopt, "余额表未注明期间"},
+      {"the year", balance_titled(2023, 0, 2023, 0), "一致"},
+      {"the months of the year", balance_titled(2023, 1, 2023, 12), "一致"},
+      {"the last month", balance_titled(2023, 12, 2023, 12), "一致"},
+      {"a span of two years", balance_titled(2022, 7, 2023, 6), "一致"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Books books;
+    if (c.balance) books.accounts.push_back(*c.balance);
+    const Outcome outcome = run(books);
+    EXPECT_EQ(outcome.check("period").status, Status::Pass);
+    EXPECT_NE(outcome.check("period").finding.find(c.finding_part), std::string::npos) << outcome.check("period").finding;
+  }
+}
+
 // Each fault fails exactly the checks that should see it.
 TEST(Checks, EachFaultFailsTheChecksThatSeeIt) {
   struct Case {
@@ -97,6 +132,10 @@ TEST(Checks, EachFaultFailsTheChecksThatSeeIt) {
          b.accounts.push_back(account);
        },
        {"period"}},
+      {"a balance titled with another year", [](Books& b) { b.accounts.push_back(balance_titled(2022, 1, 2022, 12)); },
+       {"period"}},
+      {"a balance titled with months the journal leaves",
+       [](Books& b) { b.accounts.push_back(balance_titled(2023, 2, 2023, 12)); }, {"period"}},
       {"a journal without lines", [](Books& b) { b.journal.clear(); },
        {"empty_tables", "journal_turnover", "aux_detail_matches"}, {"period"}},
       {"a total row other than the lines",
