@@ -115,6 +115,18 @@ std::optional<std::string> journal_outside(const CheckInput& input, const common
   return fmt::format(fmt::runtime(texts::kPeriodJournalMonths), year, first, last);
 }
 
+// "2023年", "2023年12月", "2023年1月至2023年12月": the period as read, in
+// one form whatever the title's wording.
+std::string period_text(const common::SheetPeriod& period) {
+  const auto point = [](std::uint32_t year, std::uint32_t month) {
+    return month == 0 ? fmt::format(fmt::runtime(texts::kPeriodJournalYear), year)
+                      : fmt::format(fmt::runtime(texts::kPeriodYearMonth), year, month);
+  };
+  const std::string first = point(period.first_year, period.first_month);
+  const std::string last = point(period.last_year, period.last_month);
+  return first == last ? first : first + std::string(texts::kPeriodSpanJoin) + last;
+}
+
 }  // namespace
 
 Check check_period(const CheckInput& input) {
@@ -146,12 +158,14 @@ Check check_period(const CheckInput& input) {
     return check;
   }
   const auto* stated = balance_period(input);
-  std::uint32_t number = 0;
-  for (const char c : year) number = number * 10 + static_cast<std::uint32_t>(c - '0');
-  if (stated && year.size() == 4 && std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  const bool year_reads = year.size() == 4 && std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (stated && year_reads) {
+    std::uint32_t number = 0;
+    for (const char c : year) number = number * 10 + static_cast<std::uint32_t>(c - '0');
     if (const auto outside = journal_outside(input, *stated, number)) {
       check.status = Status::Fail;
-      check.finding = fmt::format(fmt::runtime(texts::kPeriodBalanceDiffers), *outside, stated->text);
+      check.finding =
+          fmt::format(fmt::runtime(texts::kPeriodBalanceDiffers), *outside, period_text(*stated), stated->sheet_row);
       check.add_case(Example{input.balance->file, input.balance->sheet, stated->sheet_row, {},
                              fmt::format(fmt::runtime(texts::kPeriodBalanceExample), stated->text)});
       add_year_examples(check, years);
@@ -159,7 +173,7 @@ Check check_period(const CheckInput& input) {
     }
   }
   check.finding = fmt::format(fmt::runtime(texts::kPeriodPass), year) +
-                  (stated ? fmt::format(fmt::runtime(texts::kPeriodBalanceAgrees), stated->text)
+                  (stated ? fmt::format(fmt::runtime(texts::kPeriodBalanceAgrees), period_text(*stated))
                           : std::string(texts::kPeriodBalanceUnstated));
   return check;
 }

@@ -311,8 +311,8 @@ class SmallJobs(unittest.TestCase):
     def test_the_balances_title_period_is_compared_with_the_journals_year(self):
         cases = [
             ("no period in the title", "科目余额表", "pass", "余额表未注明期间"),
-            ("the same year", "期间：2023年1期至2023年12期", "pass", "与余额表注明的期间“期间：2023年1期至2023年12期”一致"),
-            ("another year", "会计期间: 2022.01-2022.12", "fail", "余额表注明的期间是“会计期间: 2022.01-2022.12”"),
+            ("the same year", "期间：2023年1期至2023年12期", "pass", "在余额表期间2023年1月至2023年12月内"),
+            ("another year", "会计期间: 2022.01-2022.12", "fail", "序时账属于2023年，余额表期间是2022年1月至2022年12月（第1行）"),
             ("a printed date is no period", "打印日期：2022-01-05", "pass", "余额表未注明期间"),
         ]
         for name, title, status, finding in cases:

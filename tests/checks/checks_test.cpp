@@ -77,10 +77,10 @@ TEST(Checks, TheBalancesPeriodIsComparedWhereItIsNamed) {
   };
   const Case kCases[] = {
       {"not named", std::nullopt, "余额表未注明期间"},
-      {"the year", balance_titled(2023, 0, 2023, 0), "一致"},
-      {"the months of the year", balance_titled(2023, 1, 2023, 12), "一致"},
-      {"the last month", balance_titled(2023, 12, 2023, 12), "一致"},
-      {"a span of two years", balance_titled(2022, 7, 2023, 6), "一致"},
+      {"the year", balance_titled(2023, 0, 2023, 0), "在余额表期间2023年内"},
+      {"the months of the year", balance_titled(2023, 1, 2023, 12), "在余额表期间2023年1月至2023年12月内"},
+      {"the last month", balance_titled(2023, 12, 2023, 12), "在余额表期间2023年12月内"},
+      {"a span of two years", balance_titled(2022, 7, 2023, 6), "在余额表期间2022年7月至2023年6月内"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -210,13 +210,21 @@ async function main() {
     await page.mouse.move(0, kWindow.height - 1);
     await shot(page, 'workflow-ready');
 
-    // A generation before any cleaning fails: its box.
-    await generate(page, join(work, '前端数据.xlsx'));
-    const failure = page.locator('.el-message-box', { hasText: '发生错误！' });
-    await failure.waitFor({ timeout: 60000 });
+    // A generation before any cleaning fails: its box. The page refuses
+    // before the save prompt when files have no mapping yet ("无法生成").
+    await page.locator('.generate:not([disabled])').waitFor({ timeout: 120000 });
+    await page.locator('.generate').click();
+    const failure = page.locator('.el-message-box', { hasText: /发生错误！|无法生成/ });
+    const prompt = page.locator('.el-message-box', { hasText: '请输入保存路径' });
+    await failure.or(prompt).first().waitFor({ timeout: 60000 });
+    if (await prompt.isVisible()) {
+      await prompt.locator('input').fill(join(work, '前端数据.xlsx'));
+      await prompt.getByRole('button', { name: '确定' }).click();
+      await failure.waitFor({ timeout: 60000 });
+    }
     await shot(page, 'generate-failed');
     await failure.getByRole('button', { name: '返回' }).click();
-    await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' });
+    await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' }).catch(() => {});
 
     // The mapping pages with the sample's settings.
     await saveSampleMappings(page);
