@@ -275,6 +275,8 @@ TEST(CheckOutputs, JsonAndReportCarryTheSameChecksWithTextsEscaped) {
   account.sheet_type = domain::kSheetJournal;
   account.rows_in_sheet = 9;
   account.rule("关键字过滤").add(8, 9, 9);
+  // A title cell is source text like any other.
+  account.period = common::SheetPeriod{2023, 0, 2023, 0, "<b>2023年度</b>", 1};
   const std::vector<Check> checks = {check};
   const std::vector<common::RowAccount> accounts = {account};
 
@@ -284,11 +286,13 @@ TEST(CheckOutputs, JsonAndReportCarryTheSameChecksWithTextsEscaped) {
   const Json rows = rows_json(accounts);
   EXPECT_EQ(rows[0]["removed"][0]["first_rows"], Json::array({8}));
   EXPECT_TRUE(rows[0]["total_row"].is_null());
+  EXPECT_EQ(rows[0]["period"], (Json{{"text", "<b>2023年度</b>"}, {"row", 1}}));
 
   const std::string html = html_report({"文件已生成，但有1项检查未通过", "2026-01-01 00:00:00", {"x-1.xlsx"}, &checks, &accounts});
   EXPECT_EQ(html.find("<script>"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;"), std::string::npos);
   EXPECT_NE(html.find("S&amp;1"), std::string::npos);
+  EXPECT_NE(html.find("&lt;b&gt;2023年度&lt;/b&gt;"), std::string::npos);
   EXPECT_NE(html.find("借&quot;1&quot;"), std::string::npos);
   EXPECT_NE(html.find("@media print"), std::string::npos);
   // Nothing is fetched from anywhere and nothing runs.
