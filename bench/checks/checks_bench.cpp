@@ -115,7 +115,13 @@ int main(int argc, char** argv) {
   tabrivo::store::ConversionStore store;
   {
     Table journal = journal_table(lines);
-    store.store_balance(balance_table(journal));
+    // A balance whose title rows name a span of months, so that the period
+    // check reads the journal's months too (its costliest path).
+    tabrivo::common::RowAccount balance_account;
+    balance_account.sheet_type = std::string(tabrivo::domain::kSheetBalance);
+    balance_account.period = tabrivo::common::SheetPeriod{2023, 1, 2023, 12, "期间：2023年1期至2023年12期", 2};
+    store.store(store.issue_ticket(tabrivo::store::Slot::Balance, {}), balance_table(journal),
+                std::move(balance_account));
     store.store_journal("/data/序时账.xlsx", std::move(journal));
   }
 

@@ -60,6 +60,11 @@ std::optional<std::uint64_t> Arguments::optional_count(std::string_view key) con
       fmt::format("command {}: argument {} must be a whole number from 0", command_, key));
 }
 
+std::optional<bool> Arguments::optional_boolean(std::string_view key) const {
+  if (!has(key)) return std::nullopt;
+  return boolean(key);
+}
+
 std::uint64_t Arguments::count(std::string_view key) const {
   const auto found = optional_count(key);
   if (!found) throw ArgumentError(fmt::format("command {}: missing argument {}", command_, key));

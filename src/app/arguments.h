@@ -40,6 +40,7 @@ class Arguments {
   // above (a present member of the wrong type still rejects the call).
   std::optional<std::string> optional_string(std::string_view key) const;
   std::optional<std::uint64_t> optional_count(std::string_view key) const;
+  std::optional<bool> optional_boolean(std::string_view key) const;
   std::optional<simdjson::dom::array> optional_array(std::string_view key) const;
 
   // The member converted to Json (for small records only).

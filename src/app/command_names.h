@@ -37,6 +37,9 @@ inline constexpr std::string_view kVoucherData = "voucher_data";
 inline constexpr std::string_view kAuxiliaryData = "auxiliary_data";
 inline constexpr std::string_view kSubsidiaryData = "subsidiary_data";
 inline constexpr std::string_view kReadExcelError = "read_excel_error";
+// Before the data event, to a caller that asked with "withFirstRow":
+// {"firstRow": the sheet row of the grid's first row}.
+inline constexpr std::string_view kSheetFirstRow = "sheet_first_row";
 inline constexpr std::string_view kSheetOpened = "sheet_opened";
 inline constexpr std::string_view kSheetProgress = "sheet_progress";
 inline constexpr std::string_view kCleanedBalance = "cleaned_balance";

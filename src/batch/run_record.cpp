@@ -1,5 +1,6 @@
 #include "batch/run_record.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -28,6 +29,32 @@ Json file_sha256_or_null(const fs::path& path) {
   } catch (const std::exception&) {
     return nullptr;  // the file is gone or unreadable
   }
+}
+
+int outcome_status(std::string_view outcome, const Json& checks) {
+  if (outcome == "change_finish") {
+    const bool all_passed = std::all_of(checks.begin(), checks.end(), [](const Json& check) {
+      return check.is_object() && check.value("status", "") == "pass";
+    });
+    // Files written from books that do not agree are no clean result.
+    return all_passed ? 0 : 1;
+  }
+  return outcome == "warring_finish" ? 1 : 2;
+}
+
+std::vector<fs::path> outputs_written_since(const fs::path& output, fs::file_time_type started) {
+  std::vector<fs::path> files;
+  const auto stem = utf8_of(output.stem());
+  const auto extension = utf8_of(output.extension());
+  for (std::size_t number = 1;; ++number) {
+    const auto name = fmt::format("{}-{}{}", stem, number, extension);
+    const fs::path file = output.parent_path() / common::path_from_utf8(name);
+    std::error_code error;
+    const auto written = fs::last_write_time(file, error);
+    if (error || written < started) break;
+    files.push_back(file);
+  }
+  return files;
 }
 
 fs::path run_record_path(const fs::path& output) {
@@ -59,7 +86,7 @@ void write_run_record(const fs::path& file, const RunRecord& record) {
   }
 
   const Json document{{"program", record.program},
-                      {"job", utf8_of(record.job_path)},
+                      {"job", record.job_path.empty() ? Json(nullptr) : Json(utf8_of(record.job_path))},
                       {"balanceStyle", record.balance_style},
                       {"started", record.started},
                       {"finished", record.finished},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json.h"
@@ -30,7 +31,7 @@ struct RecordedMessage {
 
 struct RunRecord {
   std::string program;  // name and version
-  std::filesystem::path job_path;
+  std::filesystem::path job_path;  // empty for a run started in the window ("job": null)
   std::string balance_style;
   std::string started;  // ISO 8601, UTC
   std::string finished;
@@ -46,6 +47,18 @@ struct RunRecord {
   std::string outcome;  // change_finish, warring_finish or error
   int exit_status = 2;
 };
+
+// The exit status of `tabrivo convert` for a run's outcome and checks: 0 for a
+// clean finish whose checks all passed, 1 when the run finished with error
+// rows or a check failed or warned, 2 for a run that failed. The window's
+// record carries the same status, so both read alike.
+int outcome_status(std::string_view outcome, const Json& checks);
+
+// Output files a run to `output` wrote: "{stem}-{n}.xlsx" from 1 on, written
+// since `started` (older files of an earlier run with more parts are not
+// counted).
+std::vector<std::filesystem::path> outputs_written_since(const std::filesystem::path& output,
+                                                         std::filesystem::file_time_type started);
 
 // The record's file for an output path: "{stem}-manifest.json" beside it.
 std::filesystem::path run_record_path(const std::filesystem::path& output);

@@ -52,6 +52,9 @@ Json rows_json(const std::vector<common::RowAccount>& accounts) {
       total_row = totals_json(*account.total_row);
       total_row["row"] = account.total_row_number;
     }
+    // The period the title rows named, as the period check compared it.
+    Json period = nullptr;
+    if (account.period) period = Json{{"text", account.period->text}, {"row", account.period->sheet_row}};
     list.push_back(Json{{"file", account.file},
                         {"sheet", account.sheet},
                         {"sheet_type", account.sheet_type},
@@ -60,7 +63,8 @@ Json rows_json(const std::vector<common::RowAccount>& accounts) {
                         {"rows_written", account.rows_written},
                         {"read", totals_json(account.read)},
                         {"written", totals_json(account.written)},
-                        {"total_row", std::move(total_row)}});
+                        {"total_row", std::move(total_row)},
+                        {"period", std::move(period)}});
   }
   return list;
 }

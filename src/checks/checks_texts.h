@@ -66,6 +66,14 @@ inline constexpr std::string_view kPeriodManyYears = "序时账跨越多个年�
 inline constexpr std::string_view kPeriodPageYear = "序时账属于{}年，页面设置的年度是{}年";
 inline constexpr std::string_view kPeriodDetailYear = "辅助明细账的年度{}与序时账的{}年不同";
 inline constexpr std::string_view kPeriodExample = "会计年 {}，共{}行";
+inline constexpr std::string_view kPeriodBalanceAgrees = "，在余额表期间{}内";
+inline constexpr std::string_view kPeriodBalanceUnstated = "；余额表未注明期间，未比较";
+inline constexpr std::string_view kPeriodBalanceDiffers = "序时账属于{}，余额表期间是{}（第{}行）";
+inline constexpr std::string_view kPeriodBalanceExample = "余额表期间：{}";
+inline constexpr std::string_view kPeriodJournalYear = "{}年";
+inline constexpr std::string_view kPeriodJournalMonths = "{}年{}月至{}月";
+inline constexpr std::string_view kPeriodYearMonth = "{}年{}月";
+inline constexpr std::string_view kPeriodSpanJoin = "至";
 
 inline constexpr std::string_view kOpening = "期初";
 inline constexpr std::string_view kDebitTurnover = "借方发生额";

@@ -116,6 +116,11 @@ void append_rows(std::string& out, const common::RowAccount& account) {
         "<tr><td>表内合计行</td><td></td><td>{}</td><td class=\"num\">{}</td><td class=\"num\">{}</td></tr>",
         account.total_row_number, amount(account.total_row->debit), amount(account.total_row->credit));
   }
+  if (account.period) {
+    // The title cell the period check read, escaped like every source text.
+    out += fmt::format("<tr><td>标题行注明的期间</td><td></td><td>{}</td><td colspan=\"2\">{}</td></tr>",
+                       account.period->sheet_row, escaped(account.period->text));
+  }
   out += "</table>\n";
 }
 

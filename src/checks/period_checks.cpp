@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "checks/check_families.h"
 #include "checks/check_support.h"
@@ -62,6 +64,69 @@ std::optional<std::uint64_t> page_year(const CheckInput& input) {
   return std::nullopt;
 }
 
+const common::SheetPeriod* balance_period(const CheckInput& input) {
+  if (!input.balance || input.balance->account == nullptr || !input.balance->account->period) return nullptr;
+  return &*input.balance->account->period;
+}
+
+// The journal's first and last 会计月 (0 and 0 when none reads as a month).
+std::pair<std::uint32_t, std::uint32_t> month_span(const std::vector<SourceTable>& sources) {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  for (const auto& source : sources) {
+    const ColumnReader column(*source.table, "会计月");
+    std::string_view previous;
+    for (std::size_t row = 0; row < source.table->row_count(); ++row) {
+      const std::string_view text = column.text(row);
+      if (row > 0 && text == previous) continue;  // months come in long runs
+      previous = text;
+      std::uint32_t month = 0;
+      for (const char c : text) {
+        if (c < '0' || c > '9' || month > 12) {
+          month = 0;
+          break;
+        }
+        month = month * 10 + static_cast<std::uint32_t>(c - '0');
+      }
+      if (month < 1 || month > 12) continue;
+      if (first == 0 || month < first) first = month;
+      last = std::max(last, month);
+    }
+  }
+  return {first, last};
+}
+
+// Whether the period the balance names holds the journal's year (and, when
+// it names a span of months, the journal's months). A single month is not
+// compared by month: exports of the whole year are often titled by the last.
+std::optional<std::string> journal_outside(const CheckInput& input, const common::SheetPeriod& period,
+                                           std::uint32_t year) {
+  if (year < period.first_year || year > period.last_year) {
+    return fmt::format(fmt::runtime(texts::kPeriodJournalYear), year);
+  }
+  const bool names_months = period.first_month != 0 && period.last_month != 0 &&
+                            (period.first_year != period.last_year || period.first_month != period.last_month);
+  if (!names_months) return std::nullopt;
+  const auto [first, last] = month_span(input.journals);
+  if (first == 0) return std::nullopt;
+  const bool before = year == period.first_year && first < period.first_month;
+  const bool after = year == period.last_year && last > period.last_month;
+  if (!before && !after) return std::nullopt;
+  return fmt::format(fmt::runtime(texts::kPeriodJournalMonths), year, first, last);
+}
+
+// "2023年", "2023年12月", "2023年1月至2023年12月": the period as read, in
+// one form whatever the title's wording.
+std::string period_text(const common::SheetPeriod& period) {
+  const auto point = [](std::uint32_t year, std::uint32_t month) {
+    return month == 0 ? fmt::format(fmt::runtime(texts::kPeriodJournalYear), year)
+                      : fmt::format(fmt::runtime(texts::kPeriodYearMonth), year, month);
+  };
+  const std::string first = point(period.first_year, period.first_month);
+  const std::string last = point(period.last_year, period.last_month);
+  return first == last ? first : first + std::string(texts::kPeriodSpanJoin) + last;
+}
+
 }  // namespace
 
 Check check_period(const CheckInput& input) {
@@ -92,7 +157,24 @@ Check check_period(const CheckInput& input) {
     add_year_examples(check, detail_years, year);
     return check;
   }
-  check.finding = fmt::format(fmt::runtime(texts::kPeriodPass), year);
+  const auto* stated = balance_period(input);
+  const bool year_reads = year.size() == 4 && std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (stated && year_reads) {
+    std::uint32_t number = 0;
+    for (const char c : year) number = number * 10 + static_cast<std::uint32_t>(c - '0');
+    if (const auto outside = journal_outside(input, *stated, number)) {
+      check.status = Status::Fail;
+      check.finding =
+          fmt::format(fmt::runtime(texts::kPeriodBalanceDiffers), *outside, period_text(*stated), stated->sheet_row);
+      check.add_case(Example{input.balance->file, input.balance->sheet, stated->sheet_row, {},
+                             fmt::format(fmt::runtime(texts::kPeriodBalanceExample), stated->text)});
+      add_year_examples(check, years);
+      return check;
+    }
+  }
+  check.finding = fmt::format(fmt::runtime(texts::kPeriodPass), year) +
+                  (stated ? fmt::format(fmt::runtime(texts::kPeriodBalanceAgrees), period_text(*stated))
+                          : std::string(texts::kPeriodBalanceUnstated));
   return check;
 }
 

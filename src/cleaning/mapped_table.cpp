@@ -9,6 +9,7 @@
 #include "cleaning/amount_column.h"
 #include "cleaning/cleaning_texts.h"
 #include "cleaning/grid_columns.h"
+#include "cleaning/sheet_period.h"
 #include "cleaning/keyword_filter.h"
 #include "cleaning/row_accounting.h"
 #include "common/amount.h"
@@ -95,11 +96,12 @@ table::Column trimmed_rows(const table::Column& raw, const std::vector<std::uint
   return std::move(builder).finish();
 }
 
-// The sheet row of a grid row: as the caller listed it when steps reshaped
-// the grid, else the next row down.
+// The sheet row of a grid row: counted from the sheet row of the grid's
+// first row, through the caller's list when steps reshaped the grid.
 std::uint32_t sheet_row_of(const common::RowAccount& account, std::size_t grid_row) {
-  if (grid_row < account.grid_rows.size()) return account.grid_rows[grid_row];
-  return static_cast<std::uint32_t>(grid_row + 1);
+  const std::uint32_t above = account.first_sheet_row - 1;
+  if (grid_row < account.grid_rows.size()) return above + account.grid_rows[grid_row];
+  return static_cast<std::uint32_t>(above + grid_row + 1);
 }
 
 // Rows the steps dropped: those of the sheet the caller's list skips.
@@ -109,7 +111,9 @@ void count_step_removals(common::RowAccount& account) {
     if (row < listed.size()) listed[row] = 1;
   }
   for (std::size_t row = 1; row < listed.size(); ++row) {
-    if (listed[row] == 0) account.rule(rules::kStepFilter).add(static_cast<std::uint32_t>(row));
+    if (listed[row] == 0) {
+      account.rule(rules::kStepFilter).add(static_cast<std::uint32_t>(account.first_sheet_row - 1 + row));
+    }
   }
 }
 
@@ -176,6 +180,40 @@ class RemovedRowCounter {
   std::optional<std::size_t> credit_;
 };
 
+// Title rows beyond these say nothing of the period.
+constexpr std::size_t kPeriodRowsRead = 20;
+
+// The period the rows removed at the top name: in a title cell, or in the
+// first kept row under a 期间/年度 heading. The first found counts.
+void read_period(simdjson::dom::array data, const GridShape& shape, std::size_t first_row, std::size_t end_row,
+                 common::RowAccount& account) {
+  const std::size_t rows = std::min(first_row, kPeriodRowsRead);
+  if (rows == 0) return;
+  std::vector<std::size_t> positions(shape.column_count);
+  for (std::size_t position = 0; position < positions.size(); ++position) positions[position] = position;
+  const auto top = decode_grid_columns(data, positions, std::vector<std::string>(positions.size()), 0, rows);
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t column = 0; column < top.size(); ++column) {
+      const std::string_view cell = top[column].text_at(row);
+      if (is_period_heading(cell) && first_row < end_row) {
+        const std::vector<std::size_t> heading_column{column};
+        const std::vector<std::string> no_name(1);
+        const auto below = decode_grid_columns(data, heading_column, no_name, first_row, first_row + 1);
+        if (auto period = period_in_text(below.front().text_at(0), true)) {
+          period->sheet_row = sheet_row_of(account, first_row);
+          account.period = std::move(period);
+          return;
+        }
+      }
+      if (auto period = period_in_text(cell)) {
+        period->sheet_row = sheet_row_of(account, row);
+        account.period = std::move(period);
+        return;
+      }
+    }
+  }
+}
+
 table::Table build(simdjson::dom::array data, simdjson::dom::array columns,
                    const ClearingBalance& clearing, common::RowAccount* account) {
   const GridShape shape = check_grid_shape(data);
@@ -201,6 +239,7 @@ table::Table build(simdjson::dom::array data, simdjson::dom::array columns,
     if (account->grid_rows.size() != shape.row_count || account->sheet_rows_before_steps > kMaxListedSheetRows) {
       account->grid_rows.clear();
     }
+    if (account->first_sheet_row == 0 || account->first_sheet_row > kMaxListedSheetRows) account->first_sheet_row = 1;
     account->rows_in_sheet = account->grid_rows.empty()
                                  ? shape.row_count
                                  : std::max(account->sheet_rows_before_steps, shape.row_count);
@@ -209,6 +248,7 @@ table::Table build(simdjson::dom::array data, simdjson::dom::array columns,
     for (std::size_t row = 0; row < first_row; ++row) {
       account->rule(rules::kTopRows).add(sheet_row_of(*account, row));
     }
+    read_period(data, shape, first_row, end_row, *account);
     if (end_row < shape.row_count) {
       // Only the few bottom rows are decoded again, every column of them:
       // a total row often says 合计 in a column the mapping leaves out.

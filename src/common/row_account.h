@@ -36,15 +36,35 @@ struct RemovedRows {
   }
 };
 
+// The period a sheet names in its title rows ("期间：2023年1期至2023年12期",
+// "2023年度") or in a 期间/年度 column: from year and month to year and
+// month, a month 0 where the text gives none.
+struct SheetPeriod {
+  std::uint32_t first_year = 0;
+  std::uint32_t first_month = 0;
+  std::uint32_t last_year = 0;
+  std::uint32_t last_month = 0;
+  std::string text;  // the cell it was read from
+  std::uint32_t sheet_row = 0;
+};
+
 struct RowAccount {
   std::string file;        // the source path as the page sent it
   std::string sheet;       // the sheet name when known, else empty
   std::string sheet_type;  // 科目余额表, 序时账, 辅助科目余额表, 辅助明细账
   std::optional<std::uint64_t> page_year;  // the year set on the mapping page
+  // What the rows removed at the top (or a 期间 column) say the period is.
+  std::optional<SheetPeriod> period;
+  // The column mapping the page confirmed, as JSON text, for the run record
+  // ("" when the caller keeps its own record of it).
+  std::string mapping;
   // Set by the caller when steps reshaped the grid before the cleaning: the
-  // sheet row of each grid row, and the sheet's rows before the steps. Rows
-  // of the sheet missing from the list were dropped by a step.
+  // row (from 1) in the unstepped grid of each grid row, and the grid's rows
+  // before the steps. Rows missing from the list were dropped by a step.
   std::vector<std::uint32_t> grid_rows;
+  // The sheet row of the grid's first row: a sheet's used range may start
+  // below row 1, and the examples name rows as the spreadsheet shows them.
+  std::uint32_t first_sheet_row = 1;
   std::size_t sheet_rows_before_steps = 0;
   std::size_t rows_in_sheet = 0;
   std::vector<RemovedRows> removed;  // in the order the rules apply

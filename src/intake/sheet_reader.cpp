@@ -52,8 +52,9 @@ ReadSheet read_sheet_cells(std::string_view path, std::string_view sheet, RowSin
   });
 }
 
-std::string read_sheet_grid_json(std::string_view path, std::string_view sheet) {
+std::string read_sheet_grid_json(std::string_view path, std::string_view sheet, std::uint32_t* first_sheet_row) {
   const ReadSheet read = read_sheet_cells(path, sheet);
+  if (first_sheet_row != nullptr) *first_sheet_row = read.layout.first_row + 1;
   const std::string file_name = common::utf8_of(common::path_from_utf8(path).filename());
   return with_sheet_texts(path, sheet, file_name,
                           [&] { return write_sheet_grid_json(read.cells, read.layout, read.date1904); });

@@ -2,6 +2,7 @@
 // chosen by the file's content, the sheet by its exact name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ ReadSheet read_sheet_cells(std::string_view path, std::string_view sheet, RowSin
 // (and the sheet) and the cause when the workbook cannot be opened, the
 // sheet does not exist or its cells cannot be read; the technical cause
 // goes with it for the log.
-std::string read_sheet_grid_json(std::string_view path, std::string_view sheet);
+// `first_sheet_row`, when given, receives the sheet row (from 1) of the
+// grid's first row: a used range may start below row 1.
+std::string read_sheet_grid_json(std::string_view path, std::string_view sheet,
+                                 std::uint32_t* first_sheet_row = nullptr);
 
 }  // namespace tabrivo::intake

@@ -1,6 +1,7 @@
 // check_mapping and confirm_mapping on sheets held in the sheet cache: the
 // checks' replies, the refusals, and a confirmed table equal to the one the
 // batch conversion's path (read grid, derived cells, cleaning command) stores.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "sheets/sheet_cache.h"
 #include "store/conversion_store.h"
 #include "temp_folder.h"
+#include "xlsx_builder.h"
 
 namespace tabrivo::app {
 namespace {
@@ -197,6 +199,75 @@ TEST_F(MappingCommands, ConfirmStoresWhatTheConversionPathStoresAndLetsTheHandle
     ASSERT_TRUE(from_batch.has_value()) << cleaned.events().at(0).payload_json;
     EXPECT_EQ(dump(*from_page), dump(*from_batch));
   }
+}
+
+// A sheet whose used range starts at row 3: the row accounting names the
+// rows as the spreadsheet shows them, the same through confirm_mapping as
+// through the batch conversion's read and cleaning (which passes firstRow).
+TEST_F(MappingCommands, RowsAreNamedAsTheSheetShowsThemWhereverItsRangeStarts) {
+  const auto cell = [](std::string_view reference, std::string_view text) {
+    return fmt::format(R"(<c r="{}" t="inlineStr"><is><t>{}</t></is></c>)", reference, testing::xml_escape(text));
+  };
+  std::string rows;
+  const std::vector<std::vector<std::string>> lines = {
+      kJournalTitles,
+      {"2023-01-05", "记-1", "收款", "1001", "现金", "100", ""},
+      {"2023-01-05", "记-1", "收款", "", "（无科目）", "1", "1"},
+      {"2023-01-05", "记-1", "收款", "1122", "应收账款", "", "100"},
+  };
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    const std::size_t row = line + 3;
+    rows += fmt::format(R"(<row r="{}">)", row);
+    for (std::size_t column = 0; column < lines[line].size(); ++column) {
+      if (!lines[line][column].empty()) {
+        rows += cell(fmt::format("{}{}", static_cast<char>('B' + column), row), lines[line][column]);
+      }
+    }
+    rows += "</row>";
+  }
+  const auto bytes = testing::XlsxBuilder().sheet("序时账", rows).build();
+  const auto path = (folder_.path() / "序时账.xlsx").string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+
+  const Json arguments = page_call(open(path, "序时账", "序时账"), "序时账", kJournalTitles, clearing(1), true, path);
+  RecordingSink confirmed;
+  call(table_, confirmed, "confirm_mapping", arguments.dump());
+  ASSERT_EQ(store_.row_accounts().size(), 1U) << confirmed.events().at(0).payload_json;
+  const auto from_page = store_.row_accounts().front();
+
+  store::ConversionStore batch_store;
+  CommandTable batch_table(tasks_, batch_store);
+  register_all_commands(batch_table);
+  RecordingSink read;
+  call(batch_table, read, "read_excel_file",
+       Json{{"path", path}, {"sheet", "序时账"}, {"sheetType", "序时账"}, {"withFirstRow", true}}.dump());
+  ASSERT_EQ(read.events().size(), 2U);
+  EXPECT_EQ(read.events()[0].name, "sheet_first_row");
+  const auto first_row = Json::parse(read.events()[0].payload_json).at("firstRow").get<int>();
+  EXPECT_EQ(first_row, 3);
+  const auto grid_document = common::JsonDocument::parse(read.events()[1].payload_json);
+  const auto grid = grid_document->root().get_array().value();
+  const auto applied = mapping::apply_mapping(
+      mapping::mapping_of_page(arguments["columns"], arguments["clearing"], arguments["borrowing"], true), grid);
+  Json cleaning = Json::parse(
+      mapping::cleaning_arguments(applied, mapping::MappingPage::Journal, grid, kSigned, path, "序时账"));
+  cleaning["firstRow"] = first_row;
+  RecordingSink cleaned;
+  call(batch_table, cleaned, "cleaning_chronological", cleaning.dump());
+  ASSERT_EQ(batch_store.row_accounts().size(), 1U);
+  const auto from_batch = batch_store.row_accounts().front();
+
+  for (const auto* account : {&from_page, &from_batch}) {
+    SCOPED_TRACE(account == &from_page ? "confirm_mapping" : "read and clean");
+    EXPECT_EQ(account->source_rows, (std::vector<std::uint32_t>{4, 6}));
+    ASSERT_EQ(account->removed.size(), 2U);
+    EXPECT_EQ(account->removed[0].first_rows, (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(account->removed[1].first_rows, (std::vector<std::uint32_t>{5}));
+  }
+  // The page's mapping goes with its table into the run record.
+  EXPECT_EQ(Json::parse(from_page.mapping), mapping::mapping_of_page(arguments["columns"], arguments["clearing"],
+                                                                       arguments["borrowing"], true));
 }
 
 TEST_F(MappingCommands, ARefusedConfirmationSendsTheErrorEventAndKeepsTheSheet) {

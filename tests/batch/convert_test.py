@@ -284,6 +284,51 @@ class SmallJobs(unittest.TestCase):
         self.assertEqual([o["sha256"] for o in record["outputs"]], [sha256(output)])
         self.assertEqual(record["mappings"][1]["mapping"]["year"], 2023)
 
+    def test_examples_name_the_sheet_rows_of_a_sheet_that_starts_below_row_1(self):
+        # The used range starts at row 3: the header is row 3, the lines rows 4 to 7.
+        book = openpyxl.Workbook()
+        sheet = book.active
+        lines = [
+            ["日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"],
+            ["2023-01-05", "记-1", "收现", "1001", "库存现金", 50, 0],
+            ["2023-01-05", "记-1", "收现", "6001", "主营业务收入", 0, 45],
+            ["2023-02-06", "记-2", "赊销", "112201", "客户甲", 200, 0],
+            ["2023-02-06", "记-2", "赊销", "6001", "主营业务收入", 0, 200],
+        ]
+        for offset, line in enumerate(lines):
+            for column, value in enumerate(line, start=1):
+                sheet.cell(3 + offset, column, value)
+        book.save(self.folder / "in" / "序时账.xlsx")
+        result = run_convert(self.write_job())
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        vouchers = next(c for c in record["checks"] if c["id"] == "voucher_balance")
+        self.assertEqual(vouchers["status"], "fail")
+        self.assertEqual({e["row"] for e in vouchers["examples"]}, {4})
+        journal = next(r for r in record["rows"] if r["sheet_type"] == "序时账")
+        self.assertEqual(journal["removed"][0]["first_rows"], [3])
+
+    def test_the_balances_title_period_is_compared_with_the_journals_year(self):
+        cases = [
+            ("no period in the title", "科目余额表", "pass", "余额表未注明期间"),
+            ("the same year", "期间：2023年1期至2023年12期", "pass", "在余额表期间2023年1月至2023年12月内"),
+            ("another year", "会计期间: 2022.01-2022.12", "fail", "序时账属于2023年，余额表期间是2022年1月至2022年12月（第1行）"),
+            ("a printed date is no period", "打印日期：2022-01-05", "pass", "余额表未注明期间"),
+        ]
+        for name, title, status, finding in cases:
+            with self.subTest(name):
+                book = openpyxl.load_workbook(self.folder / "in" / "余额.xlsx")
+                book.active["A1"] = title
+                book.save(self.folder / "in" / "余额.xlsx")
+                result = run_convert(self.write_job(), extra=("--overwrite",))
+                record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+                period = next(c for c in record["checks"] if c["id"] == "period")
+                self.assertEqual(period["status"], status, result.stdout)
+                self.assertIn(finding, period["finding"])
+                if status == "fail":
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(period["examples"][0]["row"], 1)
+
     def test_unmatched_detail_lines_end_with_status_1(self):
         self.add_auxiliary(detail_voucher="记-99")
         result = run_convert(self.write_job())

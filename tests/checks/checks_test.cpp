@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "books_fixture.h"
@@ -57,6 +58,40 @@ TEST(Checks, BooksThatAgreePassEveryCheck) {
   }
 }
 
+// The balance's row account, with the period its title rows named.
+common::RowAccount balance_titled(std::uint32_t first_year, std::uint32_t first_month, std::uint32_t last_year,
+                                  std::uint32_t last_month) {
+  common::RowAccount account;
+  account.sheet_type = domain::kSheetBalance;
+  account.period = common::SheetPeriod{first_year, first_month, last_year, last_month, "期间", 2};
+  return account;
+}
+
+// The balance's period is compared where the title rows name one; a single
+// month is the whole year's title and is compared by year only.
+TEST(Checks, TheBalancesPeriodIsComparedWhereItIsNamed) {
+  struct Case {
+    std::string name;
+    std::optional<common::RowAccount> balance;
+    std::string finding_part;
+  };
+  const Case kCases[] = {
+      {"not named", std::nullopt, "余额表未注明期间"},
+      {"the year", balance_titled(2023, 0, 2023, 0), "在余额表期间2023年内"},
+      {"the months of the year", balance_titled(2023, 1, 2023, 12), "在余额表期间2023年1月至2023年12月内"},
+      {"the last month", balance_titled(2023, 12, 2023, 12), "在余额表期间2023年12月内"},
+      {"a span of two years", balance_titled(2022, 7, 2023, 6), "在余额表期间2022年7月至2023年6月内"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Books books;
+    if (c.balance) books.accounts.push_back(*c.balance);
+    const Outcome outcome = run(books);
+    EXPECT_EQ(outcome.check("period").status, Status::Pass);
+    EXPECT_NE(outcome.check("period").finding.find(c.finding_part), std::string::npos) << outcome.check("period").finding;
+  }
+}
+
 // Each fault fails exactly the checks that should see it.
 TEST(Checks, EachFaultFailsTheChecksThatSeeIt) {
   struct Case {
@@ -97,6 +132,10 @@ TEST(Checks, EachFaultFailsTheChecksThatSeeIt) {
          b.accounts.push_back(account);
        },
        {"period"}},
+      {"a balance titled with another year", [](Books& b) { b.accounts.push_back(balance_titled(2022, 1, 2022, 12)); },
+       {"period"}},
+      {"a balance titled with months the journal leaves",
+       [](Books& b) { b.accounts.push_back(balance_titled(2023, 2, 2023, 12)); }, {"period"}},
       {"a journal without lines", [](Books& b) { b.journal.clear(); },
        {"empty_tables", "journal_turnover", "aux_detail_matches"}, {"period"}},
       {"a total row other than the lines",
@@ -236,6 +275,8 @@ TEST(CheckOutputs, JsonAndReportCarryTheSameChecksWithTextsEscaped) {
   account.sheet_type = domain::kSheetJournal;
   account.rows_in_sheet = 9;
   account.rule("关键字过滤").add(8, 9, 9);
+  // A title cell is source text like any other.
+  account.period = common::SheetPeriod{2023, 0, 2023, 0, "<b>2023年度</b>", 1};
   const std::vector<Check> checks = {check};
   const std::vector<common::RowAccount> accounts = {account};
 
@@ -245,11 +286,13 @@ TEST(CheckOutputs, JsonAndReportCarryTheSameChecksWithTextsEscaped) {
   const Json rows = rows_json(accounts);
   EXPECT_EQ(rows[0]["removed"][0]["first_rows"], Json::array({8}));
   EXPECT_TRUE(rows[0]["total_row"].is_null());
+  EXPECT_EQ(rows[0]["period"], (Json{{"text", "<b>2023年度</b>"}, {"row", 1}}));
 
   const std::string html = html_report({"文件已生成，但有1项检查未通过", "2026-01-01 00:00:00", {"x-1.xlsx"}, &checks, &accounts});
   EXPECT_EQ(html.find("<script>"), std::string::npos);
   EXPECT_NE(html.find("&lt;script&gt;"), std::string::npos);
   EXPECT_NE(html.find("S&amp;1"), std::string::npos);
+  EXPECT_NE(html.find("&lt;b&gt;2023年度&lt;/b&gt;"), std::string::npos);
   EXPECT_NE(html.find("借&quot;1&quot;"), std::string::npos);
   EXPECT_NE(html.find("@media print"), std::string::npos);
   // Nothing is fetched from anywhere and nothing runs.

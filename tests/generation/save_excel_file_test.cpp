@@ -161,7 +161,7 @@ TEST_F(SaveExcelFile, NumberedFilesAlreadyThereAreListedAndStaleOnesNamed) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"其他-2.xlsx", "前端数据-01.xlsx", "前端数据-1.xlsx", "前端数据-3.xlsx",
-                                             "前端数据-x.xlsx", "前端数据-检查报告.html"}))
+                                             "前端数据-manifest.json", "前端数据-x.xlsx", "前端数据-检查报告.html"}))
       << "a temporary file was left beside the outputs";
 }
 
@@ -175,6 +175,94 @@ TEST_F(SaveExcelFile, MissingJournalEndsWithWriteErrorBeforeTheReply) {
             (Json{{"event", "write_error"},
                   {"payload", "缺少序时账的数据，请根据文件选择目标数据表类型，设置完成对应关系并确定，等待数据处理完成后重试！"}}));
   EXPECT_EQ(lines[4], (Json{{"command", "save_excel_file"}, {"reply", nullptr}}));
+}
+
+// A run started from the pages writes the run record `tabrivo convert` writes,
+// holding what the window knows (no job file; digests taken when it is
+// written), and names it in the checks event; convert asks for none.
+TEST_F(SaveExcelFile, TheRunRecordIsWrittenBesideTheOutputsUnlessTheCallerKeepsItsOwn) {
+  const Json balance = {{"科目编号", "科目名称", "方向", "期初", "借", "贷", "期末"},
+                        {"1001", "库存现金", "借", "100", "50", "20", "130"},
+                        {"1002", "银行存款", "借", "0", "20", "50", "-30"},
+                        {"4001", "实收资本", "贷", "100", "0", "0", "100"}};
+  const Json agreeing = {{"2023-01-05", "2023", "1", "记", "1", "提现", "1001", "50", "0"},
+                         {"2023-01-05", "2023", "1", "记", "1", "提现", "1002", "0", "50"},
+                         {"2023-01-06", "2023", "1", "记", "2", "存现", "1002", "20", "0"},
+                         {"2023-01-06", "2023", "1", "记", "2", "存现", "1001", "0", "20"}};
+  Json unbalanced = agreeing;
+  unbalanced[3][8] = "25";
+  const auto journal_path = (out_.path() / "序时账.csv").string();
+  std::ofstream(journal_path) << "不是真的表格，只为有个摘要";
+  struct Case {
+    std::string name;
+    Json journal;  // null: none cleaned, so the run fails
+    std::optional<bool> write_record;
+    std::string outcome;  // "" when no record is expected
+    int exit_status;
+  };
+  const Case kCases[] = {
+      {"books agree", agreeing, std::nullopt, "change_finish", 0},
+      {"a voucher does not balance", unbalanced, true, "change_finish", 1},
+      {"the run fails", nullptr, std::nullopt, "error", 2},
+      {"convert keeps its own", agreeing, false, "", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto record_file = out_.path() / "前端数据-manifest.json";
+    std::filesystem::remove(record_file);
+    store_.clear_all();
+    std::vector<Json> calls{cleaning_call("cleaning_balance", balance, kBalanceTitles, "/data/余额表.xls")};
+    if (!c.journal.is_null()) calls.push_back(cleaning_call("cleaning_chronological", c.journal, kJournalTitles, journal_path));
+    Json save = save_call();
+    if (c.write_record) save["args"]["runRecord"] = *c.write_record;
+    calls.push_back(save);
+    const auto lines = run(calls);
+
+    Json checks_event;
+    for (const auto& line : lines) {
+      if (line.value("event", "") == "generation_checks") checks_event = line["payload"];
+    }
+    if (c.outcome.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(record_file));
+      ASSERT_TRUE(checks_event.is_object());
+      EXPECT_FALSE(checks_event.contains("record"));
+      continue;
+    }
+    std::ifstream in(record_file);
+    ASSERT_TRUE(in.good()) << "no run record";
+    const Json record = Json::parse(in);
+    EXPECT_TRUE(record["job"].is_null());
+    EXPECT_EQ(record["balanceStyle"], "余额以正负反应借贷方向");
+    EXPECT_EQ(record["outcome"], c.outcome);
+    EXPECT_EQ(record["exitStatus"], c.exit_status) << record["checks"].dump();
+    EXPECT_EQ(record["messages"].back()["event"], c.outcome == "error" ? "write_error" : c.outcome);
+    if (c.outcome == "error") {
+      EXPECT_TRUE(record["outputs"].empty());
+      EXPECT_TRUE(record["checks"].empty());
+      EXPECT_TRUE(checks_event.is_null());
+      continue;
+    }
+    // The inputs are the source sheets of the tables converted, each hashed.
+    ASSERT_EQ(record["inputs"].size(), 2U);
+    EXPECT_EQ(record["inputs"][0]["sheetType"], "科目余额表");
+    EXPECT_TRUE(record["inputs"][0]["sha256"].is_null()) << "a path that is not there has no digest";
+    EXPECT_EQ(record["inputs"][1]["path"], journal_path);
+    EXPECT_EQ(record["inputs"][1]["sheetType"], "序时账");
+    EXPECT_EQ(record["inputs"][1]["sha256"].get<std::string>().size(), 64U);
+    EXPECT_EQ(record["mappings"][1]["source"], "page");
+    ASSERT_EQ(record["outputs"].size(), 1U);
+    EXPECT_EQ(record["outputs"][0]["path"], (out_.path() / "前端数据-1.xlsx").string());
+    EXPECT_EQ(record["report"]["path"], (out_.path() / "前端数据-检查报告.html").string());
+    // The same checks and rows the page was sent, and where the record is.
+    EXPECT_EQ(record["checks"], checks_event["checks"]);
+    EXPECT_EQ(record["rows"], checks_event["rows"]);
+    EXPECT_EQ(checks_event["record"], record_file.string());
+    EXPECT_TRUE(checks_event["record_error"].is_null());
+    const bool voucher_failed = std::any_of(record["checks"].begin(), record["checks"].end(), [](const Json& check) {
+      return check["id"] == "voucher_balance" && check["status"] == "fail";
+    });
+    EXPECT_EQ(voucher_failed, c.exit_status == 1);
+  }
 }
 
 TEST_F(SaveExcelFile, MissingArgumentRejectsTheCall) {

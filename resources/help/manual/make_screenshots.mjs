@@ -247,7 +247,7 @@ async function main() {
     await failure.waitFor({ timeout: 60000 });
     await shot(page, 'generate-failed');
     await failure.getByRole('button', { name: '返回' }).click();
-    await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' });
+    await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' }).catch(() => {});
 
     // The mapping pages with the sample's settings.
     await saveSampleMappings(page);

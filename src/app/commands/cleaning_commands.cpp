@@ -37,6 +37,13 @@ void read_grid_rows(const Arguments& arguments, common::RowAccount& account) {
   account.sheet_rows_before_steps = arguments.optional_count("sheetRows").value_or(0);
 }
 
+// A caller whose grid starts below the sheet's row 1 says where ("firstRow",
+// read_excel_file's sheet_first_row); the cleaning bounds it.
+void read_first_row(const Arguments& arguments, common::RowAccount& account) {
+  const auto first = arguments.optional_count("firstRow");
+  if (first && *first >= 1 && *first <= INT32_MAX) account.first_sheet_row = static_cast<std::uint32_t>(*first);
+}
+
 void add_cleaning(CommandTable& table, CleaningKind kind) {
   table.add(std::string(kind.command), Runs::EventLoop,
             [kind](const Arguments& arguments, const CommandContext& context) {
@@ -55,6 +62,7 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
               account.sheet = arguments.optional_string("sheet").value_or("");
               account.sheet_type = kind.sheet_type;
               read_grid_rows(arguments, account);
+              read_first_row(arguments, account);
               if (names_old_conversion(arguments, context.store.conversion())) return nothing_to_do();
 
               // Claimed now, in the order the calls came: the last cleaning

@@ -63,11 +63,14 @@ void register_intake_commands(CommandTable& table) {
   table.add(std::string(names::kReadExcelFile), Runs::EventLoop,
             [](const Arguments& arguments, const CommandContext& context) {
               auto work = [path = arguments.string("path"), sheet = arguments.string("sheet"),
-                           sheet_type = arguments.string("sheetType")](EventSink& events) {
+                           sheet_type = arguments.string("sheetType"),
+                           with_first_row = arguments.optional_boolean("withFirstRow").value_or(false)](EventSink& events) {
                 // The workbook is read before the sheet type is looked at.
-                std::string grid = intake::read_sheet_grid_json(path, sheet);
+                std::uint32_t first_row = 1;
+                std::string grid = intake::read_sheet_grid_json(path, sheet, &first_row);
                 const std::string_view event = data_event_for(sheet_type);
                 if (event.empty()) throw common::DisplayError(std::string(intake::texts::kNoReadableFile));
+                if (with_first_row) events.emit(names::kSheetFirstRow, Json{{"firstRow", first_row}}.dump());
                 events.emit(event, std::move(grid));
               };
               const std::uint64_t conversion = context.store.conversion();

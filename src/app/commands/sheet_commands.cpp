@@ -124,6 +124,12 @@ std::shared_ptr<const common::JsonDocument> grid_document(const sheets::CachedSh
   return common::JsonDocument::parse(grid);
 }
 
+// The sheet row of the grid's first row (a used range may start below row
+// 1), once the read is complete.
+std::uint32_t first_sheet_row(const sheets::CachedSheet& sheet) {
+  return sheet.with_complete([](const intake::ReadSheet& read) { return read.layout.first_row + 1; });
+}
+
 simdjson::dom::array grid_of(const common::JsonDocument& document) {
   return document.root().get_array().value_unsafe();
 }
@@ -338,6 +344,7 @@ void register_sheet_commands(CommandTable& table) {
               account.file = source.path;
               account.sheet = source.sheet;
               account.sheet_type = kind.sheet_type;
+              account.mapping = confirmation.mapping.dump();
               store::CleaningTicket ticket =
                   context.store.issue_ticket(kind.slot, kind.slot == store::Slot::Balance ? store::SourceSheet() : source);
               const std::uint64_t conversion = ticket.conversion;
@@ -351,6 +358,7 @@ void register_sheet_commands(CommandTable& table) {
                     request_members["columns"].get_array().value_unsafe(),
                     request_members["clearing"].get_object().value_unsafe(),
                     std::string(request_members["selectType"].get_string().value_unsafe())};
+                account.first_sheet_row = first_sheet_row(*confirmation.sheet);
                 clean_and_store(kind, request, std::move(account), ticket, store, events);
                 // The cleaning has its table; the sheet is no longer needed.
                 cache.release(confirmation.sheet->handle());

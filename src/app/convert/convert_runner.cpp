@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/command_names.h"
+#include "app/run_recording.h"
 #include "app/convert/command_caller.h"
 #include "app/convert/progress_display.h"
 #include "app/version.h"
@@ -149,11 +150,16 @@ class ConvertRun {
     display_.progress(fmt::format(fmt::runtime(texts::kReading), name, source.sheet_type));
     auto read = call(names::kReadExcelFile, Json{{"path", utf8_of(source.path)},
                                                  {"sheet", sheet_names_[index]},
-                                                 {"sheetType", source.sheet_type}}
+                                                 {"sheetType", source.sheet_type},
+                                                 {"withFirstRow", true}}
                                                 .dump());
     std::string grid_text;
+    std::uint64_t first_row = 1;
     for (auto& event : read.events) {
       if (event.name == data_event(source.page)) grid_text = std::move(event.payload_json);
+      if (event.name == names::kSheetFirstRow) {
+        first_row = Json::parse(event.payload_json, nullptr, false).value("firstRow", std::uint64_t{1});
+      }
       if (event.name == names::kReadExcelError) fail(payload_text(event));
     }
     if (grid_text.empty()) fail(texts::kNoGridRead);
@@ -207,6 +213,9 @@ class ConvertRun {
       } catch (const common::DisplayError& error) {
         fail(error.what());
       }
+      // Where the grid starts in the sheet, for the row numbers of the examples.
+      arguments.pop_back();
+      arguments += R"(,"firstRow":)" + std::to_string(first_row) + '}';
     }
 
     const auto cleaned = call(mapping::cleaning_command(source.page), arguments);
@@ -226,15 +235,14 @@ class ConvertRun {
     std::string finish_event;
     std::string finish_text;
     call(names::kSaveExcelFile,
-         Json{{"selectType", job.balance_style}, {"filePath", utf8_of(job.output)}}.dump(),
+         Json{{"selectType", job.balance_style}, {"filePath", utf8_of(job.output)}, {"runRecord", false}}.dump(),
          [&](const ReceivedEvent& event) {
+           const std::string text =
+               event.name == names::kGenerationChecks ? event.payload_json : payload_text(event);
+           Json checks = record_generation_event(record_, event.name, text);
            if (event.name == names::kGenerationChecks) {
-             take_checks(event.payload_json);
-             return;
-           }
-           const std::string text = payload_text(event);
-           record_.messages.push_back({event.name, text});
-           if (event.name == names::kWriteProgress) {
+             checks_event_ = std::move(checks);
+           } else if (event.name == names::kWriteProgress) {
              display_.progress(text);
            } else {
              finish_event = event.name;
@@ -248,12 +256,6 @@ class ConvertRun {
     display_.note(finish_text);
     show_checks();
     return finish_event;
-  }
-
-  // Whether a check failed or warned.
-  bool checks_found_something() const {
-    return std::any_of(record_.checks.begin(), record_.checks.end(),
-                       [](const Json& check) { return check.value("status", "") != "pass"; });
   }
 
   void note(std::string_view event, const std::string& text) {
@@ -284,19 +286,6 @@ class ConvertRun {
     }
     return batch::complete_mapping(reply[1], kTemplateFileName,
                                    fmt::format("{}.{}", utf8_of(source.path), source.sheet_type));
-  }
-
-  void take_checks(const std::string& payload) {
-    try {
-      checks_event_ = Json::parse(payload);
-      record_.checks = checks_event_.value("checks", Json::array());
-      record_.rows = checks_event_.value("rows", Json::array());
-      if (const auto report = checks_event_.find("report"); report != checks_event_.end() && report->is_string()) {
-        record_.report = path_from_utf8(report->get<std::string>());
-      }
-    } catch (const Json::exception& error) {
-      common::log_error(fmt::format("convert: the checks event does not read: {}", error.what()));
-    }
   }
 
   // The summary on the terminal: counts, every check, a few examples of
@@ -345,24 +334,6 @@ class ConvertRun {
   Json checks_event_;
 };
 
-// Output files this run wrote: "{stem}-{n}.xlsx" from 1 on, written since
-// the run started (older files of an earlier run with more parts are not
-// counted).
-std::vector<fs::path> written_outputs(const fs::path& output, fs::file_time_type started) {
-  std::vector<fs::path> files;
-  const auto stem = utf8_of(output.stem());
-  const auto extension = utf8_of(output.extension());
-  for (std::size_t number = 1;; ++number) {
-    const auto name = fmt::format("{}-{}{}", stem, number, extension);
-    const fs::path file = output.parent_path() / path_from_utf8(name);
-    std::error_code error;
-    const auto written = fs::last_write_time(file, error);
-    if (error || written < started) break;
-    files.push_back(file);
-  }
-  return files;
-}
-
 // What the run reads or is driven by, which it must never write.
 std::vector<batch::KeptFile> kept_files(const batch::ConvertJob& job) {
   std::vector<batch::KeptFile> kept;
@@ -374,10 +345,6 @@ std::vector<batch::KeptFile> kept_files(const batch::ConvertJob& job) {
     // No data folder: there is no template file to protect either.
   }
   return kept;
-}
-
-int exit_status_for(std::string_view finish_event) {
-  return finish_event == names::kChangeFinish ? 0 : 1;
 }
 
 }  // namespace
@@ -434,11 +401,8 @@ int run_convert(const ConvertOptions& options, CommandTable& table, std::ostream
   try {
     run.scan_folders(job);
     for (std::size_t index = 0; index < job.sources.size(); ++index) run.convert_source(job, index);
-    const std::string finish = run.generate(job);
-    record.outcome = finish;
-    status = exit_status_for(finish);
-    // Files written from books that do not agree are no clean result.
-    if (status == 0 && run.checks_found_something()) status = 1;
+    record.outcome = run.generate(job);
+    status = batch::outcome_status(record.outcome, record.checks);
   } catch (const std::exception& error) {
     const bool known = dynamic_cast<const RunFailure*>(&error) || dynamic_cast<const common::DisplayError*>(&error);
     const std::string text = known ? error.what() : std::string(kUnexpectedErrorText);
@@ -452,7 +416,7 @@ int run_convert(const ConvertOptions& options, CommandTable& table, std::ostream
     status = 2;
   }
 
-  record.outputs = written_outputs(job.output, started);
+  record.outputs = batch::outputs_written_since(job.output, started);
   record.exit_status = status;
   record.finished = batch::utc_timestamp();
   if (!record.outputs.empty()) {

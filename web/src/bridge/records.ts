@@ -96,6 +96,8 @@ export interface RowAccountRecord {
   read: { debit: number; credit: number };
   written: { debit: number; credit: number };
   total_row: { debit: number; credit: number; row: number } | null;
+  /** The period the sheet's title rows name (the cell's text and its sheet row), or null. */
+  period: { text: string; row: number } | null;
 }
 
 /** The generation_checks event: sent after the files are written, before the finish. */
@@ -109,6 +111,9 @@ export interface GenerationChecks {
   /** Path of "{stem}-检查报告.html", or null when it could not be written. */
   report: string | null;
   report_error: string | null;
+  /** Path of "{stem}-manifest.json", the run record (absent from runs that keep their own). */
+  record?: string | null;
+  record_error?: string | null;
 }
 
 /**
