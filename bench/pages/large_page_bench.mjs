@@ -157,7 +157,12 @@ const armPhase = (page, css) =>
 const longestTask = (page) => page.evaluate(() => Math.round(Math.max(0, ...window.__bench.longTasks)));
 // The longest frame of the phase and its scripts, printed when BENCH_FRAMES is set.
 const reportLongestFrame = async (page, phase) => {
-  if (process.env.BENCH_FRAMES) console.log(phase, JSON.stringify(await page.evaluate(() => window.__bench.longestFrame)));
+  if (!process.env.BENCH_FRAMES) return;
+  console.log(phase, JSON.stringify(await page.evaluate(() => window.__bench.longestFrame)));
+  // What the page fetched after the click: start and end ms from it.
+  console.log(phase, 'requests', JSON.stringify(await page.evaluate(() =>
+    performance.getEntriesByType('resource').filter((entry) => entry.startTime >= window.__bench.clickedAt).map((entry) =>
+      `${entry.name.split('/').pop()} ${Math.round(entry.startTime - window.__bench.clickedAt)}–${Math.round(entry.responseEnd - window.__bench.clickedAt)} ${entry.transferSize}B`))));
 };
 
 // With BENCH_PROFILE set, the page's CPU profile of a phase: the functions
