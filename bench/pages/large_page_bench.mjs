@@ -137,8 +137,10 @@ const armPhase = (page, css) =>
         if (bench.longestFrame !== null && bench.longestFrame.duration >= entry.duration) continue;
         bench.longestFrame = {
           duration: Math.round(entry.duration),
+          // Style and layout at the frame's end, and forced by its scripts.
+          styleAndLayout: Math.round(entry.startTime + entry.duration - entry.styleAndLayoutStart),
           scripts: entry.scripts.map((script) =>
-            `${Math.round(script.duration)} ms ${script.invoker} ${script.sourceFunctionName} ${script.sourceURL.split('/').pop()}:${script.sourceCharPosition}`),
+            `${Math.round(script.duration)} ms (${Math.round(script.forcedStyleAndLayoutDuration)} ms forced layout) ${script.invoker} ${script.sourceFunctionName} ${script.sourceURL.split('/').pop()}:${script.sourceCharPosition}`),
         };
       }
     }) };
