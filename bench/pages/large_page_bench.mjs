@@ -15,6 +15,9 @@
 // too long for one sheet comes as CSV, whose sheet is the file's stem:
 // --large 2000000 --only two-columns, RUNS 1, SHEET 序时账 of the stem).
 // The peak resident memory of the tabrivo process (VmHWM) is reported too.
+// BENCH_FRAMES=1 prints each phase's longest animation frame and its
+// scripts; BENCH_PROFILE=1 prints the functions of the page's CPU profile
+// that took most time in each phase (with two callers).
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -134,8 +137,10 @@ const armPhase = (page, css) =>
         if (bench.longestFrame !== null && bench.longestFrame.duration >= entry.duration) continue;
         bench.longestFrame = {
           duration: Math.round(entry.duration),
+          // Style and layout at the frame's end, and forced by its scripts.
+          styleAndLayout: Math.round(entry.startTime + entry.duration - entry.styleAndLayoutStart),
           scripts: entry.scripts.map((script) =>
-            `${Math.round(script.duration)} ms ${script.invoker} ${script.sourceFunctionName} ${script.sourceURL.split('/').pop()}:${script.sourceCharPosition}`),
+            `${Math.round(script.duration)} ms (${Math.round(script.forcedStyleAndLayoutDuration)} ms forced layout) ${script.invoker} ${script.sourceFunctionName} ${script.sourceURL.split('/').pop()}:${script.sourceCharPosition}`),
         };
       }
     }) };
@@ -154,8 +159,44 @@ const armPhase = (page, css) =>
 const longestTask = (page) => page.evaluate(() => Math.round(Math.max(0, ...window.__bench.longTasks)));
 // The longest frame of the phase and its scripts, printed when BENCH_FRAMES is set.
 const reportLongestFrame = async (page, phase) => {
-  if (process.env.BENCH_FRAMES) console.log(phase, JSON.stringify(await page.evaluate(() => window.__bench.longestFrame)));
+  if (!process.env.BENCH_FRAMES) return;
+  console.log(phase, JSON.stringify(await page.evaluate(() => window.__bench.longestFrame)));
+  // What the page fetched after the click: start and end ms from it.
+  console.log(phase, 'requests', JSON.stringify(await page.evaluate(() =>
+    performance.getEntriesByType('resource').filter((entry) => entry.startTime >= window.__bench.clickedAt).map((entry) =>
+      `${entry.name.split('/').pop()} ${Math.round(entry.startTime - window.__bench.clickedAt)}–${Math.round(entry.responseEnd - window.__bench.clickedAt)} ${entry.transferSize}B`))));
 };
+
+// With BENCH_PROFILE set, the page's CPU profile of a phase: the functions
+// that took most time themselves, with their callers, printed at its end.
+async function startProfile(page) {
+  if (!process.env.BENCH_PROFILE) return { stop: async () => undefined };
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await cdp.send('Profiler.start');
+  return {
+    async stop(phase) {
+      const { profile } = await cdp.send('Profiler.stop');
+      await cdp.detach();
+      const nodes = new Map(profile.nodes.map((node) => [node.id, node]));
+      const parent = new Map();
+      for (const node of profile.nodes) for (const child of node.children ?? []) parent.set(child, node.id);
+      const self = new Map();
+      const step = (profile.endTime - profile.startTime) / 1000 / profile.samples.length;
+      for (const id of profile.samples) {
+        const name = (at) => {
+          const frame = nodes.get(at)?.callFrame;
+          return frame ? `${frame.functionName || '(anonymous)'} ${frame.url.split('/').pop()}:${frame.lineNumber}` : '';
+        };
+        const key = [id, parent.get(id), parent.get(parent.get(id))].map(name).join(' < ');
+        self.set(key, (self.get(key) ?? 0) + step);
+      }
+      console.log(phase, 'profile:');
+      for (const [key, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 15)) console.log(`  ${Math.round(ms)} ms ${key}`);
+    },
+  };
+}
 
 // In the page: ms from the click until the grid's body shows rows with text
 // and no loading mask (polled every frame).
@@ -203,6 +244,7 @@ async function oneRun() {
     const memory = await watchMemory(page, session.browser.profile);
 
     await armPhase(page, '.set-mapping');
+    const openProfile = await startProfile(page);
     await clickOn(driver, { css: '.set-mapping', within: { css: '.file-table tr.el-table__row', text: journalName } });
     const firstRowsMs = await firstRowsAfterClick(page);
     // Until the read is complete: the rest of the rows come in while the page stays usable.
@@ -212,6 +254,7 @@ async function oneRun() {
     });
     const openLongest = await longestTask(page);
     await reportLongestFrame(page, 'opening');
+    await openProfile.stop('opening');
 
     const scrolls = [];
     for (const fraction of [0.37, 0.91, 0.05, 0.62, 1]) scrolls.push(await scrollAndWait(page, fraction));
@@ -219,6 +262,7 @@ async function oneRun() {
     await applyJobMapping(driver, journal.mapping, '序时账');
 
     await armPhase(page, '.mapping-page .confirm');
+    const confirmProfile = await startProfile(page);
     await clickOn(driver, { css: '.mapping-page .confirm' });
     const confirmMs = await page.evaluate(async () => {
       for (;;) {
@@ -231,6 +275,7 @@ async function oneRun() {
     });
     const confirmLongest = await longestTask(page);
     await reportLongestFrame(page, 'after 确定');
+    await confirmProfile.stop('after 确定');
     await memory.stop();
     const tabrivoMiB = peakResidentMiB(session.server.child.pid);
     return {

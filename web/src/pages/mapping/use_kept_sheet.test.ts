@@ -103,6 +103,23 @@ describe('useKeptSheet', () => {
     page.leave();
   });
 
+  it('asks for the sheet before the page first renders, so the read overlaps the render', () => {
+    let callsAtRender = -1;
+    const Page = defineComponent({
+      setup() {
+        useKeptSheet({ path: '/books/序时账.xlsx', sheet: 'Sheet1', sheetType: '序时账' }, { opened() {}, completed() {}, failed() {} });
+        return () => {
+          if (callsAtRender < 0) callsAtRender = calls('open_sheet').length;
+          return h('div');
+        };
+      },
+    });
+    const app = createApp(Page);
+    app.mount(document.createElement('div'));
+    expect(callsAtRender).toBe(1);
+    app.unmount();
+  });
+
   it('grows with the read, fetches what the grid shows and reports the end once', async () => {
     const page = mountPage();
     send('sheet_opened', { requestId: page.requestId, payload: { handle: 'h1', columns: 2, rows: 500, complete: false, head: head(500) } });

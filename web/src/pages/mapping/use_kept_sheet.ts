@@ -3,7 +3,7 @@
 // fetches the windows the grid scrolls to, and releases the handle when the
 // page is left without "确定" (a confirmed sheet is released by the back end
 // once its cleaning has the table).
-import { onBeforeUnmount, onMounted, ref, shallowRef } from 'vue';
+import { onBeforeUnmount, ref, shallowRef } from 'vue';
 import { invoke, listen, untag } from '@/bridge';
 import type { MaybeTagged, SheetOpened } from '@/bridge';
 import { useBackendEvent } from '@/composables/use_backend_event';
@@ -132,15 +132,16 @@ export function useKeptSheet(
     handlers.failed(text);
   });
 
-  onMounted(() => {
-    invoke('open_sheet', {
-      path: source.path,
-      sheet: source.sheet,
-      sheetType: source.sheetType,
-      requestId,
-      ...(source.conversion === undefined ? {} : { conversion: source.conversion }),
-    }).catch((error) => showMessage('error', String(error)));
-  });
+  // Asked for at once, not once the page is mounted: the back end reads while
+  // the page's first render (hundreds of ms on a loaded machine) goes on. The
+  // listeners above are already in place for its events.
+  invoke('open_sheet', {
+    path: source.path,
+    sheet: source.sheet,
+    sheetType: source.sheetType,
+    requestId,
+    ...(source.conversion === undefined ? {} : { conversion: source.conversion }),
+  }).catch((error) => showMessage('error', String(error)));
 
   onBeforeUnmount(() => {
     left = true;
