@@ -88,13 +88,16 @@ describe('the 数据整理 panel', () => {
     const pickIn = async (select, texts) => {
       // Once the dialog has moved in, as a user waits for it.
       await clickOn(driver, { css: `.step-form ${select}` });
-      for (const text of texts) await page.locator('.el-select-dropdown__item:visible', { hasText: text }).last().click();
+      // Each list is found by its own select's class: the list of the
+      // select chosen before may still be fading out with the same items.
+      const items = page.locator(`${select}-list .el-select-dropdown__item:visible`);
+      for (const text of texts) await items.filter({ hasText: text }).click();
       // A multiple choice stays open until the user clicks elsewhere.
       await page.locator('.step-form .el-dialog__title').click();
     };
     const addStep = async (name) => {
       await page.locator('.step-add').click();
-      await page.locator('.el-select-dropdown__item:visible', { hasText: name }).click();
+      await page.locator('.step-add-list .el-select-dropdown__item:visible', { hasText: name }).click();
       await page.locator('.step-form .el-dialog__title', { hasText: name }).waitFor();
     };
 
