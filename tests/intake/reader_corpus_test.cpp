@@ -292,6 +292,10 @@ TEST(ReaderCorpus, HtmlPlainScannerGivesTheParsersCells) {
       {"<table>text<tr><td>1</td></tr></table>", false, "text between rows"},
       {"<table><tr><td><table><tr><td>1</td></tr></table></td></tr></table>", false, "a table inside a cell"},
       {"<table><tr><td>a\r\nb</td></tr></table>", false, "a carriage return inside a cell"},
+      {"<table><tr><td>00\x04" "2</td></tr></table>", false, "a control character the parser drops"},
+      {"<table><tr><td>a\xEF\xBF\xBF</td></tr></table>", false, "U+FFFF, no XML character"},
+      {std::string("<meta charset=\"utf-8") + std::string(2, '\0') + "\"/><table><tr><td>1</td></tr></table>", false,
+       "NUL bytes in an attribute value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -185,6 +185,7 @@ class PlainTableScanner {
   explicit PlainTableScanner(std::string_view page) : pos_(page.data()), end_(page.data() + page.size()) {}
 
   bool scan(TableCollector& collector) {
+    if (!only_parser_characters()) return false;
     while (pos_ < end_) {
       const char* text = pos_;
       const void* lt = std::memchr(pos_, '<', static_cast<std::size_t>(end_ - pos_));
@@ -196,6 +197,21 @@ class PlainTableScanner {
   }
 
  private:
+  // The parser drops, anywhere in the page, the characters XML does not allow
+  // (controls but tab, line feed and carriage return; U+FFFE, U+FFFF): a
+  // page holding one is left to it, so both readers give the same cells.
+  bool only_parser_characters() const {
+    for (const char* at = pos_; at < end_; ++at) {
+      const auto byte = static_cast<unsigned char>(*at);
+      if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return false;
+      if (byte == 0xEF && end_ - at >= 3 && static_cast<unsigned char>(at[1]) == 0xBF &&
+          (static_cast<unsigned char>(at[2]) == 0xBE || static_cast<unsigned char>(at[2]) == 0xBF)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   enum class Tag : std::uint8_t { Html, Head, Body, Title, Table, Section, Row, Cell, HeaderCell, Meta, Other };
 
   static Tag tag_of(std::string_view lower_name) {
