@@ -200,9 +200,10 @@ std::vector<MeaningGuess> header_meanings(std::string_view parent, std::string_v
     }
   }
   if (guesses.empty()) {
-    // Longer headers that end in a known one: 本位币借方金额, 明细科目编码.
+    // Longer headers that end in a known one of three or more characters:
+    // 明细科目编码, 一级科目名称.
     for (const auto& synonym : kSynonyms) {
-      if (synonym.text.size() >= 6 && synonym.meaning != Meaning::Known && ends_with(text, synonym.text)) {
+      if (synonym.text.size() >= 9 && synonym.meaning != Meaning::Known && ends_with(text, synonym.text)) {
         guesses.push_back({synonym.meaning, synonym.score * 0.8});
         break;
       }
