@@ -326,6 +326,30 @@ TEST_F(SheetCommands, RecognizeSheetAnswersForEveryColumn) {
   EXPECT_EQ(result["messages"], Json::array());
 }
 
+TEST_F(SheetCommands, RecognizeSheetOnARowsReadSoFarProposesNoBottomRows) {
+  constexpr int kRows = 40'000;
+  const auto path = write_long_xlsx("long", kRows);
+  const auto recognize = [&](const std::string& handle) {
+    const auto reply = call(table_, sink_, "recognize_sheet",
+                            Json{{"handle", handle}, {"sheetType", "科目余额表"}, {"style", "余额分借贷两列"}}.dump());
+    EXPECT_TRUE(reply.accepted) << reply.text;
+    return Json::parse(reply.text);
+  };
+  Json while_reading;
+  const Json events = open(path, "Sheet1", "科目余额表", [&](const std::string& event, const Json& payload) {
+    if (event == "sheet_opened" && while_reading.is_null()) while_reading = recognize(payload["handle"]);
+  });
+  ASSERT_FALSE(while_reading.is_null());
+  EXPECT_EQ(while_reading["complete"], false);
+  EXPECT_TRUE(while_reading["after_num"].is_null());
+  EXPECT_EQ(while_reading["columns"].size(), 2U);
+  // No header among these rows: nothing assigned, and the page is told.
+  EXPECT_EQ(while_reading["headerRows"], Json::array());
+  EXPECT_EQ(while_reading["messages"][0]["kind"], "error");
+  const Json done = recognize(events[0]["payload"]["handle"]);
+  EXPECT_EQ(done["complete"], true);
+}
+
 TEST_F(SheetCommands, RecognizeSheetRefusesWrongMembersAndClosedSheets) {
   const auto path = write_csv("codes", 3);
   const std::string handle = open(path, "codes")[0]["payload"]["handle"];
