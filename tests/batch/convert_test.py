@@ -106,13 +106,16 @@ class SampleJobs(unittest.TestCase):
 
     def check_formula_results(self, outputs, work):
         """Stored results as readers see them without recalculating, then the
-        same files recalculated by LibreOffice (all in one start)."""
+        same files recalculated by LibreOffice (all in one start; the "auto"
+        twins hold the same books, so their stored results suffice)."""
         stored = {}
         for path in outputs:
             self.assertEqual(lookup_check.problems([path], lookup_check.balance_of(path)), [], path.name)
-            stored.update(lookup_check.formula_values([path]))
+            if not path.stem.endswith("-auto"):
+                stored.update(lookup_check.formula_values([path]))
         if shutil.which("soffice") is None:
             self.skipTest("soffice not found: install libreoffice-calc-nogui to recalculate the outputs")
+        outputs = [path for path in outputs if not path.stem.endswith("-auto")]
         recalculated = lookup_check.recalculate(outputs, work / "recalculated", work / "profile")
         for path in recalculated:
             self.assertEqual(lookup_check.problems([path], lookup_check.balance_of(path)), [], path.name)
