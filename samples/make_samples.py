@@ -50,6 +50,8 @@ def generate(exports_dir, jobs_dir, folder_rel, output_rel, lines_per_month, lar
             path = write_sheet(layout, folder, large)
             print(f"{path}: {sheet_type}, {len(layout.rows)} rows", file=sys.stderr)
         write_job(os.path.join(jobs_dir, f"{name}.json"), style, folder_rel(name), output_rel(name), entries)
+        write_job(os.path.join(jobs_dir, f"{name}-auto.json"), style, folder_rel(name),
+                  output_rel(name).replace(".xlsx", "-auto.xlsx"), entries, automatic=True)
         # The conversion writes into an existing folder only.
         os.makedirs(os.path.dirname(os.path.join(jobs_dir, output_rel(name))), exist_ok=True)
     lines = sum(len(v.lines) for v in books.vouchers)

@@ -94,9 +94,11 @@ KEY_FORMS = {
 }
 
 
-def write_job(path, style, folder_rel, output_rel, entries):
+def write_job(path, style, folder_rel, output_rel, entries, automatic=False):
+    """automatic: every file's mapping is "auto", recognised from its header."""
     job = {"balanceStyle": style, "folder": folder_rel, "output": output_rel,
-           "files": [{"path": s.file, "sheetType": t, "mapping": m} for s, t, m in entries]}
+           "files": [{"path": s.file, "sheetType": t, "mapping": "auto" if automatic else m}
+                     for s, t, m in entries]}
     with open(path, "w", encoding="utf-8", newline="\n") as out:
         out.write(job_text(job))
 
@@ -115,8 +117,12 @@ def job_text(job):
         out.append("    {")
         out.append(f'      "path": {j(f["path"])},')
         out.append(f'      "sheetType": {j(f["sheetType"])},')
-        out.append('      "mapping": {')
         m = f["mapping"]
+        if isinstance(m, str):
+            out.append(f'      "mapping": {j(m)}')
+            out.append("    }" + ("," if n + 1 < len(job["files"]) else ""))
+            continue
+        out.append('      "mapping": {')
         out.append('        "columns_name": [')
         out.append(",\n".join(f"          {j(c)}" for c in m["columns_name"]))
         out.append("        ],")

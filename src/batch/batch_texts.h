@@ -22,7 +22,7 @@ inline constexpr std::string_view kMustBeStyle =
     "必须是“余额分借贷两列”、“余额以借贷列反应方向”或“余额以正负反应借贷方向”";
 inline constexpr std::string_view kMustBeSheetType =
     "必须是“科目余额表”、“序时账”、“辅助科目余额表”或“辅助明细账”";
-inline constexpr std::string_view kMustBeMapping = "必须是“saved”或一个对应关系对象";
+inline constexpr std::string_view kMustBeMapping = "必须是“saved”、“auto”或一个对应关系对象";
 inline constexpr std::string_view kMustBeNineDirections = "必须是 9 个“借”或“贷”";
 inline constexpr std::string_view kMustBeXlsx = "必须是以 .xlsx 结尾的文件路径";
 inline constexpr std::string_view kFileListedTwice = "与前面的文件重复";

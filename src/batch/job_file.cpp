@@ -135,6 +135,10 @@ JobSource read_source(const Json& entry, const std::string& job_name, std::size_
 
   const Json& mapping = member.require("mapping");
   if (mapping.is_string() && mapping.get<std::string>() == "saved") return source;
+  if (mapping.is_string() && mapping.get<std::string>() == "auto") {
+    source.recognize = true;
+    return source;
+  }
   if (!mapping.is_object()) member.wrong("mapping", texts::kMustBeMapping);
   source.mapping = complete_mapping(mapping, job_name, member.name("mapping"));
   try {

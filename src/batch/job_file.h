@@ -9,7 +9,7 @@
 //               "sheet": "甲公司",                 optional; default: the
 //                                                  first sheet the folder scan
 //                                                  lists for the file
-//               "mapping": "saved" | {mapping template members}}]}
+//               "mapping": "saved" | "auto" | {mapping template members}}]}
 //
 // Relative paths are taken from the job file's folder. One file may be
 // listed once per sheet (a workbook with a sheet per company or period). A mapping has the
@@ -17,8 +17,10 @@
 // account_name, before_num, after_num, column_name, keywords,
 // borrow_direction, checkbox), so one can be copied from tabrivo_temp.json;
 // only columns_name is required, the parameters default as on the pages.
-// A mapping may add "steps" (steps/step_list.h). Members a job file does not
-// know are refused, at every level.
+// A mapping may add "steps" (steps/step_list.h). "auto" recognises the
+// sheet's header as the mapping pages do (recognition/) and converts with
+// the mapping found. Members a job file does not know are refused, at every
+// level.
 #pragma once
 
 #include <filesystem>
@@ -37,7 +39,8 @@ struct JobSource {
   std::string sheet_type;
   std::optional<std::string> sheet;  // nullopt: the first sheet the scan lists
   mapping::MappingPage page = mapping::MappingPage::Balance;
-  std::optional<Json> mapping;  // nullopt: the template saved for the file
+  std::optional<Json> mapping;  // nullopt: the template saved for the file, or recognition
+  bool recognize = false;       // "auto": the mapping recognition finds
 };
 
 struct ConvertJob {

@@ -292,6 +292,90 @@ TEST_F(SheetCommands, RejectsBadArgumentsBeforeAnythingRuns) {
   EXPECT_TRUE(sink_.events().empty());
 }
 
+// recognize_sheet on an open sheet: the reply of the contract, a field per
+// column; while a sheet is still read no bottom rows are proposed.
+TEST_F(SheetCommands, RecognizeSheetAnswersForEveryColumn) {
+  const auto path = folder_.path() / "journal.csv";
+  {
+    std::ofstream out(path);
+    out << "序时账\n日期,凭证号,摘要,科目编码,科目名称,借方金额,贷方金额,制单人\n"
+           "2023-01-05,记-1,提现,1001,现金,100,,张三\n2023-01-05,记-1,提现,1002,银行存款,,100,张三\n"
+           ",,合计,,,100,100,\n";
+  }
+  const std::string handle = open(path.string(), "journal")[0]["payload"]["handle"];
+  const auto reply = call(table_, sink_, "recognize_sheet",
+                          Json{{"handle", handle}, {"sheetType", "序时账"}, {"style", "余额分借贷两列"}}.dump());
+  ASSERT_TRUE(reply.accepted) << reply.text;
+  const Json result = Json::parse(reply.text);
+  std::vector<std::string> fields;
+  for (const auto& column : result["columns"]) fields.push_back(column["field"]);
+  EXPECT_EQ(fields, (std::vector<std::string>{"记账时间", "凭证编号", "业务说明", "科目编号", "科目名称", "借方发生额",
+                                              "贷方发生额", "不适用"}));
+  EXPECT_EQ(result["columns"][0]["label"], "有则选");
+  EXPECT_EQ(result["columns"][0]["why"], "表头“日期”");
+  EXPECT_EQ(result["columns"][7]["label"], "其他");
+  EXPECT_TRUE(result["columns"][0]["confidence"].is_number());
+  EXPECT_EQ(result["columns"][0]["unsure"], false);
+  EXPECT_EQ(result["headerRows"], Json::parse("[1]"));
+  EXPECT_EQ(result["before_num"], 2);
+  EXPECT_EQ(result["after_num"], 1);
+  EXPECT_EQ(result["keywords"], "");
+  EXPECT_TRUE(result["column_name"].is_null());
+  EXPECT_EQ(result["year"], 2023);
+  EXPECT_EQ(result["complete"], true);
+  EXPECT_EQ(result["messages"], Json::array());
+}
+
+TEST_F(SheetCommands, RecognizeSheetOnARowsReadSoFarProposesNoBottomRows) {
+  constexpr int kRows = 40'000;
+  const auto path = write_long_xlsx("long", kRows);
+  const auto recognize = [&](const std::string& handle) {
+    const auto reply = call(table_, sink_, "recognize_sheet",
+                            Json{{"handle", handle}, {"sheetType", "科目余额表"}, {"style", "余额分借贷两列"}}.dump());
+    EXPECT_TRUE(reply.accepted) << reply.text;
+    return Json::parse(reply.text);
+  };
+  Json while_reading;
+  const Json events = open(path, "Sheet1", "科目余额表", [&](const std::string& event, const Json& payload) {
+    if (event == "sheet_opened" && while_reading.is_null()) while_reading = recognize(payload["handle"]);
+  });
+  ASSERT_FALSE(while_reading.is_null());
+  EXPECT_EQ(while_reading["complete"], false);
+  EXPECT_TRUE(while_reading["after_num"].is_null());
+  EXPECT_EQ(while_reading["columns"].size(), 2U);
+  // No header among these rows: nothing assigned, and the page is told.
+  EXPECT_EQ(while_reading["headerRows"], Json::array());
+  EXPECT_EQ(while_reading["messages"][0]["kind"], "error");
+  const Json done = recognize(events[0]["payload"]["handle"]);
+  EXPECT_EQ(done["complete"], true);
+}
+
+TEST_F(SheetCommands, RecognizeSheetRefusesWrongMembersAndClosedSheets) {
+  const auto path = write_csv("codes", 3);
+  const std::string handle = open(path, "codes")[0]["payload"]["handle"];
+  const struct {
+    std::string args;
+    const char* refusal;  // the start of the reply's text
+  } cases[] = {
+      {Json{{"sheetType", "序时账"}, {"style", ""}}.dump(), "command recognize_sheet"},
+      {Json{{"handle", handle}, {"style", ""}}.dump(), "command recognize_sheet"},
+      {Json{{"handle", handle}, {"sheetType", "序时账"}}.dump(), "command recognize_sheet"},
+      {Json{{"handle", handle}, {"sheetType", "总账"}, {"style", ""}}.dump(), "command recognize_sheet: unknown sheetType"},
+      {Json{{"handle", 5}, {"sheetType", "序时账"}, {"style", ""}}.dump(), "command recognize_sheet"},
+      {Json{{"handle", "h999"}, {"sheetType", "序时账"}, {"style", ""}}.dump(), "表格已关闭，请重新打开该文件。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto reply = call(table_, sink_, "recognize_sheet", c.args);
+    EXPECT_FALSE(reply.accepted);
+    EXPECT_EQ(reply.text.rfind(c.refusal, 0), 0U) << reply.text;
+  }
+  call(table_, sink_, "release_sheet", Json{{"handle", handle}}.dump());
+  const auto released = call(table_, sink_, "recognize_sheet",
+                             Json{{"handle", handle}, {"sheetType", "序时账"}, {"style", ""}}.dump());
+  EXPECT_EQ(released.text, "表格已关闭，请重新打开该文件。");
+}
+
 TEST_F(SheetCommands, EventsEchoTheRequestId) {
   const auto path = write_csv("tagged", 2);
   RecordingSink sink;

@@ -106,13 +106,16 @@ class SampleJobs(unittest.TestCase):
 
     def check_formula_results(self, outputs, work):
         """Stored results as readers see them without recalculating, then the
-        same files recalculated by LibreOffice (all in one start)."""
+        same files recalculated by LibreOffice (all in one start; the "auto"
+        twins hold the same books, so their stored results suffice)."""
         stored = {}
         for path in outputs:
             self.assertEqual(lookup_check.problems([path], lookup_check.balance_of(path)), [], path.name)
-            stored.update(lookup_check.formula_values([path]))
+            if not path.stem.endswith("-auto"):
+                stored.update(lookup_check.formula_values([path]))
         if shutil.which("soffice") is None:
             self.skipTest("soffice not found: install libreoffice-calc-nogui to recalculate the outputs")
+        outputs = [path for path in outputs if not path.stem.endswith("-auto")]
         recalculated = lookup_check.recalculate(outputs, work / "recalculated", work / "profile")
         for path in recalculated:
             self.assertEqual(lookup_check.problems([path], lookup_check.balance_of(path)), [], path.name)
@@ -355,6 +358,12 @@ class SmallJobs(unittest.TestCase):
             ("no direction and the table off", lambda: self.files[0]["mapping"].update(checkbox=False),
              "科目余额表中无借贷方向，请自定义科目借贷方向，并勾选"),
             ("no saved mapping", lambda: self.files[1].update(mapping="saved"), "没有为文件"),
+            ("auto on a journal without a 科目名称 column", lambda: (
+                write_xlsx(self.folder / "in" / "序时账.xlsx", [
+                    ["日期", "凭证号", "摘要", "科目编码", "借方", "贷方"],
+                    ["2023-01-05", "记-1", "收现", "1001", 50, 0]]),
+                self.files[1].update(mapping="auto")),
+             "序时账.xlsx（序时账）：表头必须包含：科目名称"),
             ("a sheet the file does not hold", lambda: self.files[1].update(sheet="三月"),
              "序时账.xlsx”中没有名为“三月”且有数据的工作表（有数据的工作表：Sheet）"),
             ("one sheet listed twice", lambda: self.files.append(dict(self.files[1], sheet="Sheet")),

@@ -31,11 +31,12 @@ TEST(ConvertJob, ReadsPathsRelativeToTheJobAndItsFolder) {
     "output":"../out/前端数据.xlsx","files":[
       {"path":"科目余额表.xlsx","sheetType":"科目余额表","mapping":)") + kMapping + R"(},
       {"path":"序时账.xls","sheetType":"序时账","mapping":"saved"},
-      {"path":"序时账.xls","sheet":"二月","sheetType":"序时账","mapping":"saved"}]})");
+      {"path":"序时账.xls","sheet":"二月","sheetType":"序时账","mapping":"saved"},
+      {"path":"辅助明细账.xlsx","sheetType":"辅助明细账","mapping":"auto"}]})");
   const auto job = read_convert_job(path);
   EXPECT_EQ(job.balance_style, "余额以正负反应借贷方向");
   EXPECT_EQ(job.output, folder.path().parent_path() / "out" / "前端数据.xlsx");
-  ASSERT_EQ(job.sources.size(), 3u);
+  ASSERT_EQ(job.sources.size(), 4u);
   EXPECT_EQ(job.sources[0].path, folder.path() / "exports" / "a" / "科目余额表.xlsx");
   EXPECT_EQ(job.sources[0].page, mapping::MappingPage::Balance);
   ASSERT_TRUE(job.sources[0].mapping.has_value());
@@ -48,6 +49,10 @@ TEST(ConvertJob, ReadsPathsRelativeToTheJobAndItsFolder) {
   // One workbook listed once per sheet: the first listed sheet by default.
   EXPECT_EQ(job.sources[1].sheet, std::nullopt);
   EXPECT_EQ(job.sources[2].sheet, "二月");
+  EXPECT_FALSE(job.sources[1].recognize);
+  // "auto": recognised when the sheet is read.
+  EXPECT_TRUE(job.sources[3].recognize);
+  EXPECT_FALSE(job.sources[3].mapping.has_value());
 }
 
 TEST(ConvertJob, NamesTheMemberThatIsWrong) {
@@ -71,8 +76,8 @@ TEST(ConvertJob, NamesTheMemberThatIsWrong) {
        "中的“files[0].sheetType”必须是“科目余额表”"},
       {"mapping missing", job_with_file(R"({"path":"a.xlsx","sheetType":"序时账"})"),
        "缺少“files[0].mapping”"},
-      {"mapping a wrong text", job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"auto"})"),
-       "中的“files[0].mapping”必须是“saved”或一个对应关系对象"},
+      {"mapping a wrong text", job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"automatic"})"),
+       "中的“files[0].mapping”必须是“saved”、“auto”或一个对应关系对象"},
       {"column without label",
        job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[{"title":"凭证编号"}]}})"),
        "缺少“files[0].mapping.columns_name[0].label”"},

@@ -41,7 +41,7 @@ class Regenerate(unittest.TestCase):
             samples = ROOT / "samples"
             committed = sorted(p.relative_to(samples) for folder in ("exports", "jobs")
                                for p in (samples / folder).rglob("*") if p.is_file())
-            self.assertEqual(len(files), 15)  # three folders of four workbooks, three jobs
+            self.assertEqual(len(files), 18)  # three folders of four workbooks, three jobs and their "auto" twins
             self.assertEqual(files, committed, "generated and committed file lists differ")
             for name in files:
                 with self.subTest(file=str(name)):

@@ -21,6 +21,8 @@
 #include "batch/run_record.h"
 #include "mapping/page_mapping.h"
 #include "mapping/sheet_steps.h"
+#include "recognition/recognized_mapping.h"
+#include "recognition/recognizer.h"
 #include "common/display_error.h"
 #include "common/json_document.h"
 #include "common/log.h"
@@ -167,9 +169,16 @@ class ConvertRun {
     batch::RecordedInput recorded{source.path, source.sheet_type, sheet_names_[index], "job", {}, {}};
     // The digest of what was read, not of whatever is there when the run ends.
     recorded.sha256 = batch::file_sha256_or_null(source.path);
+    auto grid_document = common::JsonDocument::parse(grid_text);
+    grid_text = std::string();
+    simdjson::dom::array grid;
+    if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
     Json mapping;
     if (source.mapping) {
       mapping = *source.mapping;
+    } else if (source.recognize) {
+      recorded.mapping_source = "auto";
+      mapping = automatic_mapping(job, source, grid);
     } else {
       recorded.mapping_source = "saved";
       mapping = saved_mapping(source, sheet_names_[index]);
@@ -180,11 +189,6 @@ class ConvertRun {
     display_.progress(fmt::format(fmt::runtime(texts::kCleaning), name, source.sheet_type));
     std::string arguments;
     {
-      auto grid_document = common::JsonDocument::parse(grid_text);
-      grid_text = std::string();
-      simdjson::dom::array grid;
-      if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
-
       std::optional<mapping::PreparedGrid> prepared;
       try {
         const auto steps = mapping::read_mapping_steps(mapping, source.page, job.balance_style);
@@ -286,6 +290,21 @@ class ConvertRun {
     }
     return batch::complete_mapping(reply[1], kTemplateFileName,
                                    fmt::format("{}.{}", utf8_of(source.path), source.sheet_type));
+  }
+
+  // The mapping of a source whose job says "auto": what recognition finds
+  // on the read grid, as a template (the record shows it). A mapping
+  // remembered for the sheet's layout would be looked up here first.
+  Json automatic_mapping(const batch::ConvertJob& job, const batch::JobSource& source, simdjson::dom::array grid) {
+    const auto found = recognition::recognize(source.page, job.balance_style, recognition::grid_sample(grid));
+    for (const auto& message : found.messages) {
+      if (message.kind == "error") {
+        note("notice", fmt::format(fmt::runtime(texts::kFileProblem), file_name(source.path), source.sheet_type,
+                                   message.text));
+      }
+    }
+    return batch::complete_mapping(recognition::recognized_mapping(found, source.page),
+                                   utf8_of(job.job_path.filename()), "auto");
   }
 
   // The summary on the terminal: counts, every check, a few examples of
