@@ -158,3 +158,34 @@ describe('mapping templates and read failures', () => {
     assert.equal(existsSync(join(session.temp, 'tabrivo', 'tabrivo_temp.json')), true);
   });
 });
+
+describe('mappings remembered by layout', () => {
+  let session;
+
+  before(async () => {
+    session = await openSession('tabrivo-remembered-');
+    for (const month of ['一月', '二月']) mkdirSync(join(session.work, month));
+    cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(session.work, '一月', '序时账2023.xlsx'));
+    cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(session.work, '二月', '凭证导出.xlsx'));
+  });
+
+  after(() => session?.close());
+
+  test('a confirmed mapping is applied to a copy of the sheet under another name in another folder', async () => {
+    const journal = readJob('signed').files.find((file) => file.sheetType === '序时账');
+    const mapping = { ...journal.mapping, keywords: '小计#合计' };
+    const page = await newPage(session.browser);
+    const driver = pageDriver(page);
+    await openWorkflow(driver, session.server.address, '余额以正负反应借贷方向', join(session.work, '一月'));
+    await mapFile(driver, { ...journal, mapping }, 'remembered-first');
+
+    await openWorkflow(driver, session.server.address, '余额以正负反应借贷方向', join(session.work, '二月'));
+    await openMapping(driver, '凭证导出', '序时账');
+    await message(page, '已套用上次相同格式文件的设置').waitFor();
+    await shot(page, 'remembered-applied');
+    assert.deepEqual(await shownFields(driver), mapping.columns_name.map((column) => column.title));
+    assert.equal(await page.locator('.form-keywords input').inputValue(), '小计#合计');
+    assert.equal(await page.locator('.form-before_num input').inputValue(), String(mapping.before_num));
+    await page.close();
+  });
+});
