@@ -2,7 +2,8 @@
 // conversions of the sample folders made from the pages alone (the mapping
 // each job file names is picked where the recognition proposes another),
 // compared cell by cell with the batch conversion of the same job; a
-// template saved on one visit and applied on the next; a read failure.
+// template saved on one visit and applied on the next; a mapping remembered
+// by layout applied to another export of it; a read failure.
 // Screenshots of each page go to the test output folder.
 import assert from 'node:assert/strict';
 import { cpSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
@@ -186,6 +187,8 @@ describe('mappings remembered by layout', () => {
     assert.deepEqual(await shownFields(driver), mapping.columns_name.map((column) => column.title));
     assert.equal(await page.locator('.form-keywords input').inputValue(), '小计#合计');
     assert.equal(await page.locator('.form-before_num input').inputValue(), String(mapping.before_num));
+    // The year is this sheet's, read from its dates, not the one confirmed last time.
+    assert.equal(await page.locator('.form-year input').inputValue(), '2023');
     await page.close();
   });
 });
