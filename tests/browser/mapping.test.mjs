@@ -77,7 +77,7 @@ describe('conversions from the mapping pages', () => {
   });
 });
 
-describe('mapping templates and read failures', () => {
+describe('mapping templates, remembered layouts and read failures', () => {
   let session;
   let work;
   let server;
@@ -91,6 +91,10 @@ describe('mapping templates and read failures', () => {
     cpSync(join(samples, 'exports', 'signed', '辅助余额表2023.xlsx'), join(work, 'books', '辅助余额表2023.xlsx'));
     // Readable when the folder is scanned, spoilt before its sheet is read.
     cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(work, 'books', '坏文件.xlsx'));
+    // One journal confirmed in one folder, a copy of it under another name in another.
+    for (const month of ['一月', '二月']) mkdirSync(join(work, month));
+    cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(work, '一月', '序时账2023.xlsx'));
+    cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(work, '二月', '凭证导出.xlsx'));
     page = await newPage(session.browser);
     driver = pageDriver(page);
   });
@@ -158,29 +162,14 @@ describe('mapping templates and read failures', () => {
     await page.waitForURL(/#\/option\?/);
     assert.equal(existsSync(join(session.temp, 'tabrivo', 'tabrivo_temp.json')), true);
   });
-});
-
-describe('mappings remembered by layout', () => {
-  let session;
-
-  before(async () => {
-    session = await openSession('tabrivo-remembered-');
-    for (const month of ['一月', '二月']) mkdirSync(join(session.work, month));
-    cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(session.work, '一月', '序时账2023.xlsx'));
-    cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(session.work, '二月', '凭证导出.xlsx'));
-  });
-
-  after(() => session?.close());
 
   test('a confirmed mapping is applied to a copy of the sheet under another name in another folder', async () => {
     const journal = readJob('signed').files.find((file) => file.sheetType === '序时账');
     const mapping = { ...journal.mapping, keywords: '小计#合计' };
-    const page = await newPage(session.browser);
-    const driver = pageDriver(page);
-    await openWorkflow(driver, session.server.address, '余额以正负反应借贷方向', join(session.work, '一月'));
+    await openWorkflow(driver, server.address, '余额以正负反应借贷方向', join(work, '一月'));
     await mapFile(driver, { ...journal, mapping }, 'remembered-first');
 
-    await openWorkflow(driver, session.server.address, '余额以正负反应借贷方向', join(session.work, '二月'));
+    await openWorkflow(driver, server.address, '余额以正负反应借贷方向', join(work, '二月'));
     await openMapping(driver, '凭证导出', '序时账');
     await message(page, '已套用上次相同格式文件的设置').waitFor();
     await shot(page, 'remembered-applied');
@@ -189,6 +178,5 @@ describe('mappings remembered by layout', () => {
     assert.equal(await page.locator('.form-before_num input').inputValue(), String(mapping.before_num));
     // The year is this sheet's, read from its dates, not the one confirmed last time.
     assert.equal(await page.locator('.form-year input').inputValue(), '2023');
-    await page.close();
   });
 });
