@@ -4,7 +4,6 @@
 
 #include <system_error>
 
-#include "common/display_error.h"
 #include "common/log.h"
 #include "templates/template_texts.h"
 #include "user_files/private_file.h"
