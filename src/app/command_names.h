@@ -15,6 +15,7 @@ inline constexpr std::string_view kCleaningAuxiliary = "cleaning_auxiliary";
 inline constexpr std::string_view kCleaningSubsidiary = "cleaning_subsidiary";
 inline constexpr std::string_view kGetConfig = "get_config";
 inline constexpr std::string_view kSaveConfig = "save_config";
+inline constexpr std::string_view kGetRememberedMapping = "get_remembered_mapping";
 inline constexpr std::string_view kSaveExcelFile = "save_excel_file";
 inline constexpr std::string_view kListOutputFiles = "list_output_files";
 inline constexpr std::string_view kOpenOutput = "open_output";

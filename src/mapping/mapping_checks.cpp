@@ -7,6 +7,15 @@
 
 namespace tabrivo::mapping {
 
+// A field counts as offered when it is part of some offered name: the pages
+// compare that way, so a shortened name passes.
+bool is_offered_field(MappingPage page, std::string_view balance_style, std::string_view field) {
+  const auto& fields = field_list(page, balance_style);
+  return is_derived_field(page, field) || std::any_of(fields.begin(), fields.end(), [&](const TargetField& offered) {
+           return offered.name.find(field) != std::string_view::npos;
+         });
+}
+
 MappingCheck check_mapping(MappingPage page, std::string_view balance_style,
                            const std::vector<std::string>& titles) {
   const auto& fields = field_list(page, balance_style);
@@ -41,14 +50,8 @@ MappingCheck check_mapping(MappingPage page, std::string_view balance_style,
     return result;
   }
 
-  // A field counts as offered when it is part of some offered name: the
-  // pages compare that way, so a shortened name passes this check.
   for (std::size_t column = 0; column < titles.size(); ++column) {
-    const bool offered = is_derived_field(page, titles[column]) ||
-                         std::any_of(fields.begin(), fields.end(), [&](const TargetField& field) {
-                           return field.name.find(titles[column]) != std::string_view::npos;
-                         });
-    if (!offered) {
+    if (!is_offered_field(page, balance_style, titles[column])) {
       result.red_columns.push_back(column);
       result.messages.emplace_back(texts::kFieldNotInList);
     }

@@ -22,6 +22,9 @@ struct MappingCheck {
   bool passed() const noexcept { return messages.empty(); }
 };
 
+// Whether a column may hold `field` on the page under `balance_style`.
+bool is_offered_field(MappingPage page, std::string_view balance_style, std::string_view field);
+
 MappingCheck check_mapping(MappingPage page, std::string_view balance_style,
                            const std::vector<std::string>& titles);
 

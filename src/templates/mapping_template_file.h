@@ -11,13 +11,10 @@
 // written before a workbook's sheets were listed one by one hold them; it
 // serves the workbook's first sheet while that sheet has no entry of its own.
 //
-// Saves are serialised across threads and processes (read, change, write as
-// one step under a flock on "tabrivo_temp.json.lock" beside it) so two pages
-// or two programs saving at once both keep their entry, and every write
-// replaces the file whole, so a lookup never reads a half-written file.
-// Content that is not JSON is kept as "tabrivo_temp.json.bak" before a save
-// replaces it. A symbolic link or another user's file in its place is
-// refused, never followed.
+// It is a JsonObjectFile: saves run one at a time across threads and
+// processes (flock on "tabrivo_temp.json.lock"), every write replaces the
+// file whole, content that is not JSON is kept as "tabrivo_temp.json.bak",
+// and a symbolic link or another user's file in its place is refused.
 #pragma once
 
 #include <filesystem>
@@ -27,12 +24,11 @@
 #include <string_view>
 
 #include "common/json.h"
+#include "templates/json_object_file.h"
 
 namespace tabrivo::templates {
 
 inline constexpr std::string_view kTemplateFileName = "tabrivo_temp.json";
-inline constexpr std::string_view kBackupFileName = "tabrivo_temp.json.bak";
-inline constexpr std::string_view kLockFileName = "tabrivo_temp.json.lock";
 // The member of a path's entry holding its templates sheet by sheet; no
 // sheet type has this name.
 inline constexpr const char* kSheetsMember = "sheets";
@@ -53,8 +49,8 @@ class MappingTemplateFile {
   // object. Returns whether it did; failures are only logged.
   bool carry_over_from(const std::filesystem::path& legacy_folder) const;
 
-  const std::filesystem::path& path() const noexcept { return path_; }
-  const std::filesystem::path& backup_path() const noexcept { return backup_path_; }
+  const std::filesystem::path& path() const noexcept { return file_.path(); }
+  const std::filesystem::path& backup_path() const noexcept { return file_.backup_path(); }
 
   // The template saved for exactly this path and sheet type; nullopt for
   // every way of not finding one (no file, not JSON, another sheet type, an
@@ -84,14 +80,7 @@ class MappingTemplateFile {
             Json mapping_template) const;
 
  private:
-  std::filesystem::path path_;
-  std::filesystem::path backup_path_;
-  std::filesystem::path lock_path_;
+  JsonObjectFile file_;
 };
-
-// The file's text: two-space indentation, one member or element per line,
-// key order kept, non-ASCII written as UTF-8, [] and {} for empty values, no
-// line break at the end.
-std::string format_template_file(const Json& content);
 
 }  // namespace tabrivo::templates

@@ -9,6 +9,7 @@
 
 #include "app/commands/commands.h"
 #include "common/json_document.h"
+#include "data_home.h"
 #include "mapping/column_mapping.h"
 #include "mapping/page_mapping.h"
 #include "mapping/sheet_steps.h"
@@ -108,6 +109,8 @@ class MappingCommands : public ::testing::Test {
                 {"after_num", 0}, {"column_name", ""}, {"keywords", ""}};
   }
 
+  // Confirmations remember their layouts in the data folder.
+  testing_support::ScopedDataHome data_home_;
   testing::TempFolder folder_;
   TaskRuntime tasks_{2};
   store::ConversionStore store_;
@@ -295,12 +298,60 @@ TEST_F(MappingCommands, ARefusedConfirmationSendsTheErrorEventAndKeepsTheSheet) 
     EXPECT_EQ(table_.sheets().open_count(), 1U);
     EXPECT_FALSE(store_.balance().has_value());
   }
+  // A refused confirmation is not remembered.
+  const auto remembered =
+      call(table_, sink_, "get_remembered_mapping",
+           Json{{"handle", handle}, {"sheetType", "科目余额表"}, {"balanceStyle", kSigned}}.dump());
+  EXPECT_EQ(remembered.text, "null");
+}
+
+// Confirming remembers the mapping under the sheet's layout; another export
+// of that layout, under another name in another folder and with other title
+// lines, is offered it, with its own data start and without the year.
+TEST_F(MappingCommands, AConfirmedMappingIsOfferedToTheNextExportOfItsLayout) {
+  const auto january = write("一月序时账", "甲公司序时账\n" + std::string(kJournalCsv));
+  ASSERT_TRUE(call(table_, sink_, "confirm_mapping",
+                   page_call(open(january, "一月序时账", "序时账"), "序时账", kJournalTitles, clearing(2), true, january)
+                       .dump())
+                  .accepted);
+  ASSERT_EQ(sink_.events().at(0).name, "cleaned_chronological");
+
+  std::filesystem::create_directory(folder_.path() / "二月");
+  const auto february = (folder_.path() / "二月" / "export.csv").string();
+  std::ofstream(february) << "乙公司序时账\n2023年2月\n" << kJournalCsv;
+  const auto other_header = write("other", "日期,凭证号,凭证摘要,科目编号,科目名称,借方,贷方\n");
+  struct Case {
+    std::string name;
+    std::string path;
+    std::string sheet_type;
+    Json reply;
+  };
+  Json expected = mapping::mapping_of_page(columns_titled(kJournalTitles), clearing(3),
+                                           page_call("", "", {}, {}, true, "")["borrowing"], true);
+  expected.erase("year");
+  const Case kCases[] = {
+      {"the same layout elsewhere", february, "序时账", expected},
+      {"another header text", other_header, "序时账", Json()},
+      {"another sheet type", february, "辅助明细账", Json()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto handle = open(c.path, std::filesystem::path(c.path).stem().string(), c.sheet_type);
+    const auto reply = call(table_, sink_, "get_remembered_mapping",
+                            Json{{"handle", handle}, {"sheetType", c.sheet_type}, {"balanceStyle", kSigned}}.dump());
+    ASSERT_TRUE(reply.accepted) << reply.text;
+    EXPECT_EQ(Json::parse(reply.text), c.reply);
+  }
 }
 
 TEST_F(MappingCommands, AClosedHandleOrUnknownSheetTypeIsRejected) {
   const auto path = write("余额表", kBalanceCsv);
   const auto handle = open(path, "余额表", "科目余额表");
   call(table_, sink_, "release_sheet", Json{{"handle", handle}}.dump());
+  const auto remembered = call(table_, sink_, "get_remembered_mapping",
+                               Json{{"handle", handle}, {"sheetType", "科目余额表"}, {"balanceStyle", kSigned}}.dump());
+  EXPECT_FALSE(remembered.accepted);
+  EXPECT_EQ(remembered.text, "表格已关闭，请重新打开该文件。");
   for (const std::string command : {"check_mapping", "confirm_mapping"}) {
     SCOPED_TRACE(command);
     const auto closed = call(table_, sink_, command, page_call(handle, "科目余额表", kBalanceTitles, clearing(1), true, path).dump());

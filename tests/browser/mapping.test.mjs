@@ -2,7 +2,8 @@
 // conversions of the sample folders made from the pages alone (the mapping
 // each job file names is picked where the recognition proposes another),
 // compared cell by cell with the batch conversion of the same job; a
-// template saved on one visit and applied on the next; a read failure.
+// template saved on one visit and applied on the next; a mapping remembered
+// by layout applied to another export of it; a read failure.
 // Screenshots of each page go to the test output folder.
 import assert from 'node:assert/strict';
 import { cpSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
@@ -76,7 +77,7 @@ describe('conversions from the mapping pages', () => {
   });
 });
 
-describe('mapping templates and read failures', () => {
+describe('mapping templates, remembered layouts and read failures', () => {
   let session;
   let work;
   let server;
@@ -90,6 +91,10 @@ describe('mapping templates and read failures', () => {
     cpSync(join(samples, 'exports', 'signed', '辅助余额表2023.xlsx'), join(work, 'books', '辅助余额表2023.xlsx'));
     // Readable when the folder is scanned, spoilt before its sheet is read.
     cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(work, 'books', '坏文件.xlsx'));
+    // One journal confirmed in one folder, a copy of it under another name in another.
+    for (const month of ['一月', '二月']) mkdirSync(join(work, month));
+    cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(work, '一月', '序时账2023.xlsx'));
+    cpSync(join(samples, 'exports', 'signed', '序时账2023.xlsx'), join(work, '二月', '凭证导出.xlsx'));
     page = await newPage(session.browser);
     driver = pageDriver(page);
   });
@@ -156,5 +161,22 @@ describe('mapping templates and read failures', () => {
     await page.locator('.el-message-box', { hasText: '数据未保存' }).getByRole('button', { name: '确定' }).click();
     await page.waitForURL(/#\/option\?/);
     assert.equal(existsSync(join(session.temp, 'tabrivo', 'tabrivo_temp.json')), true);
+  });
+
+  test('a confirmed mapping is applied to a copy of the sheet under another name in another folder', async () => {
+    const journal = readJob('signed').files.find((file) => file.sheetType === '序时账');
+    const mapping = { ...journal.mapping, keywords: '小计#合计' };
+    await openWorkflow(driver, server.address, '余额以正负反应借贷方向', join(work, '一月'));
+    await mapFile(driver, { ...journal, mapping }, 'remembered-first');
+
+    await openWorkflow(driver, server.address, '余额以正负反应借贷方向', join(work, '二月'));
+    await openMapping(driver, '凭证导出', '序时账');
+    await message(page, '已套用上次相同格式文件的设置').waitFor();
+    await shot(page, 'remembered-applied');
+    assert.deepEqual(await shownFields(driver), mapping.columns_name.map((column) => column.title));
+    assert.equal(await page.locator('.form-keywords input').inputValue(), '小计#合计');
+    assert.equal(await page.locator('.form-before_num input').inputValue(), String(mapping.before_num));
+    // The year is this sheet's, read from its dates, not the one confirmed last time.
+    assert.equal(await page.locator('.form-year input').inputValue(), '2023');
   });
 });

@@ -11,41 +11,20 @@
 #include "app/commands/commands.h"
 #include "app/script_runner.h"
 #include "app/task_runtime.h"
+#include "data_home.h"
 #include "private_folder.h"
 #include "store/conversion_store.h"
 
 namespace tabrivo::app {
 namespace {
 
-using testing_support::PrivateFolder;
 using testing_support::read_bytes;
 using testing_support::write_bytes;
 
-// Points XDG_DATA_HOME at a private folder for the whole test, where the
-// commands keep the template file, and TMPDIR at an empty one beside it, so
-// nothing is carried over from the real temporary folder.
+// The commands keep the template file in a private data folder of the test.
 class TemplateCommands : public ::testing::Test {
  protected:
-  TemplateCommands() {
-    if (const char* previous = std::getenv("TMPDIR")) previous_tmpdir_ = previous;
-    if (const char* previous = std::getenv("XDG_DATA_HOME")) previous_data_home_ = previous;
-    std::filesystem::create_directory(folder_.path() / "tmp");
-    ::setenv("TMPDIR", (folder_.path() / "tmp").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
-    register_all_commands(table_);
-  }
-  ~TemplateCommands() override {
-    if (previous_tmpdir_) {
-      ::setenv("TMPDIR", previous_tmpdir_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-    if (previous_data_home_) {
-      ::setenv("XDG_DATA_HOME", previous_data_home_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-  }
+  TemplateCommands() { register_all_commands(table_); }
 
   std::string run(const std::string& script) {
     std::istringstream input(script);
@@ -55,12 +34,9 @@ class TemplateCommands : public ::testing::Test {
     return output.str();
   }
 
-  std::filesystem::path template_file() const { return folder_.path() / "tabrivo" / "tabrivo_temp.json";
-  }
+  std::filesystem::path template_file() const { return folder_.data_folder() / "tabrivo_temp.json"; }
 
-  PrivateFolder folder_;
-  std::optional<std::string> previous_tmpdir_;
-  std::optional<std::string> previous_data_home_;
+  testing_support::ScopedDataHome folder_;
   TaskRuntime tasks_{2};
   store::ConversionStore store_;
   CommandTable table_{tasks_, store_};

@@ -11,6 +11,7 @@
 #include "app/commands/cleaning_kinds.h"
 #include "common/row_account.h"
 #include "app/commands/commands.h"
+#include "app/commands/remembered_layouts.h"
 #include "app/commands/worker_identity.h"
 #include "common/display_error.h"
 #include "common/json_document.h"
@@ -360,6 +361,8 @@ void register_sheet_commands(CommandTable& table) {
                     std::string(request_members["selectType"].get_string().value_unsafe())};
                 account.first_sheet_row = first_sheet_row(*confirmation.sheet);
                 clean_and_store(kind, request, std::move(account), ticket, store, events);
+                // Only a mapping that cleaned is worth offering the next export of this layout.
+                remember_confirmed_layout(*confirmation.sheet, std::string(kind.sheet_type), confirmation.mapping);
                 // The cleaning has its table; the sheet is no longer needed.
                 cache.release(confirmation.sheet->handle());
               };

@@ -2,10 +2,12 @@
 
 #include "app/command_names.h"
 #include "app/commands/commands.h"
+#include "app/commands/remembered_layouts.h"
 #include "common/display_error.h"
 #include "common/log.h"
 #include "common/path_text.h"
 #include "intake/workbook.h"
+#include "sheets/sheet_cache.h"
 #include "templates/mapping_template.h"
 #include "templates/mapping_template_file.h"
 
@@ -53,6 +55,22 @@ void register_template_commands(CommandTable& table) {
                                    sheet = arguments.optional_string("sheet").value_or(std::string()),
                                    sheet_type = arguments.string("sheetType")] {
                 return get_config(file_path, sheet, sheet_type);
+              }};
+            });
+
+  // The mapping remembered for the layout of a kept sheet, or null; like
+  // get_config never a rejection once the handle is known.
+  table.add(std::string(names::kGetRememberedMapping), Runs::Task,
+            [](const Arguments& arguments, const CommandContext& context) {
+              return BoundCommand{[sheet = context.sheets.find(arguments.string("handle")),
+                                   sheet_type = arguments.string("sheetType"),
+                                   balance_style = arguments.string("balanceStyle")] {
+                try {
+                  return remembered_mapping_for(*sheet, sheet_type, balance_style);
+                } catch (const std::exception& error) {
+                  common::log_warning(fmt::format("get_remembered_mapping: {}", error.what()));
+                  return Json();
+                }
               }};
             });
 

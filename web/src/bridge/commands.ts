@@ -74,6 +74,11 @@ export interface Commands {
     args: { filePath: string; sheet?: string; sheetType: string };
     reply: [code: 200, template: MappingTemplate] | [code: 201, template: null];
   };
+  /** The mapping remembered for the layout of a kept sheet (no "year"), or null. */
+  get_remembered_mapping: {
+    args: { handle: string; sheetType: string; balanceStyle: string };
+    reply: MappingTemplate | null;
+  };
   save_config: {
     args: {
       fileName: string;
