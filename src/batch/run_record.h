@@ -17,7 +17,7 @@ struct RecordedInput {
   std::filesystem::path path;
   std::string sheet_type;
   std::string sheet_name;
-  std::string mapping_source;  // "job", "saved" or "auto"
+  std::string mapping_source;  // "job", "saved", "auto" (recognised) or "remembered" (auto, from the layout memory)
   Json mapping;
   // SHA-256 of the file as it was read (null when it could not be hashed);
   // the file is hashed again only when this was never set.

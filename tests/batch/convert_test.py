@@ -509,6 +509,28 @@ class SmallJobs(unittest.TestCase):
         record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
         self.assertEqual(record["mappings"][1]["source"], "saved")
 
+    def test_auto_takes_the_mapping_remembered_for_the_layout(self):
+        # The journal's header as a page confirmed it once, in another file,
+        # with a keyword filter of the user's that recognition would not propose.
+        data_folder = self.folder / "tmp"
+        (data_folder / "tabrivo").mkdir(parents=True, mode=0o700)
+        remembered = mapping(JOURNAL_COLUMNS, before_num=1, after_num=0, column_name="业务说明", keywords="作废")
+        layouts = {"layouts": [{"sheetType": "序时账", "columns": 7,
+                                "header": [["日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"]],
+                                "gap": 0, "lastUsed": "2026-01-01T00:00:00Z", "mapping": remembered}]}
+        layouts_file = data_folder / "tabrivo" / "tabrivo_layouts.json"
+        layouts_file.write_text(json.dumps(layouts, ensure_ascii=False), encoding="utf-8")
+        layouts_file.chmod(0o600)
+        self.files[1]["mapping"] = "auto"
+        result = run_convert(self.write_job(), env_dir=data_folder)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        used = record["mappings"][1]
+        self.assertEqual(used["source"], "remembered")
+        self.assertEqual((used["mapping"]["column_name"], used["mapping"]["keywords"]), ("业务说明", "作废"))
+        # The year comes from the sheet's dates, never from the remembered mapping.
+        self.assertEqual(used["mapping"]["year"], 2023)
+
     def test_a_run_never_writes_what_it_reads(self):
         # Each case: how the job is set up, and the file the run would have written over.
         def input_named_like_an_output():

@@ -28,6 +28,7 @@
 #include "common/log.h"
 #include "common/path_text.h"
 #include "generation/output_naming.h"
+#include "templates/layout_memory.h"
 #include "templates/mapping_template_file.h"
 
 namespace tabrivo::app::convert {
@@ -177,8 +178,7 @@ class ConvertRun {
     if (source.mapping) {
       mapping = *source.mapping;
     } else if (source.recognize) {
-      recorded.mapping_source = "auto";
-      mapping = automatic_mapping(job, source, grid);
+      mapping = automatic_mapping(job, source, grid, recorded.mapping_source);
     } else {
       recorded.mapping_source = "saved";
       mapping = saved_mapping(source, sheet_names_[index]);
@@ -295,8 +295,19 @@ class ConvertRun {
   // The mapping of a source whose job says "auto": what recognition finds
   // on the read grid, as a template (the record shows it). A mapping
   // remembered for the sheet's layout would be looked up here first.
-  Json automatic_mapping(const batch::ConvertJob& job, const batch::JobSource& source, simdjson::dom::array grid) {
-    const auto found = recognition::recognize(source.page, job.balance_style, recognition::grid_sample(grid));
+  // "auto": the mapping last confirmed on a page for a sheet of this layout,
+  // else the recognition's. A remembered mapping carries no year: the sheet's
+  // own dates give it, as on the page.
+  Json automatic_mapping(const batch::ConvertJob& job, const batch::JobSource& source, simdjson::dom::array grid,
+                         std::string& mapping_source) {
+    const auto sample = recognition::grid_sample(grid);
+    const auto found = recognition::recognize(source.page, job.balance_style, sample);
+    if (auto remembered = remembered_mapping(job, source, grid, sample.columns)) {
+      mapping_source = "remembered";
+      if (found.year) (*remembered)["year"] = *found.year;
+      return batch::complete_mapping(*remembered, utf8_of(job.job_path.filename()), "auto");
+    }
+    mapping_source = "auto";
     for (const auto& message : found.messages) {
       if (message.kind == "error") {
         note("notice", fmt::format(fmt::runtime(texts::kFileProblem), file_name(source.path), source.sheet_type,
@@ -305,6 +316,18 @@ class ConvertRun {
     }
     return batch::complete_mapping(recognition::recognized_mapping(found, source.page),
                                    utf8_of(job.job_path.filename()), "auto");
+  }
+
+  std::optional<Json> remembered_mapping(const batch::ConvertJob& job, const batch::JobSource& source,
+                                         simdjson::dom::array grid, std::size_t column_count) {
+    Json head = Json::array();
+    for (const auto row : grid) {
+      if (head.size() == templates::LayoutLimits{}.head_rows) break;
+      head.push_back(Json::parse(simdjson::minify(row)));
+    }
+    auto found = templates::find_remembered_mapping(source.sheet_type, job.balance_style, head, column_count);
+    if (!found) return std::nullopt;
+    return std::move(found->mapping);
   }
 
   // The summary on the terminal: counts, every check, a few examples of
