@@ -15,6 +15,9 @@ struct ExcelData {
   std::string file_path;
   std::string sheet_name;
   std::string sheet_type;  // always empty from the scan
+  // The type the sheet most likely is (recognition::suggest_sheet_types),
+  // "" when unsure; the page pre-selects it.
+  std::string suggested_type;
   // Empty when the file opened; otherwise the Chinese text naming the file
   // and the cause, and sheet_name is empty.
   std::string reason;
