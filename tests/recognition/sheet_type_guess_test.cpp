@@ -68,7 +68,7 @@ TEST(SuggestSheetTypes, FillsEachOpenedSheetAndSkipsUnreadableOnes) {
   listing.files = {
       {csv("export.csv", "日期,凭证号,摘要,借方,贷方\n"), "export", "", "", ""},
       {csv("科目余额表.csv", "x\n"), "科目余额表", "", "", ""},
-      {(folder.path() / "broken.xlsx").string(), "", "", "", "broken.xlsx 无法打开"},
+      {(folder.path() / "broken.xlsx").string(), "", "", "broken.xlsx 无法打开", ""},
   };
   suggest_sheet_types(listing);
   EXPECT_EQ(listing.files[0].suggested_type, "序时账");
