@@ -26,10 +26,9 @@ SheetHead head_of(const SheetCells& cells, std::uint32_t max_rows) {
     std::vector<std::string> texts;
     for (std::size_t c = begin; c < end; ++c) {
       const Cell& cell = cells.cells[c];
-      if (cell.kind() != CellKind::Text) continue;
       const std::size_t column = cell.column() - first_column;
       if (texts.size() <= column) texts.resize(column + 1);
-      texts[column] = cells.text(cell.text_index());
+      if (cell.kind() == CellKind::Text) texts[column] = cells.text(cell.text_index());
     }
     head.push_back(std::move(texts));
   }

@@ -48,7 +48,8 @@ StyleGuess balance_style_of_head(const intake::SheetHead& head) {
         // A merged 期末余额 over its 借方 and 贷方 columns.
         return guess(domain::kStyleTwoColumns, fmt::format("表头“{}”下分“{}”“{}”两列", text, cell(head, r + 1, c),
                                                            cell(head, r + 1, c + 1)));
-      } else if (single_balance.empty()) {
+      } else if (single_balance.empty() || (has(text, "期末") && !has(single_balance, "期末"))) {
+        // The closing balance names the style best when the head has several.
         single_balance = text;
       }
     }

@@ -99,7 +99,8 @@ describe('suggestions on the pages', () => {
     await first.locator('.unsure-mark').hover();
     const tip = page.locator('.hint-tooltip:visible').filter({ hasText: '把握' });
     await tip.waitFor();
-    assert.match(await tip.textContent(), new RegExp(`${reply.columns[unsure[0]].why}（把握 \\d+%），请确认或另选`));
+    const why = reply.columns[unsure[0]].why.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    assert.match(await tip.textContent(), new RegExp(`${why}（把握 \\d+%），请确认或另选`));
     await shot(page, 'mapping-unsure-column');
 
     // Picking a field settles the column.

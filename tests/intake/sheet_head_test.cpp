@@ -28,10 +28,10 @@ class SheetHeadTest : public ::testing::Test {
 };
 
 TEST_F(SheetHeadTest, TextsByColumnOfTheUsedRangeNumbersEmpty) {
-  const std::string path = write("a.csv", ",科目编码,期末余额\n,1001,5\n");
+  const std::string path = write("a.csv", ",科目名称,期末余额\n,现金,5\n,,\n,1001\n");
   const auto head = read_sheet_head(path, "a", {});
   ASSERT_TRUE(head.has_value());
-  EXPECT_EQ(*head, (SheetHead{{"科目编码", "期末余额"}, {"1001", ""}}));
+  EXPECT_EQ(*head, (SheetHead{{"科目名称", "期末余额"}, {"现金", ""}, {""}}));
 }
 
 TEST_F(SheetHeadTest, StopsAtTheRowLimitWhileAnXlsxIsRead) {
