@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::string_view kPostingDate = "记账时间";
 
+}  // namespace
+
 steps::Cell cell_of(simdjson::dom::element cell) {
   switch (cell.type()) {
     case simdjson::dom::element_type::STRING:
@@ -30,6 +32,8 @@ steps::Cell cell_of(simdjson::dom::element cell) {
       return std::monostate{};
   }
 }
+
+namespace {
 
 // A number keeps its kind through the JSON text: a double always has a
 // point or an exponent, so 3.0 reads back as the double the sheet held.

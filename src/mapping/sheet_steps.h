@@ -18,9 +18,13 @@
 #include "mapping/mapping_page.h"
 #include "common/json.h"
 #include "common/json_document.h"
+#include "steps/sheet_cells.h"
 #include "steps/step_list.h"
 
 namespace tabrivo::mapping {
+
+// A grid cell (a SheetGrid JSON value) as the steps hold it.
+steps::Cell cell_of(simdjson::dom::element cell);
 
 // The mapping's "steps" member read and checked (none when it has no such
 // member). Throws steps::StepError naming the member, e.g. steps[2].pattern.

@@ -10,6 +10,7 @@ void register_all_commands(CommandTable& table);
 
 void register_intake_commands(CommandTable& table);      // get_file_info, suggest_balance_style, read_excel_file
 void register_sheet_commands(CommandTable& table);       // open_sheet, get_sheet_rows, release_sheet
+void register_recognition_commands(CommandTable& table);  // recognize_sheet
 void register_cleaning_commands(CommandTable& table);    // the four cleaning_* commands
 void register_template_commands(CommandTable& table);    // get_config, save_config
 void register_generation_commands(CommandTable& table);  // save_excel_file, list_output_files, open_output

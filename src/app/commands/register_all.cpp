@@ -8,6 +8,7 @@ namespace tabrivo::app {
 void register_all_commands(CommandTable& table) {
   register_intake_commands(table);
   register_sheet_commands(table);
+  register_recognition_commands(table);
   register_cleaning_commands(table);
   register_template_commands(table);
   register_generation_commands(table);

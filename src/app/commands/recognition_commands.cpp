@@ -1,0 +1,78 @@
+// recognize_sheet: the recognition of an open sheet for its mapping page,
+// on the rows read so far. While the read goes on the reply has
+// "complete": false and no rows to drop at the bottom; the page asks again
+// once the read is complete.
+#include <fmt/format.h>
+
+#include "app/command_names.h"
+#include "app/commands/commands.h"
+#include "common/json_document.h"
+#include "recognition/recognized_mapping.h"
+#include "recognition/recognizer.h"
+#include "sheets/sheet_cache.h"
+
+namespace tabrivo::app {
+namespace {
+
+std::vector<steps::Row> window_rows(const sheets::CachedSheet& sheet, std::size_t first, std::size_t count,
+                                    sheets::SheetProgress& progress) {
+  const auto window = sheet.window(first, count);
+  progress = window.progress;
+  const auto document = common::JsonDocument::parse(window.rows_json);
+  return recognition::grid_rows(document->root().get_array().value_unsafe(), 0, count);
+}
+
+Json optional_json(const auto& value) { return value ? Json(*value) : Json(); }
+
+Json recognition_reply(const recognition::Recognition& result, bool complete) {
+  Json columns = Json::array();
+  for (const auto& column : result.columns) {
+    columns.push_back(Json{{"field", column.field},
+                           {"label", column.label},
+                           {"confidence", column.confidence},
+                           {"unsure", column.unsure},
+                           {"why", column.why}});
+  }
+  Json messages = Json::array();
+  for (const auto& message : result.messages) messages.push_back(Json{{"kind", message.kind}, {"text", message.text}});
+  return Json{{"columns", std::move(columns)},
+              {"headerRows", result.header_rows},
+              {"before_num", optional_json(result.before_num)},
+              {"after_num", optional_json(result.after_num)},
+              {"keywords", result.keywords},
+              {"column_name", optional_json(result.column_name)},
+              {"year", optional_json(result.year)},
+              {"complete", complete},
+              {"messages", std::move(messages)}};
+}
+
+Json recognize_cached(const sheets::CachedSheet& sheet, mapping::MappingPage page, const std::string& style) {
+  recognition::SheetSample sample;
+  sheets::SheetProgress progress;
+  sample.head = window_rows(sheet, 0, recognition::kHeadRows, progress);
+  sample.columns = progress.columns;
+  if (progress.complete) {
+    recognition::SheetTail tail;
+    tail.first = progress.rows - std::min(progress.rows, recognition::kTailRows);
+    tail.rows = window_rows(sheet, tail.first, progress.rows - tail.first, progress);
+    sample.tail = std::move(tail);
+  }
+  return recognition_reply(recognition::recognize(page, style, sample), progress.complete);
+}
+
+}  // namespace
+
+void register_recognition_commands(CommandTable& table) {
+  table.add(std::string(names::kRecognizeSheet), Runs::Task,
+            [](const Arguments& arguments, const CommandContext& context) {
+              const std::string sheet_type = arguments.string("sheetType");
+              const auto page = mapping::page_for_sheet_type(sheet_type);
+              if (!page) {
+                throw ArgumentError(fmt::format("command {}: unknown sheetType '{}'", arguments.command(), sheet_type));
+              }
+              return BoundCommand{[sheet = context.sheets.find(arguments.string("handle")), page = *page,
+                                   style = arguments.string("style")] { return recognize_cached(*sheet, page, style); }};
+            });
+}
+
+}  // namespace tabrivo::app

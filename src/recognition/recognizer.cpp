@@ -1,0 +1,119 @@
+#include "recognition/recognizer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "common/domain_texts.h"
+#include "recognition/header_rows.h"
+#include "recognition/recognition_texts.h"
+
+namespace tabrivo::recognition {
+namespace {
+
+using mapping::MappingPage;
+
+bool has_field(const std::vector<ColumnChoice>& columns, std::string_view field) {
+  return std::any_of(columns.begin(), columns.end(), [&](const ColumnChoice& c) { return c.field == field; });
+}
+
+// The required fields no column got; a ledger needs 记账时间 or 会计月 too.
+std::vector<std::string> missing_fields(MappingPage page, std::string_view style,
+                                        const std::vector<ColumnChoice>& columns) {
+  std::vector<std::string> missing;
+  for (const auto& target : mapping::field_list(page, style)) {
+    if (target.label == mapping::kRequiredLabel && !has_field(columns, target.name)) {
+      missing.emplace_back(target.name);
+    }
+  }
+  const bool ledger = page == MappingPage::Journal || page == MappingPage::AuxDetail;
+  if (ledger && !has_field(columns, "记账时间") && !has_field(columns, "会计月")) missing.emplace_back("记账时间");
+  return missing;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const auto& part : parts) {
+    if (!out.empty()) out += texts::kFieldJoin;
+    out += part;
+  }
+  return out;
+}
+
+// The balance style whose required fields the headers all give, when the
+// chosen style's are not all there.
+std::optional<std::string_view> better_style(MappingPage page, std::string_view style, const HeaderBlock& header,
+                                             const std::vector<steps::Row>& head) {
+  if (page != MappingPage::Balance && page != MappingPage::AuxBalance) return std::nullopt;
+  for (const auto other : domain::kBalanceStyles) {
+    if (other == style) continue;
+    if (missing_fields(page, other, choose_fields(page, other, header, head)).empty()) return other;
+  }
+  return std::nullopt;
+}
+
+ColumnChoice left_out(std::string_view why) {
+  return ColumnChoice{std::string(mapping::kNotApplicable), std::string(mapping::kOtherLabel), 0, false,
+                      std::string(why)};
+}
+
+}  // namespace
+
+Recognition recognize(MappingPage page, std::string_view balance_style, const SheetSample& sheet) {
+  Recognition result;
+  const std::vector<steps::Row> head(sheet.head.begin(),
+                                     sheet.head.begin() + static_cast<std::ptrdiff_t>(
+                                                              std::min(sheet.head.size(), kHeadRows)));
+  const std::size_t width = std::min(sheet.columns, kMaxColumns);
+  const auto header = find_header(head, width);
+  if (!header) {
+    result.columns.assign(sheet.columns, left_out(texts::kWhyNoHeader));
+    for (auto& column : result.columns) column.unsure = true;
+    if (!head.empty()) {
+      result.messages.push_back({"error", fmt::format(fmt::runtime(texts::kNoHeaderFound), head.size())});
+    }
+    return result;
+  }
+  result.header_rows = header->rows;
+  result.columns = choose_fields(page, balance_style, *header, head);
+  result.columns.resize(sheet.columns, left_out(texts::kWhyBeyondWidth));
+  if (sheet.columns > kMaxColumns) {
+    result.messages.push_back({"info", fmt::format(fmt::runtime(texts::kTooWide), kMaxColumns, sheet.columns)});
+  }
+
+  if (const auto missing = missing_fields(page, balance_style, result.columns); !missing.empty()) {
+    const auto style = better_style(page, balance_style, *header, head);
+    std::string text(style ? texts::kBalanceHeaderFailed : texts::kHeaderFailed);
+    text += fmt::format(fmt::runtime(texts::kFieldsNotFound), joined(missing));
+    if (style) text += fmt::format(fmt::runtime(texts::kStyleSuggested), *style);
+    result.messages.push_back({"error", std::move(text)});
+  }
+
+  const std::size_t header_end = header->rows.back() + 1;
+  result.before_num = rows_before_data(head, header_end, result.columns);
+  if (!result.before_num) result.messages.push_back({"info", std::string(texts::kNoCodeRows)});
+  const std::size_t data_first = result.before_num.value_or(header_end);
+  std::size_t data_end = head.size();
+  if (sheet.tail) {
+    result.after_num = rows_after_data(*sheet.tail, data_first, result.columns);
+    const std::size_t total = sheet.tail->first + sheet.tail->rows.size();
+    if (result.after_num) {
+      data_end = std::min(data_end, total - *result.after_num);
+    } else if (result.before_num && has_field(result.columns, "科目编号")) {
+      result.messages.push_back(
+          {"info", fmt::format(fmt::runtime(texts::kNoCodeInTail), sheet.tail->rows.size())});
+    }
+  }
+  if (const auto keywords = total_keywords(head, data_first, data_end, result.columns)) {
+    result.keywords = keywords->keywords;
+    result.column_name = keywords->column;
+  }
+  result.year = proposed_year(head, data_first, data_end, result.columns);
+
+  const auto unsure = static_cast<std::size_t>(std::count_if(
+      result.columns.begin(), result.columns.end(), [](const ColumnChoice& c) { return c.unsure; }));
+  if (unsure > 0) result.messages.push_back({"info", fmt::format(fmt::runtime(texts::kUnsureColumns), unsure)});
+  return result;
+}
+
+}  // namespace tabrivo::recognition

@@ -1,0 +1,53 @@
+// The recognition of a sheet for a mapping page: its header rows, a field
+// per column with a confidence and a reason, and the parameters to propose.
+// One implementation for the pages (recognize_sheet) and for batch jobs
+// whose mapping is "auto".
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mapping/mapping_page.h"
+#include "recognition/column_choice.h"
+#include "recognition/row_proposals.h"
+#include "steps/sheet_cells.h"
+
+namespace tabrivo::recognition {
+
+// Recognition looks at the sheet's first kHeadRows rows, at its first
+// kMaxColumns columns (the rest are 不适用) and, for the rows to drop at the
+// bottom, at its last kTailRows rows.
+inline constexpr std::size_t kHeadRows = 200;
+inline constexpr std::size_t kMaxColumns = 256;
+inline constexpr std::size_t kTailRows = 1000;
+
+struct Message {
+  std::string kind;  // "info" or "error"
+  std::string text;
+};
+
+struct Recognition {
+  std::vector<ColumnChoice> columns;  // one per sheet column
+  std::vector<std::size_t> header_rows;
+  std::optional<std::size_t> before_num;
+  std::optional<std::size_t> after_num;
+  std::string keywords;
+  std::optional<std::string> column_name;
+  std::optional<int> year;
+  std::vector<Message> messages;
+};
+
+struct SheetSample {
+  std::vector<steps::Row> head;  // the sheet's first rows (at most kHeadRows are looked at)
+  std::size_t columns = 0;       // the sheet's width
+  // The sheet's last rows, once the whole sheet is read; nullopt while it
+  // is still being read (no after_num then).
+  std::optional<SheetTail> tail;
+};
+
+Recognition recognize(mapping::MappingPage page, std::string_view balance_style, const SheetSample& sheet);
+
+}  // namespace tabrivo::recognition
