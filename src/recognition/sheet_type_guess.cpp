@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <initializer_list>
+#include <span>
 
 #include "common/domain_texts.h"
 #include "common/path_text.h"
@@ -20,15 +20,17 @@ struct Clue {
   bool auxiliary = false;
 };
 
-bool contains_any(std::string_view text, std::initializer_list<std::string_view> words) {
+using namespace std::string_view_literals;
+
+bool contains_any(std::string_view text, std::span<const std::string_view> words) {
   return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return text.find(word) != std::string_view::npos; });
 }
 
 // Words of file and sheet names. 明细账 lists vouchers line by line, so it
 // is a journal unless it is per auxiliary item.
-constexpr std::initializer_list<std::string_view> kNameAuxiliary = {"辅助", "核算项目", "往来", "客商", "项目余额", "项目明细"};
-constexpr std::initializer_list<std::string_view> kNameJournal = {"序时", "凭证", "分录", "日记账", "明细"};
-constexpr std::initializer_list<std::string_view> kNameBalance = {"余额", "试算平衡"};
+constexpr std::array kNameAuxiliary = {"辅助"sv, "核算项目"sv, "往来"sv, "客商"sv, "项目余额"sv, "项目明细"sv};
+constexpr std::array kNameJournal = {"序时"sv, "凭证"sv, "分录"sv, "日记账"sv, "明细"sv};
+constexpr std::array kNameBalance = {"余额"sv, "试算平衡"sv};
 
 Clue clue_of_name(std::string_view name) {
   const bool journal = contains_any(name, kNameJournal);
@@ -41,10 +43,10 @@ Clue clue_of_name(std::string_view name) {
 
 // Words of column headers. A voucher number or a 摘要 column makes a
 // journal even when an opening-balance line sits among its rows.
-constexpr std::initializer_list<std::string_view> kHeadJournal = {"凭证", "摘要"};
-constexpr std::initializer_list<std::string_view> kHeadBalance = {"期初", "期末", "年初余额"};
-constexpr std::initializer_list<std::string_view> kHeadAuxiliary = {"客商", "客户", "供应商", "核算项目", "辅助核算", "辅助项",
-                                                                   "往来单位", "项目编码", "项目名称", "部门", "职员"};
+constexpr std::array kHeadJournal = {"凭证"sv, "摘要"sv};
+constexpr std::array kHeadBalance = {"期初"sv, "期末"sv, "年初余额"sv};
+constexpr std::array kHeadAuxiliary = {"客商"sv, "客户"sv, "供应商"sv, "核算项目"sv, "辅助核算"sv, "辅助项"sv,
+                                       "往来单位"sv, "项目编码"sv, "项目名称"sv, "部门"sv, "职员"sv};
 
 Clue clue_of_head(const intake::SheetHead& head) {
   bool journal = false;
