@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { openMapping, openWorkflow, pageDriver } from './conversion_steps.mjs';
-import { newPage, openSession, outputDir } from './support.mjs';
+import { openMapping, openWorkflow, shownFields } from './conversion_steps.mjs';
+import { newPage, openSession, outputDir, pageDriver } from './support.mjs';
 
 const shot = (page, name) => page.screenshot({ path: join(outputDir, `${name}.png`) });
 const option = (page, text) => page.locator('.el-select-dropdown__item:visible').filter({ hasText: new RegExp(`^${text}(必选|有则选|其他)?$`) });
@@ -23,13 +23,14 @@ describe('suggestions on the pages', () => {
 
   before(async () => {
     session = await openSession('tabrivo-recognition-');
-    folder = join(session.work, 'exports');
+    folder = join(session.work, 'books');
     mkdirSync(folder);
     writeFileSync(join(folder, '科目余额表2023.csv'), '科目余额表\n科目编码,科目名称,方向,期末余额\n1001,库存现金,借,100\n2202,应付账款,贷,50\n');
     writeFileSync(
       join(folder, 'export.csv'),
-      '记账日期,业务日期,凭证号,摘要,科目编码,科目名称,借方金额,贷方金额\n' +
-        '2023-01-05,2023-01-04,记-1,付款,1001,库存现金,,100\n2023-01-05,2023-01-04,记-1,付款,2202,应付账款,100,\n',
+      // "名称" alone may name the account or anything else: recognition is unsure of it.
+      '记账日期,凭证号,摘要,科目编码,名称,借方金额,贷方金额\n' +
+        '2023-01-05,记-1,付款,1001,库存现金,,100\n2023-01-05,记-1,付款,2202,应付账款,100,\n',
     );
     writeFileSync(join(folder, 'notes.csv'), 'a,b\n1,2\n');
   });
@@ -100,13 +101,15 @@ describe('suggestions on the pages', () => {
     const tip = page.locator('.hint-tooltip:visible').filter({ hasText: '把握' });
     await tip.waitFor();
     const why = reply.columns[unsure[0]].why.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    assert.match(await tip.textContent(), new RegExp(`${why}（把握 \\d+%），请确认或另选`));
+    assert.match(await tip.textContent(), new RegExp(`${why}（把握 \\d+%）。点“\\?”确认，或另选字段`));
     await shot(page, 'mapping-unsure-column');
 
-    // Picking a field settles the column.
-    await first.locator('.field-select').click();
-    await option(page, reply.columns[unsure[0]].field).click();
-    await page.waitForFunction((position) => !document.querySelectorAll('.mapping-grid .el-table-v2__header-cell')[position].classList.contains('header-unsure'), unsure[0]);
+    // Clicking the mark accepts the proposal as it is.
+    const settled = (position) =>
+      page.waitForFunction((p) => !document.querySelectorAll('.mapping-grid .el-table-v2__header-cell')[p].classList.contains('header-unsure'), position);
+    await first.locator('.unsure-mark').click();
+    await settled(unsure[0]);
+    assert.equal((await shownFields(driver))[unsure[0]], reply.columns[unsure[0]].field);
     await page.close();
   });
 
@@ -115,7 +118,7 @@ describe('suggestions on the pages', () => {
     const driver = pageDriver(page);
     await openWorkflow(driver, session.server.address, DIRECTION_STYLE, folder);
     // A saved mapping that gives two columns the same field, as an older template may.
-    const titles = ['记账时间', '记账时间', '凭证号', '摘要', '科目编号', '科目名称', '借方发生额', '贷方发生额'];
+    const titles = ['记账时间', '记账时间', '摘要', '科目编号', '科目名称', '借方发生额', '贷方发生额'];
     await page.evaluate(async ({ path, titles }) => {
       const bridge = await import('./assets/bridge.js');
       await bridge.invoke('save_config', {

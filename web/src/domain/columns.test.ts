@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { buildColumns, buildTableRows, changeColumnField, withColumnCount, type ColumnObject } from './columns';
+import { acceptProposal, buildColumns, buildTableRows, changeColumnField, withColumnCount, type ColumnObject } from './columns';
 import { STYLE_TWO_COLUMNS, fieldList } from './fields';
 
 describe('buildColumns', () => {
@@ -84,5 +84,11 @@ describe('changeColumnField and unsure proposals', () => {
       [['不适用', true], ['不适用', false]]],
   ])('%s', (_name, before, position, field, after) => {
     expect(marks(changeColumnField(before, position, field, fields))).toEqual(after);
+  });
+
+  it('accepting a proposal keeps its field and settles that column only', () => {
+    const before = [unsure('借方发生额'), unsure('贷方发生额')];
+    expect(marks(acceptProposal(before, 1))).toEqual([['借方发生额', true], ['贷方发生额', false]]);
+    expect(marks(before)).toEqual([['借方发生额', true], ['贷方发生额', true]]);
   });
 });

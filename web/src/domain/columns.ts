@@ -88,6 +88,11 @@ export function changeColumnField(
   });
 }
 
+/** The user accepts the unsure proposal of column `position` as it is. */
+export function acceptProposal(columns: readonly ColumnObject[], position: number): ColumnObject[] {
+  return columns.map((column, i) => (i === position ? withoutUnsure(column) : column));
+}
+
 export function withoutUnsure(column: ColumnObject): ColumnObject {
   const copy = { ...column };
   delete copy.unsure;

@@ -25,7 +25,7 @@ describe('recognizedColumns', () => {
     const columns = recognizedColumns(buildColumns([['科目编码', '借方', '备注', '多出']]), reply());
     expect(columns.map((c) => [c.title, c.label, c.unsure])).toEqual([
       ['科目编号', '必选', undefined],
-      ['借方发生额', '必选', '表头“借方”（把握 52%），请确认或另选'],
+      ['借方发生额', '必选', '表头“借方”（把握 52%）。点“?”确认，或另选字段'],
       ['不适用', '其他', undefined],
       // A position the reply does not cover keeps its first-row text.
       ['多出', '', undefined],
@@ -42,10 +42,10 @@ describe('recognizedColumns', () => {
 
 describe('unsureHint', () => {
   it.each([
-    ['表头“余额”', 0.456, '表头“余额”（把握 46%），请确认或另选'],
-    ['', 0.3, '自动识别（把握 30%），请确认或另选'],
-    ['x', 1.7, 'x（把握 100%），请确认或另选'],
-    ['x', -1, 'x（把握 0%），请确认或另选'],
+    ['表头“余额”', 0.456, '表头“余额”（把握 46%）。点“?”确认，或另选字段'],
+    ['', 0.3, '自动识别（把握 30%）。点“?”确认，或另选字段'],
+    ['x', 1.7, 'x（把握 100%）。点“?”确认，或另选字段'],
+    ['x', -1, 'x（把握 0%）。点“?”确认，或另选字段'],
   ])('%s at %f', (why, confidence, text) => {
     expect(unsureHint(why, confidence)).toBe(text);
   });

@@ -9,7 +9,7 @@ export type { SheetRecognition };
 /** The tooltip of a column whose proposal is unsure: why, and how sure. */
 export function unsureHint(why: string, confidence: number): string {
   const percent = Math.round(Math.min(Math.max(confidence, 0), 1) * 100);
-  return `${why === '' ? '自动识别' : why}（把握 ${percent}%），请确认或另选`;
+  return `${why === '' ? '自动识别' : why}（把握 ${percent}%）。点“?”确认，或另选字段`;
 }
 
 /** The columns with the proposed fields; positions the reply does not cover keep theirs. */
