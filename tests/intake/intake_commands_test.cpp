@@ -121,7 +121,8 @@ TEST_F(IntakeCommands, GetFileInfoSuggestsEachSheetsType) {
   const CommandReply reply = call("get_file_info", Json{{"folderPath", folder.path().string()}}.dump());
   ASSERT_TRUE(reply.accepted);
   std::map<std::string, std::string> suggested;
-  for (const auto& record : Json::parse(reply.text)[1]) {
+  const Json listing = Json::parse(reply.text);
+  for (const auto& record : listing[1]) {
     suggested[std::filesystem::path(record["file_path"].get<std::string>()).filename().string()] = record["suggested_type"];
   }
   EXPECT_EQ(suggested, (std::map<std::string, std::string>{{"export.xlsx", "序时账"}, {"科目余额表2023.xlsx", "科目余额表"}}));

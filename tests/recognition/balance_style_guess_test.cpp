@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "temp_folder.h"
@@ -15,6 +16,9 @@ struct HeadCase {
   intake::SheetHead head;
   const char* style;
 };
+
+// Names the case in test listings.
+void PrintTo(const HeadCase& c, std::ostream* out) { *out << c.what; }
 
 class BalanceStyleOfHead : public ::testing::TestWithParam<HeadCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <fstream>
 
 #include "temp_folder.h"
@@ -16,6 +17,9 @@ struct TypeCase {
   intake::SheetHead head;
   const char* expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const TypeCase& c, std::ostream* out) { *out << c.what; }
 
 const intake::SheetHead kBalanceHead = {{"科目余额表"}, {"科目编码", "科目名称", "期初余额", "", "本期发生额", "", "期末余额"}};
 const intake::SheetHead kJournalHead = {{"日期", "凭证字号", "摘要", "科目编码", "借方金额", "贷方金额"}};
