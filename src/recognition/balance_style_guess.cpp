@@ -29,16 +29,22 @@ StyleGuess guess(std::string_view style, std::string why) { return {std::string(
 }  // namespace
 
 StyleGuess balance_style_of_head(const intake::SheetHead& head) {
+  struct Column {
+    std::size_t position;
+    std::string text;
+  };
+  std::vector<Column> directions;
+  std::vector<Column> single_balances;
   std::string debit_balance;
   std::string credit_balance;
-  std::string single_balance;
   for (std::size_t r = 0; r < head.size(); ++r) {
     for (std::size_t c = 0; c < head[r].size(); ++c) {
       const std::string& text = head[r][c];
       if (text.empty()) continue;
-      // A direction column decides whatever else the head holds: its balance
-      // column is one, and its turnover pair is no balance pair.
-      if (is_direction_header(text)) return guess(domain::kStyleDirectionColumn, fmt::format("表头有“{}”列", text));
+      if (is_direction_header(text)) {
+        directions.push_back({c, text});
+        continue;
+      }
       if (!has(text, "余额")) continue;
       if (has(text, "借")) {
         debit_balance = text;
@@ -48,19 +54,37 @@ StyleGuess balance_style_of_head(const intake::SheetHead& head) {
         // A merged 期末余额 over its 借方 and 贷方 columns.
         return guess(domain::kStyleTwoColumns, fmt::format("表头“{}”下分“{}”“{}”两列", text, cell(head, r + 1, c),
                                                            cell(head, r + 1, c + 1)));
-      } else if (single_balance.empty() || (has(text, "期末") && !has(single_balance, "期末"))) {
-        // The closing balance names the style best when the head has several.
-        single_balance = text;
+      } else {
+        single_balances.push_back({c, text});
       }
+    }
+  }
+  // A direction column is the balance's when it names a balance (期末方向),
+  // when there is one per balance, or when it stands beside the only balance
+  // column; a lone 方向 beside opening and closing balances is the account's
+  // own direction, which signed balances may show as well.
+  const auto names_balance = [](const Column& d) {
+    return has(d.text, "期初") || has(d.text, "期末") || has(d.text, "年初") || has(d.text, "余额");
+  };
+  const auto beside_only_balance = [&](const Column& d) {
+    return single_balances.size() == 1 &&
+           (d.position + 1 == single_balances[0].position || single_balances[0].position + 1 == d.position);
+  };
+  for (const Column& d : directions) {
+    if (names_balance(d) || directions.size() >= 2 || beside_only_balance(d)) {
+      return guess(domain::kStyleDirectionColumn, fmt::format("表头有“{}”列", d.text));
     }
   }
   if (!debit_balance.empty() && !credit_balance.empty()) {
     return guess(domain::kStyleTwoColumns, fmt::format("表头有“{}”“{}”两列", debit_balance, credit_balance));
   }
-  if (!single_balance.empty() && debit_balance.empty() && credit_balance.empty()) {
-    return guess(domain::kStyleSigned, fmt::format("表头只有一列“{}”，没有方向列", single_balance));
-  }
-  return {};
+  if (single_balances.empty() || !debit_balance.empty() || !credit_balance.empty()) return {};
+  // The closing balance names the style best when the head has several.
+  const auto closing = std::find_if(single_balances.begin(), single_balances.end(),
+                                    [](const Column& b) { return has(b.text, "期末"); });
+  const std::string& shown = (closing != single_balances.end() ? *closing : single_balances.front()).text;
+  if (directions.empty()) return guess(domain::kStyleSigned, fmt::format("表头只有一列“{}”，没有方向列", shown));
+  return guess(domain::kStyleSigned, fmt::format("表头只有一列“{}”，“{}”列是科目的方向", shown, directions.front().text));
 }
 
 StyleGuess suggest_balance_style(std::string_view folder_path, const StyleLimits& limits) {

@@ -98,7 +98,9 @@ std::string guess_sheet_type(std::string_view file_name, std::string_view sheet_
   if (by_name.kind == Kind::Unknown) return type_of(by_head);
   // Names and columns disagree on what the table is: the user decides.
   if (by_name.kind != by_head.kind) return {};
-  return type_of({by_head.kind, by_head.auxiliary || by_name.auxiliary});
+  // A name that says what the table is says whether it is per item too:
+  // journals often carry a customer or department column of their own.
+  return type_of(by_name);
 }
 
 void suggest_sheet_types(intake::ScanResult& listing, const SheetTypeLimits& limits) {

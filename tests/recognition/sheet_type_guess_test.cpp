@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"日期", "凭证号", "摘要"}, {"", "", "期初余额"}}, "序时账"},
         TypeCase{"a head without known columns", "export.xlsx", "Sheet1", {{"a", "b"}, {"1", "2"}}, ""},
         // Both
-        TypeCase{"columns show the auxiliary items the name left out", "科目余额表.xlsx", "Sheet1", kAuxBalanceHead,
-                 "辅助科目余额表"},
+        TypeCase{"a journal's own customer column leaves it a journal", "序时账.xlsx", "Sheet1", kAuxDetailHead, "序时账"},
+        TypeCase{"a name naming items and kind", "核算项目余额表.xlsx", "Sheet1", kBalanceHead, "辅助科目余额表"},
         TypeCase{"name and columns agree", "序时账2023.xlsx", "Sheet1", kJournalHead, "序时账"},
         TypeCase{"name and columns disagree", "科目余额表.xlsx", "Sheet1", kJournalHead, ""}));
 
