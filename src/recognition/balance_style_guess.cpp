@@ -70,10 +70,12 @@ StyleGuess balance_style_of_head(const intake::SheetHead& head) {
     return single_balances.size() == 1 &&
            (d.position + 1 == single_balances[0].position || single_balances[0].position + 1 == d.position);
   };
-  for (const Column& d : directions) {
-    if (names_balance(d) || directions.size() >= 2 || beside_only_balance(d)) {
-      return guess(domain::kStyleDirectionColumn, fmt::format("表头有“{}”列", d.text));
-    }
+  // The reason shown names the column that decides best.
+  auto deciding = std::find_if(directions.begin(), directions.end(), names_balance);
+  if (deciding == directions.end() && directions.size() >= 2) deciding = directions.begin();
+  if (deciding == directions.end()) deciding = std::find_if(directions.begin(), directions.end(), beside_only_balance);
+  if (deciding != directions.end()) {
+    return guess(domain::kStyleDirectionColumn, fmt::format("表头有“{}”列", deciding->text));
   }
   if (!debit_balance.empty() && !credit_balance.empty()) {
     return guess(domain::kStyleTwoColumns, fmt::format("表头有“{}”“{}”两列", debit_balance, credit_balance));

@@ -22,6 +22,10 @@ void PrintTo(const HeadCase& c, std::ostream* out) { *out << c.what; }
 
 class BalanceStyleOfHead : public ::testing::TestWithParam<HeadCase> {};
 
+TEST(BalanceStyleWhy, NamesTheDirectionColumnOfTheBalance) {
+  EXPECT_EQ(balance_style_of_head({{"科目编码", "科目方向", "期初余额", "期末方向", "期末余额"}}).why, "表头有“期末方向”列");
+}
+
 TEST_P(BalanceStyleOfHead, ReadsTheBalanceColumns) {
   const HeadCase& c = GetParam();
   const StyleGuess guess = balance_style_of_head(c.head);
