@@ -38,6 +38,8 @@ StyleGuess balance_style_of_head(const intake::SheetHead& head) {
   std::string debit_balance;
   std::string credit_balance;
   for (std::size_t r = 0; r < head.size(); ++r) {
+    // A title or period line (科目余额表, 2023年1月) holds one text: no header row.
+    if (std::count_if(head[r].begin(), head[r].end(), [](const std::string& t) { return !t.empty(); }) < 2) continue;
     for (std::size_t c = 0; c < head[r].size(); ++c) {
       const std::string& text = head[r][c];
       if (text.empty()) continue;

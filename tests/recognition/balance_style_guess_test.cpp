@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"a 方向 column", {{"科目编码", "科目名称", "方向", "期初余额", "借方", "贷方", "方向", "期末余额"}},
                  "余额以借贷列反应方向"},
         HeadCase{"借或贷 beside the only balance", {{"科目代码", "科目名称", "借或贷", "余额"}}, "余额以借贷列反应方向"},
+        HeadCase{"a title line naming the balance is no column",
+                 {{"科目余额表"}, {"科目编码", "科目名称", "方向", "期末余额"}}, "余额以借贷列反应方向"},
         HeadCase{"a direction naming the balance", {{"科目编码", "期初余额", "期末方向", "期末余额"}}, "余额以借贷列反应方向"},
         HeadCase{"the account's own direction beside signed balances",
                  {{"科目编码", "科目名称", "方向", "期初余额", "借方", "贷方", "期末余额"}}, "余额以正负反应借贷方向"},
