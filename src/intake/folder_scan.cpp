@@ -99,15 +99,15 @@ ScanResult scan_folder(std::string_view folder_path) {
     const fs::path full_path = folder / common::path_from_utf8(name);
     try {
       for (auto& sheet : list_data_sheets(full_path)) {
-        result.files.push_back({utf8_of(full_path), std::move(sheet), "", ""});
+        result.files.push_back({utf8_of(full_path), std::move(sheet), "", "", ""});
       }
     } catch (const ReadFailure& failure) {
       common::log_warning(fmt::format("folder scan: {} does not open: {}", utf8_of(full_path), failure.what()));
-      result.files.push_back({utf8_of(full_path), "", "", texts::scan_reason(name, failure)});
+      result.files.push_back({utf8_of(full_path), "", "", texts::scan_reason(name, failure), ""});
     } catch (const std::exception& failure) {
       // One file never stops the scan of the others, whatever went wrong with it.
       common::log_error(fmt::format("folder scan: {} failed: {}", utf8_of(full_path), failure.what()));
-      result.files.push_back({utf8_of(full_path), "", "", texts::scan_reason(name, ReadFailure(failure.what()))});
+      result.files.push_back({utf8_of(full_path), "", "", texts::scan_reason(name, ReadFailure(failure.what())), ""});
     }
   }
   return result;
@@ -117,7 +117,8 @@ Json scan_reply(const ScanResult& result) {
   Json files = Json::array();
   if (!result.failure.empty()) return Json::array({kFailureCode, files, result.failure});
   for (const auto& file : result.files) {
-    Json record{{"file_path", file.file_path}, {"sheet_name", file.sheet_name}, {"sheet_type", file.sheet_type}};
+    Json record{{"file_path", file.file_path}, {"sheet_name", file.sheet_name}, {"sheet_type", file.sheet_type},
+                {"suggested_type", file.suggested_type}};
     if (!file.reason.empty()) record["reason"] = file.reason;
     files.push_back(std::move(record));
   }

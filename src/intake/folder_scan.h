@@ -18,6 +18,9 @@ struct ExcelData {
   // Empty when the file opened; otherwise the Chinese text naming the file
   // and the cause, and sheet_name is empty.
   std::string reason;
+  // The type the sheet most likely is (recognition::suggest_sheet_types),
+  // "" when unsure; the page pre-selects it.
+  std::string suggested_type;
 };
 
 struct ScanResult {
@@ -40,7 +43,8 @@ bool is_owner_file(std::string_view file_name) noexcept;
 ScanResult scan_folder(std::string_view folder_path);
 
 // The CommandReply of get_file_info: [200, [ExcelData...], ""] or
-// [201, [], the failure text]. `reason` is a member only when not empty.
+// [201, [], the failure text]. `reason` is a member only when not empty;
+// `suggested_type` always is.
 Json scan_reply(const ScanResult& result);
 
 }  // namespace tabrivo::intake

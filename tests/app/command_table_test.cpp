@@ -39,7 +39,8 @@ TEST_F(CommandTableTest, RegistersTheCommands) {
                                       "get_config", "get_conversion", "get_file_info", "get_remembered_mapping",
                                       "get_sheet_rows", "get_web_addresses", "list_output_files", "open_file", "open_output",
                                       "open_sheet", "preview_steps", "read_excel_file", "recognize_sheet", "release_sheet",
-                                      "request_version", "save_config", "save_excel_file"}));
+                                      "request_version", "save_config", "save_excel_file",
+                                      "suggest_balance_style"}));
 }
 
 TEST_F(CommandTableTest, RejectsUnknownNamesAndBadArgumentsBeforeAnythingRuns) {

@@ -330,13 +330,40 @@ describe('Home and workflow pages', () => {
         [join(books(), '往来.xls'), 'Sheet1'],
       ].sort((a, b) => a[0].localeCompare(b[0])),
     );
-    // The scan starts a new conversion, whose identity reads and cleanings carry.
-    assert.deepEqual(calls, [
+    // The scan starts a new conversion, whose identity reads and cleanings carry
+    // (Home may have asked for the folder's balance style while the path was typed).
+    assert.deepEqual(calls.filter((call) => call.name !== 'suggest_balance_style'), [
       { name: 'get_file_info', args: { folderPath: books() } },
       { name: 'get_conversion', args: {} },
     ]);
     assert.equal(await page.locator('.generate').isDisabled(), false);
     await shot(page, 'workflow');
+
+    // Types guessed from the file and sheet names are pre-selected and marked;
+    // "往来" names auxiliary items but not which kind of table.
+    const shownTypes = await rows().evaluateAll((trs) =>
+      trs.map((tr) => [...tr.querySelectorAll('td')].slice(1, 4).map((td) => td.textContent.trim())),
+    );
+    assert.deepEqual(
+      shownTypes.map(([path, sheet, type]) => [path.replace(/^.*\//, ''), sheet, type]).sort(),
+      [
+        ['2023序时账.xls', 'Sheet1', '推荐序时账'],
+        ['2023科目余额表.xls', 'Sheet1', '推荐科目余额表'],
+        ['2023科目余额表.xls', '凭证', '推荐序时账'],
+        ['往来.xls', 'Sheet1', '请选择'],
+        ['往来.xls', '凭证', '推荐辅助明细账'],
+      ].sort(),
+    );
+    // The tests below start from no types: clearing a suggestion drops nothing.
+    calls.length = 0;
+    for (const [name, sheet] of [['2023序时账', 'Sheet1'], ['2023科目余额表', 'Sheet1'], ['2023科目余额表', '凭证'], ['往来', '凭证']]) {
+      const typed = rows().filter({ hasText: name }).filter({ has: page.locator('td', { hasText: new RegExp(`^${sheet}$`) }) });
+      await typed.locator('.type-select').hover();
+      await typed.locator('.el-select__clear').click();
+    }
+    await page.waitForTimeout(200);
+    assert.deepEqual(calls, []);
+    assert.equal(await page.locator('.suggested-type').count(), 0);
   });
 
   test('sheet types: warnings, and the back end drops the table of a changed type', async () => {

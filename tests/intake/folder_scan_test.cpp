@@ -247,10 +247,10 @@ TEST(FolderScan, UnlistableOrEmptyFoldersGiveAnEmptyList) {
 }
 
 TEST(FolderScan, ReplyListsRecordsWithMembersInOrder) {
-  const ScanResult result{"", {{"/d/a.xlsx", "Sheet1", "", ""}, {"/d/b.xls", "", "", "b.xls 无法打开：文件已损坏。"}}};
+  const ScanResult result{"", {{"/d/a.xlsx", "Sheet1", "", "", ""}, {"/d/b.xls", "", "", "b.xls 无法打开：文件已损坏。", ""}}};
   EXPECT_EQ(scan_reply(result).dump(),
-            R"([200,[{"file_path":"/d/a.xlsx","sheet_name":"Sheet1","sheet_type":""},)"
-            R"({"file_path":"/d/b.xls","sheet_name":"","sheet_type":"","reason":"b.xls 无法打开：文件已损坏。"}],""])");
+            R"([200,[{"file_path":"/d/a.xlsx","sheet_name":"Sheet1","sheet_type":"","suggested_type":""},)"
+            R"({"file_path":"/d/b.xls","sheet_name":"","sheet_type":"","suggested_type":"","reason":"b.xls 无法打开：文件已损坏。"}],""])");
 }
 
 }  // namespace

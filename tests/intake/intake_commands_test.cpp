@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 
 #include "app/command_table.h"
@@ -113,6 +114,33 @@ TEST_F(IntakeCommands, ReadExcelFileRepliesNullThenSendsOneEventBySheetType) {
   }
 }
 
+TEST_F(IntakeCommands, GetFileInfoSuggestsEachSheetsType) {
+  const testing::TempFolder folder;
+  xlsx_file(folder, "科目余额表2023.xlsx");
+  xlsx_file(folder, "export.xlsx", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>凭证号</t></is></c></row>)");
+  const CommandReply reply = call("get_file_info", Json{{"folderPath", folder.path().string()}}.dump());
+  ASSERT_TRUE(reply.accepted);
+  std::map<std::string, std::string> suggested;
+  const Json listing = Json::parse(reply.text);
+  for (const auto& record : listing[1]) {
+    suggested[std::filesystem::path(record["file_path"].get<std::string>()).filename().string()] = record["suggested_type"];
+  }
+  EXPECT_EQ(suggested, (std::map<std::string, std::string>{{"export.xlsx", "序时账"}, {"科目余额表2023.xlsx", "科目余额表"}}));
+}
+
+TEST_F(IntakeCommands, SuggestBalanceStyleNamesTheFile) {
+  const testing::TempFolder folder;
+  xlsx_file(folder, "余额表.xlsx",
+            R"(<row r="1"><c r="A1" t="inlineStr"><is><t>科目编码</t></is></c><c r="B1" t="inlineStr"><is><t>方向</t></is></c>)"
+            R"(<c r="C1" t="inlineStr"><is><t>期末余额</t></is></c></row>)");
+  const CommandReply reply = call("suggest_balance_style", Json{{"folderPath", folder.path().string()}}.dump());
+  ASSERT_TRUE(reply.accepted);
+  const Json guess = Json::parse(reply.text);
+  EXPECT_EQ(guess["style"], "余额以借贷列反应方向");
+  EXPECT_EQ(guess["file"], "余额表.xlsx");
+  EXPECT_FALSE(guess["why"].get<std::string>().empty());
+}
+
 TEST_F(IntakeCommands, ReadExcelFileWithoutSheetTypeIsRejectedAndStartsNoWorker) {
   const CommandReply reply = call("read_excel_file", R"({"path":"a.xlsx","sheet":"Sheet1"})");
   EXPECT_FALSE(reply.accepted);
@@ -125,7 +153,11 @@ TEST_F(IntakeCommands, GetFileInfoEmptiesTheStoreAndRepliesWithTheList) {
   store_.store_balance(table::Table());
   const CommandReply reply = call("get_file_info", Json{{"folderPath", folder.path().string()}}.dump());
   ASSERT_TRUE(reply.accepted);
-  EXPECT_EQ(reply.text, Json::array({200, Json::array({Json{{"file_path", path}, {"sheet_name", "Sheet1"}, {"sheet_type", ""}}}), ""}).dump());
+  EXPECT_EQ(reply.text, Json::array({200,
+                                     Json::array({Json{{"file_path", path}, {"sheet_name", "Sheet1"}, {"sheet_type", ""},
+                                                       {"suggested_type", ""}}}),
+                                     ""})
+                            .dump());
   EXPECT_FALSE(store_.balance().has_value());
 
   std::ofstream(folder.path() / "~$journal.xlsx") << "owner";

@@ -11,6 +11,8 @@
 #include "intake/folder_scan.h"
 #include "intake/intake_texts.h"
 #include "intake/sheet_reader.h"
+#include "recognition/balance_style_guess.h"
+#include "recognition/sheet_type_guess.h"
 #include "sheets/sheet_cache.h"
 #include "store/conversion_store.h"
 
@@ -31,13 +33,15 @@ std::string_view data_event_for(std::string_view sheet_type) {
 
 namespace {
 
-// The scan runs on a thread of its own, which the task waits for.
+// The scan runs on a thread of its own, which the task waits for; each
+// listed sheet gets the type it most likely is.
 intake::ScanResult scan_on_worker_thread(const std::string& folder_path) {
   intake::ScanResult result;
   std::exception_ptr failure;
   std::thread worker([&] {
     try {
       result = intake::scan_folder(folder_path);
+      recognition::suggest_sheet_types(result);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -57,6 +61,14 @@ void register_intake_commands(CommandTable& table) {
                 store.clear_all();
                 sheets.release_all();
                 return intake::scan_reply(scan_on_worker_thread(folder));
+              }};
+            });
+
+  table.add(std::string(names::kSuggestBalanceStyle), Runs::Task,
+            [](const Arguments& arguments, const CommandContext& /*context*/) {
+              return BoundCommand{[folder = arguments.string("folderPath")] {
+                const recognition::StyleGuess guess = recognition::suggest_balance_style(folder);
+                return Json{{"style", guess.style}, {"file", guess.file}, {"why", guess.why}};
               }};
             });
 

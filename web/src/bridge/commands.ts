@@ -10,8 +10,10 @@ import type {
   MappingCheck,
   MappingTemplate,
   SheetGrid,
+  SheetRecognition,
   SheetRows,
   StepPreviewReply,
+  StyleSuggestion,
 } from './records';
 
 /**
@@ -49,6 +51,8 @@ type NoArgs = Record<string, never>;
 
 export interface Commands {
   get_file_info: { args: { folderPath: string }; reply: CommandReply<ExcelData[]> };
+  /** The balance style the folder's balance headers show (read within limits). */
+  suggest_balance_style: { args: { folderPath: string }; reply: StyleSuggestion };
   read_excel_file: { args: { path: string; sheet: string; sheetType: string } & CallIdentity; reply: null };
   /** Reads the sheet into the back end's cache; answers with sheet_opened, sheet_progress or read_excel_error. */
   open_sheet: { args: { path: string; sheet: string; sheetType: string } & CallIdentity; reply: null };
@@ -61,6 +65,8 @@ export interface Commands {
     args: Omit<MappingArgs, 'borrowing' | 'checkbox'> & { steps: unknown[]; first: number; count: number };
     reply: StepPreviewReply;
   };
+  /** Proposes a field per column, the rows to drop, keywords and year for a kept sheet. */
+  recognize_sheet: { args: { handle: string; sheetType: string; style: string }; reply: SheetRecognition };
   /** The checks of 确定 on a kept sheet, before anything is derived. */
   check_mapping: { args: MappingArgs; reply: MappingCheck };
   /** Derives the cells and cleans a kept sheet; answers with the sheet type's cleaning outcome event. */

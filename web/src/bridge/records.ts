@@ -13,6 +13,8 @@ export interface ExcelData {
   file_path: string;
   sheet_name: string;
   sheet_type: string;
+  /** The type the back end guesses from the names and the head, "" when unsure. */
+  suggested_type?: string;
   reason?: string;
 }
 
@@ -166,4 +168,38 @@ export interface MappedColumn {
   dataKey: number;
   title: string;
   label: string;
+}
+
+/** recognize_sheet's proposal for one column (index = dataKey). */
+export interface RecognizedColumn {
+  field: string;
+  label: string;
+  confidence: number;
+  /** Below the engine's threshold, or a close runner-up exists. */
+  unsure: boolean;
+  /** A short reason, shown in the column's tooltip. */
+  why: string;
+}
+
+/** What recognize_sheet proposes for a kept sheet; null leaves the page's value. */
+export interface SheetRecognition {
+  columns: RecognizedColumn[];
+  headerRows: number[];
+  before_num: number | null;
+  /** null while the read is still going (see complete). */
+  after_num: number | null;
+  keywords: string;
+  column_name: string | null;
+  year: number | null;
+  /** false: ask again once the read is complete, for after_num. */
+  complete: boolean;
+  messages: { kind: 'info' | 'error'; text: string }[];
+}
+
+/** suggest_balance_style's guess: style "" when the folder's balances show none. */
+export interface StyleSuggestion {
+  style: string;
+  /** The file the guess came from. */
+  file: string;
+  why: string;
 }

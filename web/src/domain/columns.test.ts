@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { buildColumns, buildTableRows, changeColumnField, withColumnCount, type ColumnObject } from './columns';
+import { acceptProposal, buildColumns, buildTableRows, changeColumnField, withColumnCount, type ColumnObject } from './columns';
 import { STYLE_TWO_COLUMNS, fieldList } from './fields';
 
 describe('buildColumns', () => {
@@ -66,5 +66,29 @@ describe('changeColumnField', () => {
     const input = structuredClone(before);
     expect(changeColumnField(input, position, field, fields)).toEqual(after);
     expect(input).toEqual(before);
+  });
+});
+
+describe('changeColumnField and unsure proposals', () => {
+  const fields = fieldList('balance', STYLE_TWO_COLUMNS);
+  const unsure = (title: string): ColumnObject => ({ ...buildColumns([[title]])[0], label: '必选', unsure: '表头“借方”（把握 55%）' });
+  const marks = (columns: ColumnObject[]) => columns.map((c) => [c.title, c.unsure !== undefined]);
+
+  it.each<[string, ColumnObject[], number, string, (string | boolean)[][]]>([
+    ['picking a field for the column settles it', [unsure('借方发生额'), unsure('贷方发生额')], 0, '借方发生额',
+      [['借方发生额', false], ['贷方发生额', true]]],
+    ['clearing it settles it too', [unsure('借方发生额')], 0, '', [['', false]]],
+    ['a column losing its field to another loses the proposal', [unsure('借方发生额'), unsure('贷方发生额')], 1, '借方发生额',
+      [['不适用', false], ['借方发生额', false]]],
+    ['不适用 elsewhere leaves other 不适用 proposals marked', [unsure('不适用'), unsure('科目名称')], 1, '不适用',
+      [['不适用', true], ['不适用', false]]],
+  ])('%s', (_name, before, position, field, after) => {
+    expect(marks(changeColumnField(before, position, field, fields))).toEqual(after);
+  });
+
+  it('accepting a proposal keeps its field and settles that column only', () => {
+    const before = [unsure('借方发生额'), unsure('贷方发生额')];
+    expect(marks(acceptProposal(before, 1))).toEqual([['借方发生额', true], ['贷方发生额', false]]);
+    expect(marks(before)).toEqual([['借方发生额', true], ['贷方发生额', true]]);
   });
 });

@@ -3,7 +3,9 @@ import { cellText, type CellValue, type SheetGrid } from './sheet_grid';
 
 // One column of the mapping table as the pages show it and send it:
 // `title` is the chosen field (at first the text of the first row),
-// `label` its requirement label, `repeat` marks the column red.
+// `label` its requirement label, `repeat` marks the column red, `unsure`
+// (the tooltip text) marks a proposal the user should look at until a field
+// is picked for the column.
 export interface ColumnObject {
   dataKey: number;
   title: string;
@@ -12,6 +14,7 @@ export interface ColumnObject {
   background: string;
   padding: number;
   repeat: boolean;
+  unsure?: string;
 }
 
 // A row of the virtual table: its grid index and one member per cell index.
@@ -70,15 +73,30 @@ export function changeColumnField(
   const field = picked ?? '';
   return columns.map((column, i) => {
     if (i === position) {
-      if (field === '') return { ...column, title: '', label: '', repeat: false };
-      return { ...column, title: field, label: fieldLabel(fields, field) ?? '', repeat: false };
+      // The user has decided on this column: an unsure mark goes.
+      const rest = withoutUnsure(column);
+      if (field === '') return { ...rest, title: '', label: '', repeat: false };
+      return { ...rest, title: field, label: fieldLabel(fields, field) ?? '', repeat: false };
     }
-    if (field !== '' && column.title === field) {
+    // 不适用 may stand on any number of columns.
+    if (field !== '' && field !== NOT_APPLICABLE && column.title === field) {
       // The reset column now holds a valid choice, so its red mark goes too.
-      return { ...column, title: NOT_APPLICABLE, label: OTHER_LABEL, repeat: false };
+      // What was proposed for it is gone as well.
+      return { ...withoutUnsure(column), title: NOT_APPLICABLE, label: OTHER_LABEL, repeat: false };
     }
     return column;
   });
+}
+
+/** The user accepts the unsure proposal of column `position` as it is. */
+export function acceptProposal(columns: readonly ColumnObject[], position: number): ColumnObject[] {
+  return columns.map((column, i) => (i === position ? withoutUnsure(column) : column));
+}
+
+export function withoutUnsure(column: ColumnObject): ColumnObject {
+  const copy = { ...column };
+  delete copy.unsure;
+  return copy;
 }
 
 export function findColumn(columns: readonly ColumnObject[], title: string): number {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { buildColumns, type ColumnObject } from './columns';
 import { CODE_FIELD } from './fields';
-import { rememberedFromReply, rememberedTail } from './remembered_layout';
+import { lastCodeRow, rememberedFromReply, rememberedTail } from './remembered_layout';
 import type { SheetGrid } from './sheet_grid';
 
 describe('rememberedFromReply', () => {
@@ -33,5 +33,32 @@ describe('rememberedTail', () => {
     ['an empty data start counts from the top', mapped([CODE_FIELD, '科目名称']), null, { codeCell: 0, lastInHead: 2 }],
   ])('%s', (_name, columns, beforeNum, expected) => {
     expect(rememberedTail(head, columns, beforeNum)).toEqual(expected);
+  });
+});
+
+describe('lastCodeRow', () => {
+  // Rows of the whole sheet: a code in `codeAt` rows only, otherwise a total line.
+  const sheetWith = (rowCount: number, codeAt: Set<number>) => {
+    const reads: [number, number][] = [];
+    const rows = async (start: number, count: number) => {
+      reads.push([start, count]);
+      const end = Math.min(start + count, rowCount);
+      return Array.from({ length: end - start }, (_, i) => [codeAt.has(start + i) ? '6601' : '合计']);
+    };
+    return { rows, reads };
+  };
+
+  it.each([
+    { name: 'a code in the last row', rowCount: 12_000, codes: [11_999], last: 11_999, reads: 1 },
+    { name: 'totals below the last code', rowCount: 12_000, codes: [11_990], last: 11_990, reads: 1 },
+    { name: 'the last code two windows up', rowCount: 12_000, codes: [6_000], last: 6_000, reads: 2 },
+    { name: 'no code after the head', rowCount: 12_000, codes: [], last: 4, reads: 3 },
+    { name: 'the head is the sheet', rowCount: 5, codes: [], last: 4, reads: 0 },
+  ])('finds the last code row from the end: $name', async ({ rowCount, codes, last, reads }) => {
+    const sheet = sheetWith(rowCount, new Set(codes));
+    expect(await lastCodeRow(sheet.rows, rowCount, 0, 4)).toBe(last);
+    expect(sheet.reads).toHaveLength(reads);
+    // Never reads at or above the code row already known.
+    expect(sheet.reads.every(([start]) => start > 4)).toBe(true);
   });
 });

@@ -30,3 +30,26 @@ export function rememberedTail(
   }
   return null;
 }
+
+const TAIL_STEP = 5000;
+
+/**
+ * The last row of a sheet of `rowCount` rows whose code cell holds a code,
+ * read backwards from the end in windows of `rows`; `known` (a code row
+ * already seen) when none lies after it.
+ */
+export async function lastCodeRow(
+  rows: (start: number, count: number) => Promise<SheetGrid>,
+  rowCount: number,
+  codeCell: number,
+  known: number,
+): Promise<number> {
+  for (let end = rowCount; end > known + 1; end -= TAIL_STEP) {
+    const start = Math.max(known + 1, end - TAIL_STEP);
+    const window = await rows(start, end - start);
+    for (let i = window.length - 1; i >= 0; i--) {
+      if (CODE.test(cellText(window[i][codeCell]))) return start + i;
+    }
+  }
+  return known;
+}

@@ -115,6 +115,8 @@ export const MAPPING_TEXTS = {
   checkbox: '启用自定义科目借贷方向',
   readErrorTitle: '警告',
   notRead: '表格尚未读取，请稍后再试',
+  recognitionFailed: '自动识别对应关系失败，请逐列选择：',
+  duplicateHint: '该字段被多列选择，请只保留一列',
   cancelQuestion: '数据未保存,你确定要关闭设置吗?',
   cancelTitle: '提示',
   saved: '保存配置成功！',

@@ -5,9 +5,8 @@
 // once its cleaning has the table).
 import { onBeforeUnmount, ref, shallowRef } from 'vue';
 import { invoke, listen, untag } from '@/bridge';
-import type { MaybeTagged, SheetOpened } from '@/bridge';
+import type { MaybeTagged, SheetGrid, SheetOpened } from '@/bridge';
 import { useBackendEvent } from '@/composables/use_backend_event';
-import type { RowSource } from '@/domain/header_recognition';
 import { newRequestId } from '@/domain/request_ids';
 import { showMessage } from '@/messages';
 import { virtualRows, type KeyedRow } from './grid_rows';
@@ -19,6 +18,9 @@ export interface SheetToOpen {
   sheetType: string;
   conversion?: number;
 }
+
+/** Rows `start` to `start + count` of a sheet (fewer at its end). */
+export type RowSource = (start: number, count: number) => Promise<SheetGrid>;
 
 // get_sheet_rows answers at most this many rows per call.
 const MOST_ROWS_PER_CALL = 5000;
