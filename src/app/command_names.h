@@ -30,6 +30,7 @@ inline constexpr std::string_view kReleaseSheet = "release_sheet";
 inline constexpr std::string_view kCheckMapping = "check_mapping";
 inline constexpr std::string_view kConfirmMapping = "confirm_mapping";
 inline constexpr std::string_view kPreviewSteps = "preview_steps";
+inline constexpr std::string_view kPreviewDirections = "preview_directions";
 
 // Events
 inline constexpr std::string_view kBalanceData = "balance_data";

@@ -17,8 +17,10 @@
 #include "intake/intake_texts.h"
 #include "intake/row_sink.h"
 #include "intake/sheet_reader.h"
+#include "cleaning/keyword_filter.h"
 #include "mapping/column_mapping.h"
 #include "mapping/derived_cells.h"
+#include "mapping/direction_preview.h"
 #include "mapping/mapping_checks.h"
 #include "mapping/mapping_texts.h"
 #include "mapping/page_mapping.h"
@@ -149,11 +151,15 @@ PageConfirmation read_confirmation(const Arguments& arguments, const CommandCont
   if (!page) throw ArgumentError(fmt::format("command {}: unknown sheetType '{}'", arguments.command(), sheet_type));
   // preview_steps sends no direction table.
   const bool has_directions = arguments.optional_array("borrowing").has_value();
+  const auto optional_json = [&arguments](std::string_view key) {
+    return arguments.has(key) ? arguments.json(key) : Json();
+  };
   PageConfirmation confirmation{
       context.sheets.find(arguments.string("handle")), *page, arguments.string("balanceStyle"),
       mapping::mapping_of_page(arguments.json("columns"), arguments.json("clearing"),
                                has_directions ? arguments.json("borrowing") : Json(),
-                               has_directions && arguments.boolean("checkbox"))};
+                               has_directions && arguments.boolean("checkbox"),
+                               optional_json("direction_preset"), optional_json("direction_overrides"))};
   if (arguments.optional_array("steps")) confirmation.mapping["steps"] = arguments.json("steps");
   return confirmation;
 }
@@ -262,6 +268,20 @@ Json preview_reply(const PageConfirmation& confirmation, std::size_t first, std:
   return Json::parse(reply);
 }
 
+// The direction each account of the kept rows gets, as the confirmation
+// would derive it; a mapping the sheet refuses (a step, bad keywords) comes
+// back as "error", so the page can say why the list is missing.
+Json direction_preview_reply(const PageConfirmation& confirmation) {
+  try {
+    const auto prepared = prepared_page_grid(confirmation, true);
+    const cleaning::KeywordFilter filter(prepared.applied.clearing.at("keywords").get<std::string>());
+    const auto matches = [&filter](std::string_view text) { return filter.active() && filter.matches(text); };
+    return mapping::direction_preview_json(mapping::preview_directions(prepared.applied, prepared.grid, matches));
+  } catch (const common::DisplayError& error) {
+    return Json{{"error", error.what()}};
+  }
+}
+
 }  // namespace
 
 void register_sheet_commands(CommandTable& table) {
@@ -327,6 +347,13 @@ void register_sheet_commands(CommandTable& table) {
               const auto count = std::min(arguments.count("count"), kMaxWindowRows);
               return BoundCommand{[confirmation = read_confirmation(arguments, context), first, count] {
                 return preview_reply(confirmation, first, count);
+              }};
+            });
+
+  table.add(std::string(names::kPreviewDirections), Runs::Task,
+            [](const Arguments& arguments, const CommandContext& context) {
+              return BoundCommand{[confirmation = read_confirmation(arguments, context)] {
+                return direction_preview_reply(confirmation);
               }};
             });
 
