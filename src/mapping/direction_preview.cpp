@@ -63,7 +63,7 @@ DirectionPreview preview_directions(const AppliedMapping& applied, simdjson::dom
     ++preview.total;
     if (preview.accounts.size() >= limit) continue;
 
-    PreviewedAccount account{std::move(code), text_at(row, name_column)};
+    PreviewedAccount account{std::move(code), text_at(row, name_column), {}, DirectionSource::None};
     if (direction_column) {
       account.direction = text_at(row, direction_column);
       account.source = DirectionSource::Column;
