@@ -38,9 +38,10 @@ struct DirectionRules {
   std::vector<DirectionOverride> overrides;
 };
 
-// Where a direction came from; Column (the sheet's own 借贷方向 column) is
-// what the direction preview reports for a sheet that has one.
-enum class DirectionSource { None, Column, Preset, Prefix };
+// Where a direction came from. Column (the sheet's own 借贷方向 column) and
+// Name (the balance cleaning's rule for contra accounts by name) are what
+// the direction preview reports besides the derivation's own.
+enum class DirectionSource { None, Column, Preset, Prefix, Name };
 
 struct AccountDirection {
   std::string direction;  // empty when nothing gives one

@@ -29,6 +29,7 @@ std::string_view source_name(DirectionSource source) {
     case DirectionSource::Column: return "column";
     case DirectionSource::Preset: return "preset";
     case DirectionSource::Prefix: return "prefix";
+    case DirectionSource::Name: return "name";
     case DirectionSource::None: break;
   }
   return "none";
@@ -37,8 +38,7 @@ std::string_view source_name(DirectionSource source) {
 }  // namespace
 
 DirectionPreview preview_directions(const AppliedMapping& applied, simdjson::dom::array grid,
-                                    const std::function<bool(std::string_view)>& keyword_matches,
-                                    std::size_t limit) {
+                                    const std::function<bool(std::string_view)>& keyword_matches) {
   DirectionPreview preview;
   const auto code_column = position_of(applied.titles, kCode);
   if (!code_column) return preview;
@@ -60,8 +60,6 @@ DirectionPreview preview_directions(const AppliedMapping& applied, simdjson::dom
     if (code.empty() || code == "null") continue;
     if (keyword_column && keyword_matches(text_at(row, keyword_column))) continue;
     if (!seen.insert(code).second) continue;
-    ++preview.total;
-    if (preview.accounts.size() >= limit) continue;
 
     PreviewedAccount account{std::move(code), text_at(row, name_column), {}, DirectionSource::None};
     if (direction_column) {
@@ -77,15 +75,16 @@ DirectionPreview preview_directions(const AppliedMapping& applied, simdjson::dom
   return preview;
 }
 
-Json direction_preview_json(const DirectionPreview& preview) {
+Json direction_preview_json(const DirectionPreview& preview, std::size_t limit) {
   Json accounts = Json::array();
   for (const auto& account : preview.accounts) {
+    if (accounts.size() >= limit) break;
     accounts.push_back({{"code", account.code},
                         {"name", account.name},
                         {"direction", account.direction},
                         {"source", std::string(source_name(account.source))}});
   }
-  return Json{{"total", preview.total}, {"fromColumn", preview.from_column}, {"accounts", std::move(accounts)}};
+  return Json{{"total", preview.accounts.size()}, {"fromColumn", preview.from_column}, {"accounts", std::move(accounts)}};
 }
 
 }  // namespace tabrivo::mapping

@@ -30,8 +30,7 @@ struct PreviewedAccount {
 };
 
 struct DirectionPreview {
-  std::vector<PreviewedAccount> accounts;  // in sheet order, at most the limit
-  std::size_t total = 0;                    // distinct codes of the kept rows
+  std::vector<PreviewedAccount> accounts;  // each code of the kept rows once, in sheet order
   bool from_column = false;                 // the sheet's 借贷方向 column gives them
 };
 
@@ -40,11 +39,11 @@ struct DirectionPreview {
 // filter, which the caller passes (`keyword_matches` of the column_name
 // column's cell text; the cleaning module owns that rule).
 DirectionPreview preview_directions(const AppliedMapping& applied, simdjson::dom::array grid,
-                                    const std::function<bool(std::string_view)>& keyword_matches,
-                                    std::size_t limit = kMaxPreviewedAccounts);
+                                    const std::function<bool(std::string_view)>& keyword_matches);
 
-// {"total", "fromColumn", "accounts": [{code, name, direction, source}]},
-// source being "column", "preset", "prefix" or "none".
-Json direction_preview_json(const DirectionPreview& preview);
+// {"total", "fromColumn", "accounts": [{code, name, direction, source}]}:
+// the first `limit` accounts, `total` counting them all; source is
+// "column", "preset", "prefix", "name" or "none".
+Json direction_preview_json(const DirectionPreview& preview, std::size_t limit = kMaxPreviewedAccounts);
 
 }  // namespace tabrivo::mapping

@@ -186,12 +186,12 @@ constexpr const char* kBalanceGrid = R"([
   ["资产小计", null], [null, "空"], ["0101", "旧科目"],
   ["合计", null]])";
 
-DirectionPreview preview_of(const Json& mapping, const char* grid_text, std::size_t limit = kMaxPreviewedAccounts) {
+DirectionPreview preview_of(const Json& mapping, const char* grid_text) {
   const auto document = common::JsonDocument::parse(grid_text);
   const auto grid = document->root().get_array().value();
   const auto applied = apply_mapping(mapping, grid);
   const auto subtotal = [](std::string_view text) { return text.find("小计") != std::string_view::npos; };
-  return preview_directions(applied, grid, subtotal, limit);
+  return preview_directions(applied, grid, subtotal);
 }
 
 TEST(DirectionPreview, EachKeptCodeOnceWithItsDirectionAndSource) {
@@ -200,8 +200,9 @@ TEST(DirectionPreview, EachKeptCodeOnceWithItsDirectionAndSource) {
                        {"direction_overrides", {{{"prefix", "54"}, {"direction", "贷"}}}}}),
       kBalanceGrid);
   EXPECT_FALSE(preview.from_column);
-  EXPECT_EQ(preview.total, 4u);
-  const Json got = direction_preview_json(preview).at("accounts");
+  const Json reply = direction_preview_json(preview);
+  EXPECT_EQ(reply.at("total"), 4);
+  const Json got = reply.at("accounts");
   EXPECT_EQ(got, Json::parse(R"([
     {"code": "1001", "name": "库存现金", "direction": "借", "source": "preset"},
     {"code": "5001", "name": "主营业务收入", "direction": "贷", "source": "preset"},
@@ -220,18 +221,16 @@ TEST(DirectionPreview, TheSheetsDirectionColumnIsShownAsItIs) {
 }
 
 TEST(DirectionPreview, BoundedListWithTheFullCount) {
-  const auto preview = preview_of(balance_mapping(), kBalanceGrid, 2);
-  EXPECT_EQ(preview.total, 4u);
-  ASSERT_EQ(preview.accounts.size(), 2u);
-  EXPECT_EQ(preview.accounts[1].code, "5001");
+  const Json reply = direction_preview_json(preview_of(balance_mapping(), kBalanceGrid), 2);
+  EXPECT_EQ(reply.at("total"), 4);
+  ASSERT_EQ(reply.at("accounts").size(), 2u);
+  EXPECT_EQ(reply.at("accounts")[1].at("code"), "5001");
 }
 
 TEST(DirectionPreview, NothingWithoutACodeColumn) {
   Json mapping = balance_mapping();
   mapping["columns_name"][0]["title"] = "不适用";
-  const auto preview = preview_of(mapping, kBalanceGrid);
-  EXPECT_EQ(preview.total, 0u);
-  EXPECT_TRUE(preview.accounts.empty());
+  EXPECT_TRUE(preview_of(mapping, kBalanceGrid).accounts.empty());
 }
 
 }  // namespace

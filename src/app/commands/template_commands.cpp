@@ -46,11 +46,8 @@ Json get_config(const std::string& file_path, const std::string& sheet, const st
 // The page's direction preset and prefix overrides, as the template keeps
 // them; checked when the template is built.
 Json direction_members(const Arguments& arguments) {
-  Json members = Json::object();
-  for (const std::string_view key : {"direction_preset", "direction_overrides"}) {
-    if (arguments.has(key)) members[std::string(key)] = arguments.json(key);
-  }
-  return members;
+  return Json{{"direction_preset", arguments.optional_json("direction_preset")},
+              {"direction_overrides", arguments.optional_json("direction_overrides")}};
 }
 
 }  // namespace

@@ -159,8 +159,12 @@ export type StepPreviewReply =
   | { first: number; rowsRead: number; complete: boolean; rows: SheetGrid; rowNumbers: number[]; dropped: boolean[]; addedFields: string[] }
   | { first: number; rowsRead: number; complete: boolean; error: string };
 
-/** Where an account's direction comes from: the sheet's 借贷方向 column, the preset, a prefix override, or nowhere. */
-export type DirectionSource = 'column' | 'preset' | 'prefix' | 'none';
+/**
+ * Where an account's direction comes from: the sheet's 借贷方向 column, the
+ * preset, a prefix override, the balance cleaning's rule for contra accounts
+ * by name (累计折旧, 进项税额 …), or nowhere.
+ */
+export type DirectionSource = 'column' | 'preset' | 'prefix' | 'name' | 'none';
 
 /**
  * preview_directions: each account code of the kept rows once, in sheet

@@ -30,6 +30,7 @@ export const SOURCE_LABELS: Record<DirectionSource, string> = {
   column: '列',
   preset: '预设',
   prefix: '前缀',
+  name: '名称',
   none: '无',
 };
 
