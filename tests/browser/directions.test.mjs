@@ -67,8 +67,8 @@ describe('the direction panel', () => {
       return [texts[0], texts[2], texts[3]];
     };
     assert.deepEqual(await cells(5001), ['5001', '贷', '预设']);
-    // A contra account of the chart, and a class the chart lacks (the first-digit table's 6 → 贷).
-    assert.deepEqual(await cells(1602), ['1602', '贷', '预设']);
+    // A contra account, which the cleaning fixes by its name; a prefix override.
+    assert.deepEqual(await cells(1602), ['1602', '贷', '名称']);
     assert.deepEqual(await cells(6602), ['6602', '借', '前缀']);
     assert.deepEqual(await cells(660201), ['660201', '借', '前缀']);
     assert.match(await preview.locator('.preview-line').first().textContent(), /^共 \d+ 个科目$/);
