@@ -87,4 +87,8 @@ Json Arguments::json(std::string_view key) const {
   return common::to_json(found);
 }
 
+Json Arguments::optional_json(std::string_view key) const {
+  return has(key) ? json(key) : Json();
+}
+
 }  // namespace tabrivo::app

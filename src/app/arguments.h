@@ -43,8 +43,10 @@ class Arguments {
   std::optional<bool> optional_boolean(std::string_view key) const;
   std::optional<simdjson::dom::array> optional_array(std::string_view key) const;
 
-  // The member converted to Json (for small records only).
+  // The member converted to Json (for small records only); the optional
+  // form gives null when it is absent.
   Json json(std::string_view key) const;
+  Json optional_json(std::string_view key) const;
 
   // Keeps the parsed text alive for a worker that reads it later.
   std::shared_ptr<const common::JsonDocument> document() const noexcept { return document_; }

@@ -33,6 +33,7 @@ inline constexpr std::string_view kConfirmMapping = "confirm_mapping";
 inline constexpr std::string_view kPreviewSteps = "preview_steps";
 inline constexpr std::string_view kRecognizeSheet = "recognize_sheet";
 inline constexpr std::string_view kSuggestBalanceStyle = "suggest_balance_style";
+inline constexpr std::string_view kPreviewDirections = "preview_directions";
 
 // Events
 inline constexpr std::string_view kBalanceData = "balance_data";

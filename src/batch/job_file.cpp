@@ -9,6 +9,7 @@
 
 #include "batch/batch_texts.h"
 #include "mapping/derived_cells.h"
+#include "mapping/account_directions.h"
 #include "batch/output_guard.h"
 #include "mapping/sheet_steps.h"
 #include "common/display_error.h"
@@ -160,7 +161,8 @@ Json complete_mapping(const Json& mapping, std::string_view job_name, std::strin
                                            texts::kMustBeObject));
   }
   member.refuse_unknown({"columns_name", "year", "account_num", "account_name", "before_num", "after_num",
-                         "column_name", "keywords", "borrow_direction", "checkbox", "steps"});
+                         "column_name", "keywords", "borrow_direction", "checkbox", "direction_preset",
+                         "direction_overrides", "steps"});
 
   const Json& columns = member.require("columns_name");
   if (!columns.is_array()) member.wrong("columns_name", texts::kMustBeList);
@@ -184,7 +186,7 @@ Json complete_mapping(const Json& mapping, std::string_view job_name, std::strin
       directions.push_back(direction);
     }
   } else {
-    for (const auto& direction : kPageDefaults.directions) directions.push_back(direction);
+    for (const auto& direction : kPageDefaults.directions.first_digit) directions.push_back(direction);
   }
   bool checkbox = false;
   if (const Json* given = member.find("checkbox")) {
@@ -203,6 +205,11 @@ Json complete_mapping(const Json& mapping, std::string_view job_name, std::strin
   complete["keywords"] = member.optional_text("keywords", "");
   complete["borrow_direction"] = std::move(directions);
   complete["checkbox"] = checkbox;
+  try {
+    mapping::copy_direction_members(mapping, complete);
+  } catch (const mapping::DirectionRuleError& error) {
+    member.wrong(error.member(), error.problem());
+  }
   if (const Json* steps = member.find("steps")) {
     // Checked against the page's fields by read_mapping_steps, which knows the page.
     if (!steps->is_array()) member.wrong("steps", texts::kMustBeList);

@@ -15,7 +15,8 @@
 // listed once per sheet (a workbook with a sheet per company or period). A mapping has the
 // members of a saved mapping template (columns_name, year, account_num,
 // account_name, before_num, after_num, column_name, keywords,
-// borrow_direction, checkbox), so one can be copied from tabrivo_temp.json;
+// borrow_direction, checkbox, and direction_preset and direction_overrides
+// when a page saved them), so one can be copied from tabrivo_temp.json;
 // only columns_name is required, the parameters default as on the pages.
 // A mapping may add "steps" (steps/step_list.h). "auto" recognises the
 // sheet's header as the mapping pages do (recognition/) and converts with

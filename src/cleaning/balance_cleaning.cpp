@@ -1,6 +1,8 @@
 #include "cleaning/balance_cleaning.h"
 
 #include <array>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "cleaning/amount_column.h"
@@ -75,28 +77,31 @@ std::vector<std::uint8_t> first_of_each_run(const table::Column& codes) {
 
 // Applies one list of contra words: for each word found in a name, every
 // code that begins with the code of its first row gets `direction`.
-void mark_contra_accounts(const table::Table& sorted, std::span<const std::string_view> words,
-                          std::string_view direction, std::vector<std::string_view>& overrides) {
-  const table::Column& codes = sorted.column(kAccountCode);
-  const table::Column& names = sorted.column(kName);
+void mark_contra_accounts(std::span<const std::string_view> codes, std::span<const std::string_view> names,
+                          std::span<const std::string_view> words, std::string_view direction,
+                          std::vector<std::string_view>& overrides) {
   for (const std::string_view word : words) {
     std::optional<std::string_view> prefix;
     for (std::size_t row = 0; row < names.size() && !prefix; ++row) {
-      if (!names.is_missing(row) && names.text_at(row).find(word) != std::string_view::npos) {
-        prefix = codes.text_at(row);
-      }
+      if (names[row].find(word) != std::string_view::npos) prefix = codes[row];
     }
     if (!prefix) continue;
     for (std::size_t row = 0; row < codes.size(); ++row) {
-      if (codes.text_at(row).starts_with(*prefix)) overrides[row] = direction;
+      if (codes[row].starts_with(*prefix)) overrides[row] = direction;
     }
   }
 }
 
 table::Column with_contra_directions(const table::Table& sorted) {
-  std::vector<std::string_view> overrides(sorted.row_count());
-  mark_contra_accounts(sorted, kCreditContraWords, kCredit, overrides);
-  mark_contra_accounts(sorted, kDebitContraWords, kDebit, overrides);
+  const table::Column& code_column = sorted.column(kAccountCode);
+  const table::Column& name_column = sorted.column(kName);
+  std::vector<std::string_view> codes(sorted.row_count());
+  std::vector<std::string_view> names(sorted.row_count());
+  for (std::size_t row = 0; row < sorted.row_count(); ++row) {
+    codes[row] = code_column.text_at(row);
+    if (!name_column.is_missing(row)) names[row] = name_column.text_at(row);
+  }
+  const auto overrides = contra_directions(codes, names);
 
   const table::Column& directions = sorted.column(kDirection);
   table::TextColumnBuilder builder(std::string(kDirection), sorted.row_count());
@@ -113,6 +118,14 @@ table::Column with_contra_directions(const table::Table& sorted) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> contra_directions(std::span<const std::string_view> codes,
+                                                std::span<const std::string_view> names) {
+  std::vector<std::string_view> overrides(codes.size());
+  mark_contra_accounts(codes, names, kCreditContraWords, kCredit, overrides);
+  mark_contra_accounts(codes, names, kDebitContraWords, kDebit, overrides);
+  return overrides;
+}
 
 namespace detail {
 

@@ -3,7 +3,9 @@
 // directions, and the balance columns of the chosen BalanceStyle.
 #pragma once
 
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/row_account.h"
 #include "table/table.h"
@@ -17,6 +19,14 @@ namespace tabrivo::cleaning {
 // removed as not a code or as a repeated code are counted there.
 table::Table clean_balance(table::Table mapped, std::string_view balance_style,
                            common::RowAccount* account = nullptr);
+
+// The direction the cleaning gives contra accounts by their names (累计折旧,
+// 坏账准备 … credit; 进项税额, 库存股 … debit), whatever the direction column
+// says: `codes` in the cleaning's code order with their `names`; for each a
+// code of a matching name begins, the direction; empty where no name decides.
+// The pages' direction preview shows it too.
+std::vector<std::string_view> contra_directions(std::span<const std::string_view> codes,
+                                                std::span<const std::string_view> names);
 
 namespace detail {
 

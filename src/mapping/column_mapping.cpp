@@ -77,9 +77,12 @@ AppliedMapping apply_mapping(const Json& mapping, simdjson::dom::array grid) {
   derivation.before_num = count_or_zero(mapping.at("before_num"));
   derivation.after_num = count_or_zero(mapping.at("after_num"));
   const Json& directions = mapping.at("borrow_direction");
-  for (std::size_t digit = 0; digit < derivation.directions.size() && digit < directions.size(); ++digit) {
-    derivation.directions[digit] = directions[digit].get<std::string>();
+  auto& first_digit = derivation.directions.first_digit;
+  for (std::size_t digit = 0; digit < first_digit.size() && digit < directions.size(); ++digit) {
+    first_digit[digit] = directions[digit].get<std::string>();
   }
+  derivation.directions.preset = read_direction_preset(mapping.value("direction_preset", Json()));
+  derivation.directions.overrides = read_direction_overrides(mapping.value("direction_overrides", Json()));
   derivation.use_directions = mapping.at("checkbox").get<bool>();
   return applied;
 }

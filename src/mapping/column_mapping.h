@@ -21,9 +21,11 @@ struct AppliedMapping {
   DerivationParameters derivation;
 };
 
-// `mapping` is a complete mapping (complete_mapping). Columns the mapping
-// does not reach keep the text of their first-row cell as their field, as
-// on the pages, so that the checks report them.
+// `mapping` is a complete mapping (complete_mapping), with the optional
+// direction_preset and direction_overrides. Columns the mapping does not
+// reach keep the text of their first-row cell as their field, as on the
+// pages, so that the checks report them. Throws DirectionRuleError for
+// direction members that do not read.
 AppliedMapping apply_mapping(const Json& mapping, simdjson::dom::array grid);
 
 // The column objects of the cleaning request: the mapped columns, then the

@@ -96,8 +96,7 @@ void derive_direction(Columns& columns, const std::vector<simdjson::dom::array>&
   direction.values.reserve(rows.size());
   for (const auto& row : rows) {
     const std::string code = code_column ? cell_text_at(row, *code_column) : std::string();
-    const bool digit = !code.empty() && code[0] >= '1' && code[0] <= '9';
-    direction.values.emplace_back(digit ? parameters.directions[code[0] - '1'] : std::string());
+    direction.values.emplace_back(account_direction(code, parameters.directions).direction);
   }
 }
 

@@ -1,5 +1,6 @@
 // The cells a mapping page appends to the grid on "确定" before it sends the
-// cleaning: the direction from the account code's first digit (balance), the
+// cleaning: the direction from the account code (balance: preset and prefix
+// overrides, account_directions.h), the
 // accounting year and month or the posting date (journal and detail ledger),
 // the item type code and name (auxiliary pages) and the default voucher type.
 #pragma once
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mapping/account_directions.h"
 #include "mapping/mapping_page.h"
 
 namespace tabrivo::mapping {
@@ -24,8 +26,9 @@ struct DerivationParameters {
   std::string account_name = "客商辅助";
   std::int64_t before_num = 0;
   std::int64_t after_num = 0;
-  // Direction per account-code first digit 1..9, and whether the table is on.
-  std::array<std::string, 9> directions = {"借", "贷", "贷", "贷", "借", "贷", "借", "贷", "借"};
+  // How an account code gets its direction, and whether the page's
+  // "启用自定义科目借贷方向" is on.
+  DirectionRules directions;
   bool use_directions = false;
 };
 
@@ -46,7 +49,7 @@ struct DerivedColumn {
 };
 
 // The balance page's one refusal that needs no rows: no 借贷方向 column and
-// the first-digit table switched off. The page asks before it confirms, so
+// the derived directions switched off. The page asks before it confirms, so
 // the user can tick the box without leaving the page.
 bool lacks_directions(MappingPage page, const std::vector<std::string>& titles,
                       const DerivationParameters& parameters);

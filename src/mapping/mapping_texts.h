@@ -19,6 +19,19 @@ inline constexpr std::string_view kJournalNeedsDate = "表头必须包含‘记�
 inline constexpr std::string_view kDetailNeedsDate = "表头必须包含‘记账时间’或‘会计年’、‘会计月’";
 inline constexpr std::string_view kDefaultVoucherType = "记账凭证";
 
+// Direction presets and prefix overrides. {0} names the member
+// ("direction_overrides[2].prefix"), {1} the problem below.
+inline constexpr std::string_view kBadDirectionRule = "科目借贷方向设置有误：“{0}”{1}";
+inline constexpr std::string_view kMustBePreset = "必须是“firstDigit”、“enterprise”或“smallEnterprise”";
+inline constexpr std::string_view kMustBeOverrideList = "必须是列表";
+inline constexpr std::string_view kTooManyOverrides = "不能超过 {} 项";
+inline constexpr std::string_view kMustBeOverride = "必须是含“prefix”和“direction”的对象";
+inline constexpr std::string_view kUnknownOverrideMember = "不是前缀设置可用的项（只有“prefix”和“direction”）";
+inline constexpr std::string_view kMustBePrefix = "必须是非空的科目编号前缀";
+inline constexpr std::string_view kPrefixTooLong = "不能超过 {} 个字节";
+inline constexpr std::string_view kMustBeSide = "必须是“借”或“贷”";
+inline constexpr std::string_view kPrefixRepeated = "与前面的前缀重复";
+
 // A refused check as one line: {0} the column number, {1} its field; joined
 // with kColumnJoin and put in brackets after the check's message.
 inline constexpr std::string_view kMarkedColumn = "第{0}列“{1}”";

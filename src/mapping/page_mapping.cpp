@@ -25,8 +25,8 @@ Json count_or_null(const Json& record, std::string_view key) {
 Json directions_of(const Json& borrowing) {
   const DerivationParameters defaults;
   Json directions = Json::array();
-  for (std::size_t digit = 0; digit < defaults.directions.size(); ++digit) {
-    std::string direction = defaults.directions[digit];
+  for (std::size_t digit = 0; digit < defaults.directions.first_digit.size(); ++digit) {
+    std::string direction = defaults.directions.first_digit[digit];
     if (borrowing.is_array() && digit < borrowing.size()) {
       const Json& entry = borrowing[digit];
       if (entry.is_string()) direction = entry.get<std::string>();
@@ -41,7 +41,8 @@ Json directions_of(const Json& borrowing) {
 
 }  // namespace
 
-Json mapping_of_page(const Json& columns, const Json& clearing, const Json& borrowing, bool checkbox) {
+Json mapping_of_page(const Json& columns, const Json& clearing, const Json& borrowing, bool checkbox,
+                     const Json& direction_preset, const Json& direction_overrides) {
   const DerivationParameters defaults;
   Json names = Json::array();
   if (columns.is_array()) {
@@ -49,7 +50,7 @@ Json mapping_of_page(const Json& columns, const Json& clearing, const Json& borr
       names.push_back({{"title", text_or(column, "title", "")}, {"label", text_or(column, "label", "")}});
     }
   }
-  return Json{{"columns_name", std::move(names)},
+  Json mapping{{"columns_name", std::move(names)},
               {"year", count_or_null(clearing, "year")},
               {"account_num", text_or(clearing, "account_num", defaults.account_num)},
               {"account_name", text_or(clearing, "account_name", defaults.account_name)},
@@ -59,6 +60,9 @@ Json mapping_of_page(const Json& columns, const Json& clearing, const Json& borr
               {"keywords", text_or(clearing, "keywords", "")},
               {"borrow_direction", directions_of(borrowing)},
               {"checkbox", checkbox}};
+  copy_direction_members(Json{{"direction_preset", direction_preset}, {"direction_overrides", direction_overrides}},
+                         mapping);
+  return mapping;
 }
 
 std::string check_message(const MappingCheck& check, const AppliedMapping& applied) {

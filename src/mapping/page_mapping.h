@@ -20,7 +20,11 @@ namespace tabrivo::mapping {
 // ClearingBalance record; `borrowing`: the nine directions by first digit,
 // as texts or as the page's rows [{first_num, borrowing}]. Members of the
 // wrong kind read as the page's defaults, as a saved template's do.
-Json mapping_of_page(const Json& columns, const Json& clearing, const Json& borrowing, bool checkbox);
+// `direction_preset` and `direction_overrides` (null: the defaults) are kept
+// when they differ from the defaults; they throw DirectionRuleError when
+// they do not read, since a wrong direction would go unnoticed.
+Json mapping_of_page(const Json& columns, const Json& clearing, const Json& borrowing, bool checkbox,
+                     const Json& direction_preset = Json(), const Json& direction_overrides = Json());
 
 // A refused check as one line: its first message, with the columns it marks
 // ("第3列“科目名称”") in brackets.

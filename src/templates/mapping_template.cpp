@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/display_error.h"
+#include "mapping/account_directions.h"
 #include "templates/template_texts.h"
 
 namespace tabrivo::templates {
@@ -106,7 +107,7 @@ Json read_directions(const Json& borrowing) {
 }  // namespace
 
 Json build_mapping_template(const Json& columns, const Json& clearing, const Json& borrowing,
-                            bool checkbox, const Json& steps) {
+                            bool checkbox, const Json& steps, const Json& directions) {
   Json columns_name = read_columns(columns);
   const RecordReader parameters(clearing, "clearing");
   Json year = parameters.integer("year", IntegerKind::Natural, true);
@@ -129,6 +130,7 @@ Json build_mapping_template(const Json& columns, const Json& clearing, const Jso
   result["keywords"] = keywords;
   result["borrow_direction"] = std::move(borrow_direction);
   result["checkbox"] = checkbox;
+  mapping::copy_direction_members(directions, result);
   if (steps.is_array() && !steps.empty()) result["steps"] = steps;
   return result;
 }

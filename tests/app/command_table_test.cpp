@@ -38,8 +38,8 @@ TEST_F(CommandTableTest, RegistersTheCommands) {
                                       "clear_data", "clear_readed_excel_file", "confirm_mapping",
                                       "get_config", "get_conversion", "get_file_info", "get_remembered_mapping",
                                       "get_sheet_rows", "get_web_addresses", "list_output_files", "open_file", "open_output",
-                                      "open_sheet", "preview_steps", "read_excel_file", "recognize_sheet", "release_sheet",
-                                      "request_version", "save_config", "save_excel_file",
+                                      "open_sheet", "preview_directions", "preview_steps", "read_excel_file", "recognize_sheet",
+                                      "release_sheet", "request_version", "save_config", "save_excel_file",
                                       "suggest_balance_style"}));
 }
 

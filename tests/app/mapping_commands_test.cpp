@@ -344,6 +344,64 @@ TEST_F(MappingCommands, AConfirmedMappingIsOfferedToTheNextExportOfItsLayout) {
   }
 }
 
+// The page's preview lists what the confirmation derives and the cleaning
+// keeps: the same preset and overrides, and the contra accounts by name,
+// give the same 借贷方向 in the stored balance.
+TEST_F(MappingCommands, DirectionPreviewShowsWhatTheConfirmationDerives) {
+  const auto path = write("余额表", "科目编号,科目名称,期初数,借方,贷方,期末数,备注\n"
+                                    "5001,主营业务收入,0,0,50,50,\n"
+                                    "5401,主营业务成本,0,30,0,30,\n"
+                                    "2202,应付账款,-200,0,50,-250,\n"
+                                    "22210101,进项税额,0,10,0,10,\n"
+                                    "合计,,0,0,0,0,\n"
+                                    "5001,主营业务收入（重复）,0,0,0,0,\n");
+  const auto handle = open(path, "余额表", "科目余额表");
+  auto arguments = page_call(handle, "科目余额表", kBalanceTitles, clearing(1), true, path);
+  arguments["direction_preset"] = "smallEnterprise";
+  arguments["direction_overrides"] = Json::parse(R"([{"prefix":"2202","direction":"借"}])");
+
+  const auto preview = call(table_, sink_, "preview_directions", arguments.dump());
+  ASSERT_TRUE(preview.accepted) << preview.text;
+  EXPECT_EQ(Json::parse(preview.text), Json::parse(R"({"total":4,"fromColumn":false,"accounts":[
+      {"code":"5001","name":"主营业务收入","direction":"贷","source":"preset"},
+      {"code":"5401","name":"主营业务成本","direction":"借","source":"preset"},
+      {"code":"2202","name":"应付账款","direction":"借","source":"prefix"},
+      {"code":"22210101","name":"进项税额","direction":"借","source":"name"}]})"));
+
+  // A mapping the sheet refuses is said in the reply, not as a failed call.
+  auto bad_keywords = arguments;
+  bad_keywords["clearing"]["column_name"] = "科目名称";
+  bad_keywords["clearing"]["keywords"] = "(小计";
+  const auto refused = call(table_, sink_, "preview_directions", bad_keywords.dump());
+  ASSERT_TRUE(refused.accepted) << refused.text;
+  EXPECT_TRUE(Json::parse(refused.text).contains("error")) << refused.text;
+
+  // Direction members that do not read are refused with their place named.
+  auto wrong = arguments;
+  wrong["direction_overrides"] = Json::parse(R"([{"prefix":"2202","direction":"credit"}])");
+  const auto wrong_reply = call(table_, sink_, "preview_directions", wrong.dump());
+  EXPECT_FALSE(wrong_reply.accepted);
+  EXPECT_NE(wrong_reply.text.find("direction_overrides[0].direction"), std::string::npos) << wrong_reply.text;
+
+  RecordingSink confirmed;
+  ASSERT_TRUE(call(table_, confirmed, "confirm_mapping", arguments.dump()).accepted);
+  ASSERT_EQ(confirmed.events().size(), 1U);
+  ASSERT_EQ(confirmed.events()[0].name, "cleaned_balance") << confirmed.events()[0].payload_json;
+  // Stored in code order.
+  const auto cells = dump(*store_.balance());
+  const auto code = std::find(cells.begin(), cells.end(), "[科目编号]");
+  const auto direction = std::find(cells.begin(), cells.end(), "[借贷方向]");
+  ASSERT_NE(code, cells.end());
+  ASSERT_NE(direction, cells.end());
+  EXPECT_EQ(std::vector<std::string>(code + 1, code + 5),
+            (std::vector<std::string>{"2202", "22210101", "5001", "5401"}));
+  EXPECT_EQ(std::vector<std::string>(direction + 1, direction + 5), (std::vector<std::string>{"借", "借", "贷", "借"}));
+  // The run record keeps them with the mapping.
+  const Json recorded = Json::parse(store_.row_accounts().front().mapping);
+  EXPECT_EQ(recorded.at("direction_preset"), "smallEnterprise");
+  EXPECT_EQ(recorded.at("direction_overrides").size(), 1U);
+}
+
 TEST_F(MappingCommands, AClosedHandleOrUnknownSheetTypeIsRejected) {
   const auto path = write("余额表", kBalanceCsv);
   const auto handle = open(path, "余额表", "科目余额表");

@@ -38,9 +38,9 @@ TEST(ApplyMapping, TakesFieldsByPositionAndKeepsFirstRowTextsBeyond) {
   EXPECT_EQ(applied.derivation.before_num, 1);
   EXPECT_TRUE(applied.derivation.use_directions);
   // Directions the mapping leaves out keep the page's defaults.
-  EXPECT_EQ(applied.derivation.directions[0], "贷");
-  EXPECT_EQ(applied.derivation.directions[1], "借");
-  EXPECT_EQ(applied.derivation.directions[2], "贷");
+  EXPECT_EQ(applied.derivation.directions.first_digit[0], "贷");
+  EXPECT_EQ(applied.derivation.directions.first_digit[1], "借");
+  EXPECT_EQ(applied.derivation.directions.first_digit[2], "贷");
 }
 
 TEST(ApplyMapping, ColumnObjectsCarryThePageMembers) {

@@ -122,6 +122,17 @@ TEST(ConvertJob, NamesTheMemberThatIsWrong) {
        job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"steps":[
            {"op":"fillDown","columns":[0]},{"op":"dropRows","column":2,"pattern":"合计|(小计"}]}})"),
        "中的“files[0].mapping.steps[1].pattern”不是有效的正则表达式"},
+      {"unknown direction preset",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"科目余额表","mapping":{"columns_name":[],"direction_preset":"小企业"}})"),
+       "中的“files[0].mapping.direction_preset”必须是“firstDigit”、“enterprise”或“smallEnterprise”"},
+      {"override without a prefix",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"科目余额表","mapping":{"columns_name":[],
+           "direction_overrides":[{"prefix":"1231","direction":"贷"},{"prefix":"","direction":"借"}]}})"),
+       "中的“files[0].mapping.direction_overrides[1].prefix”必须是非空的科目编号前缀"},
+      {"override side not 借 or 贷",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"科目余额表","mapping":{"columns_name":[],
+           "direction_overrides":[{"prefix":"1231","direction":"C"}]}})"),
+       "中的“files[0].mapping.direction_overrides[0].direction”必须是“借”或“贷”"},
       {"file listed twice",
        job_with_file(std::string(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"saved"},
                                     {"path":"./a.xlsx","sheetType":"辅助明细账","mapping":"saved"})")),
@@ -153,6 +164,23 @@ TEST(ConvertJob, KeepsTheStepsOfAMapping) {
   const auto job = read_convert_job(path);
   ASSERT_TRUE(job.sources[0].mapping.has_value());
   EXPECT_EQ(job.sources[0].mapping->at("steps").size(), 1u);
+}
+
+// Jobs written before presets carry neither member and read as they did;
+// the members a job names are kept for the conversion.
+TEST(ConvertJob, KeepsTheDirectionPresetAndOverridesOnlyWhenGiven) {
+  const testing::TempFolder folder;
+  const auto old_job = read_convert_job(write_job(folder, job_with_file(
+      std::string(R"({"path":"a.xlsx","sheetType":"科目余额表","mapping":)") + kMapping + "}")));
+  EXPECT_FALSE(old_job.sources[0].mapping->contains("direction_preset"));
+  EXPECT_FALSE(old_job.sources[0].mapping->contains("direction_overrides"));
+
+  const auto job = read_convert_job(write_job(folder, job_with_file(R"({"path":"a.xlsx","sheetType":"科目余额表",
+      "mapping":{"columns_name":[],"direction_preset":"enterprise",
+                 "direction_overrides":[{"prefix":"6602","direction":"贷"}]}})")));
+  EXPECT_EQ(job.sources[0].mapping->at("direction_preset"), "enterprise");
+  EXPECT_EQ(job.sources[0].mapping->at("direction_overrides"),
+            Json::parse(R"([{"prefix":"6602","direction":"贷"}])"));
 }
 
 TEST(ConvertJob, AMissingJobFileSaysSo) {

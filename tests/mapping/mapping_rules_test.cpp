@@ -52,9 +52,11 @@ DerivationParameters parameters_of(const Json& c) {
   parameters.after_num = clearing.value("after_num", std::int64_t{0});
   if (c.contains("directions")) {
     for (std::size_t digit = 0; digit < 9; ++digit) {
-      parameters.directions[digit] = c.at("directions")[digit].get<std::string>();
+      parameters.directions.first_digit[digit] = c.at("directions")[digit].get<std::string>();
     }
   }
+  parameters.directions.preset = read_direction_preset(c.value("direction_preset", Json()));
+  parameters.directions.overrides = read_direction_overrides(c.value("direction_overrides", Json()));
   parameters.use_directions = c.value("checkbox", false);
   return parameters;
 }

@@ -44,6 +44,42 @@ TEST(MappingTemplate, KeepsTheStepsAfterTheTenMembersOnlyWhenThereAreAny) {
   }
 }
 
+// The ten members stay as they are; the direction preset and the prefix
+// overrides follow them only when they are not the defaults, before the
+// steps, so templates saved without them keep their text.
+TEST(MappingTemplate, KeepsDirectionPresetAndOverridesOnlyWhenNotTheDefault) {
+  const Records records;
+  const Json steps = Json::parse(R"([{"op":"fillDown","columns":[0]}])");
+  const Json chosen = Json::parse(R"({"direction_preset":"smallEnterprise",
+      "direction_overrides":[{"prefix":"1231","direction":"贷"}]})");
+  const Json with = build_mapping_template(records.columns, records.clearing, records.borrowing, true, steps, chosen);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : with.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"columns_name", "year", "account_num", "account_name", "before_num",
+                                            "after_num", "column_name", "keywords", "borrow_direction", "checkbox",
+                                            "direction_preset", "direction_overrides", "steps"}));
+  EXPECT_EQ(with["direction_preset"], "smallEnterprise");
+  EXPECT_EQ(with["direction_overrides"], chosen["direction_overrides"]);
+
+  const Json defaults = Json::parse(R"({"direction_preset":"firstDigit","direction_overrides":[]})");
+  for (const Json& none : {Json(), Json::object(), defaults}) {
+    EXPECT_EQ(build_mapping_template(records.columns, records.clearing, records.borrowing, true, Json(), none),
+              build(records, true));
+  }
+}
+
+TEST(MappingTemplate, RejectsDirectionMembersThatDoNotRead) {
+  const Records records;
+  for (const char* wrong : {R"({"direction_preset":"小企业"})",
+                            R"({"direction_overrides":[{"prefix":"","direction":"贷"}]})",
+                            R"({"direction_overrides":[{"prefix":"1","direction":"credit"}]})"}) {
+    EXPECT_THROW(build_mapping_template(records.columns, records.clearing, records.borrowing, true, Json(),
+                                        Json::parse(wrong)),
+                 common::DisplayError)
+        << wrong;
+  }
+}
+
 TEST(MappingTemplate, MissingOrNullCountsAreStoredAsNull) {
   Records records;
   records.clearing.erase("year");

@@ -148,6 +148,25 @@ async function showStepsPanel(page) {
   await page.locator('.steps-drawer').waitFor({ state: 'hidden' });
 }
 
+// The balance page's direction preview with the small-enterprise chart
+// chosen, then the first-digit table again, so the conversion stays the
+// sample's.
+async function showDirectionPreview(page) {
+  const choose = async (label) => {
+    await page.locator('.preset-select').click();
+    await page.locator('.preset-select-list .el-select-dropdown__item:visible', { hasText: label }).click();
+  };
+  await choose('小企业会计准则科目表');
+  await page.locator('.preview-directions').click();
+  const preview = page.locator('.direction-preview');
+  await preview.locator('.el-table__row').first().waitFor();
+  await page.waitForTimeout(400);
+  await shot(page, 'mapping-directions');
+  await preview.locator('.el-dialog__headerbtn').click();
+  await preview.waitFor({ state: 'hidden' });
+  await choose('按科目编号首位');
+}
+
 // Opens the mapping page of `file`, takes its screenshot and confirms it
 // when the page can (a stand-in page can only be left). True when confirmed.
 async function mapFile(page, file, type) {
@@ -157,6 +176,7 @@ async function mapFile(page, file, type) {
   await page.locator('.el-loading-mask:visible').first().waitFor({ state: 'hidden', timeout: 60000 }).catch(() => {});
   await shot(page, mappingShotOf[type]);
   if (type === '序时账') await showStepsPanel(page);
+  if (type === '科目余额表') await showDirectionPreview(page);
 
   const confirm = page.getByRole('button', { name: '确定', exact: true });
   const confirmed = (await confirm.count()) > 0;

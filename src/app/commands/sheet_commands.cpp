@@ -18,8 +18,11 @@
 #include "intake/intake_texts.h"
 #include "intake/row_sink.h"
 #include "intake/sheet_reader.h"
+#include "cleaning/balance_cleaning.h"
+#include "cleaning/keyword_filter.h"
 #include "mapping/column_mapping.h"
 #include "mapping/derived_cells.h"
+#include "mapping/direction_preview.h"
 #include "mapping/mapping_checks.h"
 #include "mapping/mapping_texts.h"
 #include "mapping/page_mapping.h"
@@ -154,7 +157,9 @@ PageConfirmation read_confirmation(const Arguments& arguments, const CommandCont
       context.sheets.find(arguments.string("handle")), *page, arguments.string("balanceStyle"),
       mapping::mapping_of_page(arguments.json("columns"), arguments.json("clearing"),
                                has_directions ? arguments.json("borrowing") : Json(),
-                               has_directions && arguments.boolean("checkbox"))};
+                               has_directions && arguments.boolean("checkbox"),
+                               arguments.optional_json("direction_preset"),
+                               arguments.optional_json("direction_overrides"))};
   if (arguments.optional_array("steps")) confirmation.mapping["steps"] = arguments.json("steps");
   return confirmation;
 }
@@ -263,6 +268,50 @@ Json preview_reply(const PageConfirmation& confirmation, std::size_t first, std:
   return Json::parse(reply);
 }
 
+// What the balance cleaning does to the derived directions: rows whose code
+// is not shaped like one are dropped, and contra accounts take their side
+// by name (in the cleaning's code order), so the list shows what the
+// workbook will hold.
+void apply_balance_cleaning(mapping::DirectionPreview& preview) {
+  auto& accounts = preview.accounts;
+  std::erase_if(accounts, [](const mapping::PreviewedAccount& account) {
+    return !cleaning::detail::has_code_shape(account.code);
+  });
+  std::vector<std::size_t> order(accounts.size());
+  for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
+  std::stable_sort(order.begin(), order.end(),
+                   [&accounts](std::size_t a, std::size_t b) { return accounts[a].code < accounts[b].code; });
+  std::vector<std::string_view> codes;
+  std::vector<std::string_view> names;
+  for (const auto index : order) {
+    codes.push_back(accounts[index].code);
+    names.push_back(accounts[index].name);
+  }
+  const auto by_name = cleaning::contra_directions(codes, names);
+  for (std::size_t position = 0; position < order.size(); ++position) {
+    if (by_name[position].empty()) continue;
+    auto& account = accounts[order[position]];
+    account.direction = std::string(by_name[position]);
+    account.source = mapping::DirectionSource::Name;
+  }
+}
+
+// The direction each account of the kept rows gets, as the confirmation
+// would derive it; a mapping the sheet refuses (a step, bad keywords) comes
+// back as "error", so the page can say why the list is missing.
+Json direction_preview_reply(const PageConfirmation& confirmation) {
+  try {
+    const auto prepared = prepared_page_grid(confirmation, true);
+    const cleaning::KeywordFilter filter(prepared.applied.clearing.at("keywords").get<std::string>());
+    const auto matches = [&filter](std::string_view text) { return filter.active() && filter.matches(text); };
+    auto preview = mapping::preview_directions(prepared.applied, prepared.grid, matches);
+    if (confirmation.page == mapping::MappingPage::Balance) apply_balance_cleaning(preview);
+    return mapping::direction_preview_json(preview);
+  } catch (const common::DisplayError& error) {
+    return Json{{"error", error.what()}};
+  }
+}
+
 }  // namespace
 
 void register_sheet_commands(CommandTable& table) {
@@ -328,6 +377,13 @@ void register_sheet_commands(CommandTable& table) {
               const auto count = std::min(arguments.count("count"), kMaxWindowRows);
               return BoundCommand{[confirmation = read_confirmation(arguments, context), first, count] {
                 return preview_reply(confirmation, first, count);
+              }};
+            });
+
+  table.add(std::string(names::kPreviewDirections), Runs::Task,
+            [](const Arguments& arguments, const CommandContext& context) {
+              return BoundCommand{[confirmation = read_confirmation(arguments, context)] {
+                return direction_preview_reply(confirmation);
               }};
             });
 

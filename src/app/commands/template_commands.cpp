@@ -45,6 +45,13 @@ Json get_config(const std::string& file_path, const std::string& sheet, const st
   return Json::array({kNotFound, nullptr});
 }
 
+// The page's direction preset and prefix overrides, as the template keeps
+// them; checked when the template is built.
+Json direction_members(const Arguments& arguments) {
+  return Json{{"direction_preset", arguments.optional_json("direction_preset")},
+              {"direction_overrides", arguments.optional_json("direction_overrides")}};
+}
+
 }  // namespace
 
 void register_template_commands(CommandTable& table) {
@@ -90,9 +97,10 @@ void register_template_commands(CommandTable& table) {
                                    clearing = arguments.json("clearing"),
                                    borrowing = arguments.json("borrowing"),
                                    checkbox = arguments.boolean("checkbox"),
-                                   steps = has_steps ? arguments.json("steps") : Json()] {
+                                   steps = has_steps ? arguments.json("steps") : Json(),
+                                   directions = direction_members(arguments)] {
                 Json mapping_template =
-                    templates::build_mapping_template(columns, clearing, borrowing, checkbox, steps);
+                    templates::build_mapping_template(columns, clearing, borrowing, checkbox, steps, directions);
                 templates::MappingTemplateFile::in_data_folder().save(
                     file_path, sheet, sheet_type, std::move(mapping_template));
                 return Json();

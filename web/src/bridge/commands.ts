@@ -14,6 +14,7 @@ import type {
   SheetRows,
   StepPreviewReply,
   StyleSuggestion,
+  DirectionPreviewReply,
 } from './records';
 
 /**
@@ -43,6 +44,10 @@ interface MappingArgs {
   /** The balance page's direction table by first digit (9 entries). */
   borrowing: Borrowing[];
   checkbox: boolean;
+  /** The direction preset, when not the first-digit table. */
+  direction_preset?: string;
+  /** Overrides by account-code prefix (longest wins), when there are any. */
+  direction_overrides?: { prefix: string; direction: string }[];
   /** The 数据整理 steps, as a job file's mapping holds them (the back end reads them). */
   steps?: unknown[];
 }
@@ -67,6 +72,8 @@ export interface Commands {
   };
   /** Proposes a field per column, the rows to drop, keywords and year for a kept sheet. */
   recognize_sheet: { args: { handle: string; sheetType: string; style: string }; reply: SheetRecognition };
+  /** The direction each account of the kept rows gets on 确定, and where it comes from. */
+  preview_directions: { args: MappingArgs; reply: DirectionPreviewReply };
   /** The checks of 确定 on a kept sheet, before anything is derived. */
   check_mapping: { args: MappingArgs; reply: MappingCheck };
   /** Derives the cells and cleans a kept sheet; answers with the sheet type's cleaning outcome event. */
@@ -96,6 +103,8 @@ export interface Commands {
       clearing: ClearingBalance;
       borrowing: Borrowing[];
       checkbox: boolean;
+      direction_preset?: string;
+      direction_overrides?: { prefix: string; direction: string }[];
       steps?: unknown[];
     };
     reply: null;

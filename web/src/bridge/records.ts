@@ -55,6 +55,10 @@ export interface MappingTemplate extends ClearingBalance {
   columns_name: { title: string; label: string }[];
   borrow_direction: string[];
   checkbox: boolean;
+  /** Only when not the first-digit table: "enterprise" or "smallEnterprise". */
+  direction_preset?: string;
+  /** Only when there are any. */
+  direction_overrides?: { prefix: string; direction: string }[];
 }
 
 /** One row that shows a check's finding; `row` 0 when it concerns no single row. */
@@ -156,6 +160,26 @@ export interface SheetRows {
 export type StepPreviewReply =
   | { first: number; rowsRead: number; complete: boolean; rows: SheetGrid; rowNumbers: number[]; dropped: boolean[]; addedFields: string[] }
   | { first: number; rowsRead: number; complete: boolean; error: string };
+
+/**
+ * Where an account's direction comes from: the sheet's 借贷方向 column, the
+ * preset, a prefix override, the balance cleaning's rule for contra accounts
+ * by name (累计折旧, 进项税额 …), or nowhere.
+ */
+export type DirectionSource = 'column' | 'preset' | 'prefix' | 'name' | 'none';
+
+/**
+ * preview_directions: each account code of the kept rows once, in sheet
+ * order (at most 2,000; `total` counts them all), or the message of a
+ * mapping the sheet refuses.
+ */
+export type DirectionPreviewReply =
+  | {
+      total: number;
+      fromColumn: boolean;
+      accounts: { code: string; name: string; direction: string; source: DirectionSource }[];
+    }
+  | { error: string };
 
 /** What check_mapping answers: what to show and mark, or whether to ask about repeated codes. */
 export type MappingCheck =

@@ -9,6 +9,8 @@ const fresh = (): MappingState => ({
   clearing: defaultClearing(),
   directions: defaultDirections(),
   checkbox: false,
+  preset: 'firstDigit',
+  overrides: [],
 });
 
 const saved: MappingTemplate = {
@@ -65,6 +67,38 @@ describe('applyTemplate', () => {
   });
 });
 
+describe('the direction preset and overrides of a template', () => {
+  const chosen: MappingTemplate = {
+    ...saved,
+    direction_preset: 'smallEnterprise',
+    direction_overrides: [{ prefix: '1231', direction: '贷' }],
+  };
+  it.each<[PageKind, MappingTemplate, Pick<MappingState, 'preset' | 'overrides'>]>([
+    ['balance', chosen, { preset: 'smallEnterprise', overrides: [{ prefix: '1231', direction: '贷' }] }],
+    ['auxiliary', chosen, { preset: 'smallEnterprise', overrides: [{ prefix: '1231', direction: '贷' }] }],
+    ['voucher', chosen, { preset: 'firstDigit', overrides: [] }],
+    // Saved before presets: the defaults, replacing what the page had.
+    ['balance', saved, { preset: 'firstDigit', overrides: [] }],
+  ])('the %s page', (page, template, expected) => {
+    const state = { ...fresh(), preset: 'enterprise' as const, overrides: [{ prefix: '6602', direction: '借' as const }] };
+    const result = applyTemplate(page, template, state);
+    const kept = page === 'voucher' ? { preset: state.preset, overrides: state.overrides } : expected;
+    expect({ preset: result.preset, overrides: result.overrides }).toEqual(kept);
+  });
+
+  it('saves them only where the page has a direction table, and only when not the defaults', () => {
+    const state: MappingState = { ...fresh(), preset: 'enterprise', overrides: [{ prefix: ' 6602 ', direction: '贷' }, { prefix: '', direction: '借' }] };
+    expect(saveConfigArgs('balance', 'a.xlsx', '科目余额表', state)).toMatchObject({
+      direction_preset: 'enterprise',
+      direction_overrides: [{ prefix: '6602', direction: '贷' }],
+    });
+    expect(saveConfigArgs('voucher', 'a.xlsx', '序时账', state)).not.toHaveProperty('direction_preset');
+    const defaults = saveConfigArgs('balance', 'a.xlsx', '科目余额表', fresh());
+    expect(defaults).not.toHaveProperty('direction_preset');
+    expect(defaults).not.toHaveProperty('direction_overrides');
+  });
+});
+
 describe('saveConfigArgs', () => {
   it.each<[PageKind, string[], boolean]>([
     ['balance', ['借', '贷', '贷', '贷', '借', '贷', '借', '贷', '借'], true],
@@ -93,6 +127,8 @@ describe('restoreDefaults', () => {
         clearing: { ...defaultClearing(), year: 2020, before_num: 4, keywords: '合计' },
         directions: ['贷', ...defaultDirections().slice(1)],
         checkbox: true,
+        preset: 'smallEnterprise',
+        overrides: [{ prefix: '5401', direction: '贷' }],
       };
       expect(restoreDefaults(page, state)).toEqual({ ...state, clearing: defaultClearing(), checkbox });
     },

@@ -1,5 +1,6 @@
 import { defaultClearing, directionRows, type Borrowing, type ClearingBalance, type Direction } from './clearing';
 import type { ColumnObject } from './columns';
+import { directionMembers, directionsFromTemplate, type DirectionOverride, type DirectionPreset } from './direction_rules';
 import type { PageKind } from './fields';
 
 // What a mapping page holds that a template can save and restore.
@@ -10,6 +11,9 @@ export interface MappingState {
   directions: Direction[];
   // "启用自定义科目借贷方向".
   checkbox: boolean;
+  // The direction preset and the overrides by code prefix (the same pages).
+  preset: DirectionPreset;
+  overrides: DirectionOverride[];
 }
 
 // A template as get_config returns it; members are checked before use, since
@@ -25,6 +29,9 @@ export interface MappingTemplate {
   keywords?: unknown;
   borrow_direction?: unknown;
   checkbox?: unknown;
+  // Saved only when not the defaults (templates saved before have neither).
+  direction_preset?: unknown;
+  direction_overrides?: unknown;
   // The 数据整理 steps (templates saved before steps have none).
   steps?: unknown;
 }
@@ -86,12 +93,14 @@ export function applyTemplate(page: PageKind, template: MappingTemplate, state: 
 
   let directions = [...state.directions];
   let checkbox = state.checkbox;
+  let { preset, overrides } = state;
   if (use.directionsAndCheckbox) {
     const savedDirections = Array.isArray(template.borrow_direction) ? template.borrow_direction : [];
     directions = directions.map((d, i) => (typeof savedDirections[i] === 'string' ? (savedDirections[i] as string) : d));
     if (typeof template.checkbox === 'boolean') checkbox = template.checkbox;
+    ({ preset, overrides } = directionsFromTemplate(template));
   }
-  return { columns, clearing, directions, checkbox };
+  return { columns, clearing, directions, checkbox, preset, overrides };
 }
 
 export interface SaveConfigArgs {
@@ -101,6 +110,8 @@ export interface SaveConfigArgs {
   clearing: ClearingBalance;
   borrowing: Borrowing[];
   checkbox: boolean;
+  direction_preset?: DirectionPreset;
+  direction_overrides?: DirectionOverride[];
 }
 
 // The journal and detail pages save two fixed direction rules and no checkbox.
@@ -115,11 +126,13 @@ export function saveConfigArgs(page: PageKind, filePath: string, sheetType: stri
     clearing: state.clearing,
     borrowing: directionRows(own ? state.directions : LEDGER_BORROWING),
     checkbox: own ? state.checkbox : false,
+    ...(own ? directionMembers(state.preset, state.overrides) : {}),
   };
 }
 
 // "恢复默认设置": default parameters; the balance pages also clear the
-// checkbox. Column fields and the direction table stay.
+// checkbox. Column fields, the direction table, the preset and the
+// overrides stay.
 export function restoreDefaults(page: PageKind, state: MappingState): MappingState {
   return {
     ...state,

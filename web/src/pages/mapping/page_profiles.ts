@@ -112,6 +112,7 @@ export const MAPPING_TEXTS = {
   confirming: '请稍后……正在处理数据……',
   headerHint: '必选：唯一且必须选择，有则选：尽量选择；否在全部选不适用',
   directionHint: '请根据实际科目编号第一位选择科目借贷关系',
+  presetHint: '表中无借贷方向列时各科目方向的来源：按编号首位查左表，或按会计准则科目表（科目表中没有的科目类别仍查左表）',
   checkbox: '启用自定义科目借贷方向',
   readErrorTitle: '警告',
   notRead: '表格尚未读取，请稍后再试',

@@ -1,0 +1,90 @@
+#include "mapping/direction_preview.h"
+
+#include <unordered_set>
+
+#include "mapping/derived_cells.h"
+
+namespace tabrivo::mapping {
+namespace {
+
+constexpr std::string_view kCode = "科目编号";
+constexpr std::string_view kName = "科目名称";
+constexpr std::string_view kDirection = "借贷方向";
+
+std::optional<std::size_t> position_of(const std::vector<std::string>& titles, std::string_view title) {
+  for (std::size_t index = 0; index < titles.size(); ++index) {
+    if (titles[index] == title) return index;
+  }
+  return std::nullopt;
+}
+
+std::string text_at(simdjson::dom::array row, std::optional<std::size_t> column) {
+  simdjson::dom::element cell;
+  if (!column || row.at(*column).get(cell)) return {};
+  return page_cell_text(cell);
+}
+
+std::string_view source_name(DirectionSource source) {
+  switch (source) {
+    case DirectionSource::Column: return "column";
+    case DirectionSource::Preset: return "preset";
+    case DirectionSource::Prefix: return "prefix";
+    case DirectionSource::Name: return "name";
+    case DirectionSource::None: break;
+  }
+  return "none";
+}
+
+}  // namespace
+
+DirectionPreview preview_directions(const AppliedMapping& applied, simdjson::dom::array grid,
+                                    const std::function<bool(std::string_view)>& keyword_matches) {
+  DirectionPreview preview;
+  const auto code_column = position_of(applied.titles, kCode);
+  if (!code_column) return preview;
+  const auto name_column = position_of(applied.titles, kName);
+  const auto direction_column = position_of(applied.titles, kDirection);
+  const auto keyword_column = position_of(applied.titles, applied.clearing.at("column_name").get<std::string>());
+  preview.from_column = direction_column.has_value();
+
+  const auto& parameters = applied.derivation;
+  const auto row_count = static_cast<std::int64_t>(grid.size());
+  std::unordered_set<std::string> seen;
+  std::int64_t index = -1;
+  for (simdjson::dom::element element : grid) {
+    ++index;
+    if (index < parameters.before_num || index >= row_count - parameters.after_num) continue;
+    simdjson::dom::array row;
+    if (element.get_array().get(row)) continue;
+    std::string code = text_at(row, code_column);
+    if (code.empty() || code == "null") continue;
+    if (keyword_column && keyword_matches(text_at(row, keyword_column))) continue;
+    if (!seen.insert(code).second) continue;
+
+    PreviewedAccount account{std::move(code), text_at(row, name_column), {}, DirectionSource::None};
+    if (direction_column) {
+      account.direction = text_at(row, direction_column);
+      account.source = DirectionSource::Column;
+    } else {
+      auto derived = account_direction(account.code, parameters.directions);
+      account.direction = std::move(derived.direction);
+      account.source = derived.source;
+    }
+    preview.accounts.push_back(std::move(account));
+  }
+  return preview;
+}
+
+Json direction_preview_json(const DirectionPreview& preview, std::size_t limit) {
+  Json accounts = Json::array();
+  for (const auto& account : preview.accounts) {
+    if (accounts.size() >= limit) break;
+    accounts.push_back({{"code", account.code},
+                        {"name", account.name},
+                        {"direction", account.direction},
+                        {"source", std::string(source_name(account.source))}});
+  }
+  return Json{{"total", preview.accounts.size()}, {"fromColumn", preview.from_column}, {"accounts", std::move(accounts)}};
+}
+
+}  // namespace tabrivo::mapping
