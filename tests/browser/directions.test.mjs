@@ -49,8 +49,12 @@ describe('the direction panel', () => {
     await openMapping(driver, balance.path, balance.sheetType);
     await applyJobMapping(driver, balance.mapping, balance.sheetType);
 
+    // Picking a chart switches the direction table on.
+    const checkbox = page.locator('.direction-checkbox');
+    if (await checkbox.evaluate((element) => element.classList.contains('is-checked'))) await checkbox.click();
     await page.locator('.preset-select').click();
     await page.locator('.preset-select-list .el-select-dropdown__item:visible', { hasText: '小企业会计准则科目表' }).click();
+    await page.waitForFunction(() => document.querySelector('.direction-checkbox')?.classList.contains('is-checked'));
     // One override through the editor: 6602 管理费用 back to 借.
     await page.locator('.edit-overrides').click();
     await page.locator('.overrides-dialog .override-prefix input').first().fill('6602');
