@@ -44,7 +44,7 @@ Json recognized_mapping(const Recognition& recognition, mapping::MappingPage pag
     has_direction = has_direction || column.field == "借贷方向";
   }
   Json directions = Json::array();
-  for (const auto& direction : defaults.directions) directions.push_back(direction);
+  for (const auto& direction : defaults.directions.first_digit) directions.push_back(direction);
   const std::size_t header_end = recognition.header_rows.empty() ? 0 : recognition.header_rows.back() + 1;
   return Json{{"columns_name", std::move(columns)},
               {"year", recognition.year ? Json(*recognition.year) : Json(*defaults.year)},
