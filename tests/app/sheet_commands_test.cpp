@@ -116,7 +116,7 @@ TEST_F(SheetCommands, OpenSendsTheHeadThenWindowsServeTheRest) {
   const Case kCases[] = {
       {1201, 10, 2, R"(["C1201","名称1201",1201])"},
       {500, 1, 1, R"(["C500","名称500",null])"},
-      {0, 999999, 1203, R"(["C0","名称0",null])"},  // at most 5000, and the sheet has fewer
+      {0, 999999, 1203, R"(["C0","名称0",null])"},  // the sheet has fewer
       {1203, 5, 0, ""},
   };
   for (const auto& c : kCases) {
@@ -215,11 +215,45 @@ TEST_F(SheetCommands, AReadLetGoOfAfterItsHeadStopsWithoutAnError) {
   }
 }
 
-TEST_F(SheetCommands, CapsAWindowAtFiveThousandRows) {
-  const auto path = write_csv("big", 6000);
-  const std::string handle = open(path, "big")[0]["payload"]["handle"];
-  const Json window = Json::parse(rows(handle, 10, 6000).text);
-  EXPECT_EQ(window["rows"].size(), 5000U);
+// A window holds at most 250,000 cells, whatever the width, and at least a
+// row: the head and each get_sheet_rows are cut to it.
+TEST_F(SheetCommands, CapsWindowsAndTheHeadByCells) {
+  struct Case {
+    std::string name;
+    int columns;
+    int rows;
+    int first;
+    int count;
+    std::size_t head_rows;
+    std::size_t returned;
+  };
+  const Case kCases[] = {
+      {"narrow: no row limit below the cells", 3, 6000, 10, 6000, 500, 5990},
+      {"a thousand columns", 1000, 300, 20, 300, 250, 250},
+      {"the widest a sheet can be", 16'384, 40, 5, 40, 15, 15},
+      {"the widest, asked for one row", 16'384, 40, 39, 1, 15, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder_.path() / ("wide" + std::to_string(c.columns) + ".csv");
+    {
+      std::ofstream out(path);
+      for (int row = 0; row < c.rows; ++row) {
+        out << row;
+        for (int column = 1; column < c.columns; ++column) out << ",x";
+        out << "\n";
+      }
+    }
+    const Json opened = open(path.string(), path.stem().string())[0]["payload"];
+    ASSERT_EQ(opened["columns"], c.columns);
+    ASSERT_EQ(opened["head"].size(), c.head_rows);
+    const Json window = Json::parse(rows(opened["handle"], c.first, c.count).text);
+    ASSERT_EQ(window["rows"].size(), c.returned);
+    EXPECT_EQ(window["rows"][0][0], c.first);
+    EXPECT_EQ(window["rows"][0].size(), static_cast<std::size_t>(c.columns));
+    EXPECT_EQ(window["rowsRead"], c.rows);
+    table_.sheets().release_all();
+  }
 }
 
 TEST_F(SheetCommands, HandlesAreLetGoByReleaseClearsAndANewerOpen) {
