@@ -180,7 +180,7 @@ mapping::PreparedGrid prepared_page_grid(const PageConfirmation& confirmation, b
   const auto document = grid_document(*confirmation.sheet, !whole && steps.empty());
   try {
     return mapping::prepare_grid(document, grid_of(*document), confirmation.mapping, steps, confirmation.page,
-                                 confirmation.balance_style);
+                                 confirmation.balance_style, first_sheet_row(*confirmation.sheet));
   } catch (const steps::StepError& error) {
     throw StepRefusal(mapping::page_step_message(error, confirmation.mapping.at("steps")));
   } catch (const common::DisplayError& error) {
@@ -249,7 +249,7 @@ Json preview_reply(const PageConfirmation& confirmation, std::size_t first, std:
     const auto preview =
         mapping::preview_steps(grid_of(*document), window_first, first,
                                window.progress.complete ? window.progress.rows : SIZE_MAX / 2,
-                               confirmation.mapping, steps);
+                               confirmation.mapping, steps, window.progress.first_row);
     reply += R"(,"rows":)";
     reply += preview.rows_json;
     reply += R"(,"rowNumbers":)" + Json(preview.row_numbers).dump();
