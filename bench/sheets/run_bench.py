@@ -5,7 +5,7 @@ from confirm_mapping to the cleaned event, beside one headless read
 (read_excel_file to its data event) of the same journal, alternated, median
 of RUNS (default 3), and the process's peak resident memory.
 
-    /usr/bin/python3 bench/sheets/run_bench.py [TABRIVO] [JOURNAL.xlsx]
+    /usr/bin/python3 bench/sheets/run_bench.py [TABRIVO] [JOURNAL.xlsx|JOURNAL.csv]
 
 The journal defaults to build/bench-inputs/journal_500k.xlsx, written by
 bench/intake/make_inputs.py (its write_xlsx is used to make it if missing).
@@ -72,7 +72,8 @@ class Script:
 def main():
     ensure_journal()
     path = os.path.abspath(JOURNAL)
-    sheet = "Sheet1"
+    # A CSV file's one sheet is named after the file.
+    sheet = os.path.splitext(os.path.basename(JOURNAL))[0] if JOURNAL.lower().endswith(".csv") else "Sheet1"
     columns = [{"dataKey": i, "title": t, "label": "其他" if t == "不适用" else "必选"} for i, t in enumerate(TITLES)]
     clearing = {"year": 2023, "account_num": "1000", "account_name": "客商辅助", "before_num": 1, "after_num": 0,
                 "column_name": "", "keywords": ""}

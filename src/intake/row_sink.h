@@ -40,4 +40,42 @@ class ReadCancelled : public std::exception {
   const char* what() const noexcept override { return "sheet read cancelled"; }
 };
 
+// A reader's side of a sink (or of none): each piece of cells is added under
+// the sink's lock and then handed over; the sink lets go of the cells when
+// the read ends or fails (the destructor), before they move.
+class RowHandover {
+ public:
+  explicit RowHandover(RowSink* sink) : sink_(sink) {}
+  RowHandover(const RowHandover&) = delete;
+  RowHandover& operator=(const RowHandover&) = delete;
+  ~RowHandover() { end(); }
+
+  // `add_cells` adds whole rows to `cells`. Throws ReadCancelled once the
+  // sink no longer wants them.
+  template <typename AddCells>
+  void add(AddCells&& add_cells, const SheetCells& cells) {
+    if (sink_ == nullptr) {
+      add_cells();
+      return;
+    }
+    if (!sink_->wanted()) throw ReadCancelled();
+    {
+      const auto hold = sink_->hold_cells();
+      add_cells();
+    }
+    handed_ = true;
+    sink_->rows_read(cells);
+  }
+
+  void end() {
+    if (!handed_) return;
+    handed_ = false;
+    sink_->reading_ends();
+  }
+
+ private:
+  RowSink* sink_;
+  bool handed_ = false;
+};
+
 }  // namespace tabrivo::intake

@@ -94,7 +94,7 @@ std::string page_step_message(const steps::StepError& error, const Json& steps) 
 }
 
 SteppedGrid apply_grid_steps(simdjson::dom::array grid, const Json& mapping,
-                             const std::vector<steps::Step>& steps, std::size_t first_sheet_row) {
+                             const std::vector<steps::Step>& steps, std::size_t rows_above) {
   std::vector<simdjson::dom::array> rows;
   for (simdjson::dom::element row : grid) {
     simdjson::dom::array cells;
@@ -108,7 +108,7 @@ SteppedGrid apply_grid_steps(simdjson::dom::array grid, const Json& mapping,
 
   steps::StepContext context;
   context.column_count = column_count;
-  context.first_row_number = first_sheet_row + first + 1;
+  context.first_row_number = rows_above + first + 1;
   const Json& names = mapping.at("columns_name");
   for (std::size_t column = 0; column < names.size() && column < column_count; ++column) {
     if (names[column].at("title") == kPostingDate) context.date_column = column;
@@ -136,7 +136,7 @@ SteppedGrid apply_grid_steps(simdjson::dom::array grid, const Json& mapping,
   };
   std::vector<std::uint32_t> numbers;
   numbers.reserve(first + stepped.row_numbers.size() + (rows.size() - end));
-  const auto sheet_row = [&](std::size_t index) { return static_cast<std::uint32_t>(first_sheet_row + index + 1); };
+  const auto sheet_row = [&](std::size_t index) { return static_cast<std::uint32_t>(rows_above + index + 1); };
   for (std::size_t index = 0; index < first; ++index) numbers.push_back(sheet_row(index));
   for (const auto number : stepped.row_numbers) numbers.push_back(static_cast<std::uint32_t>(number));
   for (std::size_t index = end; index < rows.size(); ++index) numbers.push_back(sheet_row(index));
@@ -171,7 +171,8 @@ void name_added_columns(AppliedMapping& applied, const std::vector<std::string>&
 }
 
 StepPreview preview_steps(simdjson::dom::array window, std::size_t window_first, std::size_t shown_first,
-                          std::size_t sheet_rows, const Json& mapping, const std::vector<steps::Step>& steps) {
+                          std::size_t sheet_rows, const Json& mapping, const std::vector<steps::Step>& steps,
+                          std::size_t grid_rows_above) {
   const auto rows = static_cast<std::int64_t>(window.size());
   const auto first = static_cast<std::int64_t>(window_first);
   const auto sheet = static_cast<std::int64_t>(sheet_rows);
@@ -181,7 +182,7 @@ StepPreview preview_steps(simdjson::dom::array window, std::size_t window_first,
   Json local = mapping;
   local["before_num"] = std::clamp<std::int64_t>(begin - first, 0, rows);
   local["after_num"] = std::clamp<std::int64_t>(first + rows - end, 0, rows);
-  auto stepped = apply_grid_steps(window, local, steps, window_first);
+  auto stepped = apply_grid_steps(window, local, steps, grid_rows_above + window_first);
   const auto document = common::JsonDocument::parse(stepped.grid_text);
   const auto kept = document->root().get_array().value_unsafe();
 
@@ -189,7 +190,7 @@ StepPreview preview_steps(simdjson::dom::array window, std::size_t window_first,
   preview.rows_json = "[";
   auto kept_row = kept.begin();
   std::size_t kept_index = 0;
-  std::size_t sheet_row = window_first;
+  std::size_t sheet_row = grid_rows_above + window_first;
   for (simdjson::dom::element row : window) {
     ++sheet_row;  // 1-based from here
     const bool is_kept =
@@ -207,7 +208,7 @@ StepPreview preview_steps(simdjson::dom::array window, std::size_t window_first,
       }
       cells += ']';
     }
-    if (sheet_row <= shown_first) continue;
+    if (sheet_row <= grid_rows_above + shown_first) continue;
     if (preview.rows_json.size() > 1) preview.rows_json += ',';
     preview.rows_json += cells;
     preview.row_numbers.push_back(static_cast<std::uint32_t>(sheet_row));
@@ -220,11 +221,13 @@ StepPreview preview_steps(simdjson::dom::array window, std::size_t window_first,
 
 PreparedGrid prepare_grid(std::shared_ptr<const common::JsonDocument> document, simdjson::dom::array grid,
                           const Json& mapping, const std::vector<steps::Step>& steps, MappingPage page,
-                          std::string_view balance_style) {
+                          std::string_view balance_style, std::uint32_t first_sheet_row) {
   PreparedGrid prepared{std::move(document), grid, {}, std::nullopt};
   std::vector<std::string> added_fields;
   if (!steps.empty()) {
-    auto stepped = apply_grid_steps(grid, mapping, steps);
+    const std::uint32_t rows_above = std::max<std::uint32_t>(first_sheet_row, 1) - 1;
+    auto stepped = apply_grid_steps(grid, mapping, steps, rows_above);
+    for (auto& number : stepped.row_numbers) number -= rows_above;
     prepared.document = common::JsonDocument::parse(stepped.grid_text);
     prepared.grid = prepared.document->root().get_array().value_unsafe();
     added_fields = std::move(stepped.added_fields);

@@ -49,10 +49,11 @@ struct SteppedGrid {
 // of `mapping`; the rows outside stay as they are, with empty cells for the
 // added columns, so the mapping's row counts still hold. Throws
 // DisplayError (StepError for a wrong column) naming the row or member.
-// `first_sheet_row` is the sheet row (0-based) of the grid's first row when
-// the grid is a window of the sheet; row numbers are the sheet's.
+// `rows_above` are the sheet's rows above the grid's first row (a window of
+// the sheet, or a used range starting below row 1): row numbers, in the
+// messages and in row_numbers, are the sheet's.
 SteppedGrid apply_grid_steps(simdjson::dom::array grid, const Json& mapping,
-                             const std::vector<steps::Step>& steps, std::size_t first_sheet_row = 0);
+                             const std::vector<steps::Step>& steps, std::size_t rows_above = 0);
 
 // Gives the added columns (the last ones of the grid) their fields, which
 // then count as mapped.
@@ -69,12 +70,14 @@ struct StepPreview {
   std::vector<std::string> added_fields;
 };
 
-// `window` holds sheet rows from `window_first` (0-based) on, and may start
+// `window` holds grid rows from `window_first` (0-based) on, and may start
 // above `shown_first` so that a fillDown finds the values above the shown
-// rows. `sheet_rows` is the sheet's row count, which places the rows the
-// mapping removes at the bottom. Throws what apply_grid_steps throws.
+// rows. `sheet_rows` is the grid's row count, which places the rows the
+// mapping removes at the bottom; `grid_rows_above` the sheet's rows above
+// the grid. Throws what apply_grid_steps throws.
 StepPreview preview_steps(simdjson::dom::array window, std::size_t window_first, std::size_t shown_first,
-                          std::size_t sheet_rows, const Json& mapping, const std::vector<steps::Step>& steps);
+                          std::size_t sheet_rows, const Json& mapping, const std::vector<steps::Step>& steps,
+                          std::size_t grid_rows_above = 0);
 
 // A read grid made ready for its cleaning: the steps applied, then the
 // mapping applied to the result, the added columns named by their fields.
@@ -82,16 +85,19 @@ struct PreparedGrid {
   std::shared_ptr<const common::JsonDocument> document;  // holds `grid`
   simdjson::dom::array grid;
   AppliedMapping applied;
-  // When steps reshaped the grid: the sheet row of each grid row and the
-  // rows the sheet had, for the row accounting.
+  // When steps reshaped the grid: the row (1-based, counted from the grid's
+  // first) each grid row came from and the rows the grid had, for the row
+  // accounting, which adds the rows above the grid itself.
   std::optional<std::pair<std::vector<std::uint32_t>, std::size_t>> sheet_rows;
 };
 
 // What `tabrivo convert` and the pages' confirmation both do with a read
-// grid and a complete mapping. Throws what apply_grid_steps throws.
+// grid and a complete mapping. `first_sheet_row` is the sheet row (from 1)
+// of the grid's first row, so that a step's message names the row the user
+// finds in a spreadsheet program. Throws what apply_grid_steps throws.
 PreparedGrid prepare_grid(std::shared_ptr<const common::JsonDocument> document, simdjson::dom::array grid,
                           const Json& mapping, const std::vector<steps::Step>& steps, MappingPage page,
-                          std::string_view balance_style);
+                          std::string_view balance_style, std::uint32_t first_sheet_row);
 
 // The cleaning command's arguments for a prepared grid (cleaning_arguments),
 // with the sheet row of each row when steps reshaped it.

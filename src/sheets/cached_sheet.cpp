@@ -107,7 +107,8 @@ CachedSheet::Window CachedSheet::window(std::size_t first, std::size_t count) co
   Window window{"[", progress_locked()};
   const auto append = [&](const intake::SheetCells& cells, const intake::GridLayout& layout, bool date1904) {
     if (first >= layout.row_count) return;
-    const std::size_t end = first + std::min(count, layout.row_count - first);
+    const std::size_t rows = std::min({count, layout.row_count - first, rows_per_window(layout.column_count)});
+    const std::size_t end = first + rows;
     intake::append_grid_rows(window.rows_json, cells, layout, date1904, first, end);
   };
   if (read_) {
@@ -126,6 +127,10 @@ std::size_t CachedSheet::bytes() const {
 
 void CachedSheet::throw_if_closed() const {
   if (closed_message_) throw common::DisplayError(*closed_message_, "sheet handle " + handle_ + " is closed");
+}
+
+std::size_t rows_per_window(std::size_t columns) noexcept {
+  return std::max<std::size_t>(1, kMostWindowCells / std::max<std::size_t>(1, columns));
 }
 
 std::size_t sheet_bytes(const intake::ReadSheet& read) {

@@ -27,6 +27,13 @@ struct SheetProgress {
   std::uint32_t first_column = 0;
 };
 
+// The most cells one window of rows holds.
+inline constexpr std::size_t kMostWindowCells = 250'000;
+
+// How many rows `columns` wide one window holds: at least one, so any row
+// can be asked for.
+std::size_t rows_per_window(std::size_t columns) noexcept;
+
 class CachedSheet : public intake::RowSink {
  public:
   CachedSheet(std::string handle, std::string path, std::string sheet);
@@ -57,8 +64,10 @@ class CachedSheet : public intake::RowSink {
     std::string rows_json;  // a SheetGrid JSON array: "[[...],...]"
     SheetProgress progress;
   };
-  // Rows [first, first + count) of those read so far, fewer at the end, and
-  // how far the read is. Throws DisplayError once closed.
+  // Rows [first, first + count) of those read so far, and how far the read
+  // is. Fewer at the end, and never more than kMostWindowCells cells (at
+  // least one row), so a sheet thousands of columns wide does not make a
+  // reply of hundreds of MB. Throws DisplayError once closed.
   Window window(std::size_t first, std::size_t count) const;
 
   // Waits until the sheet is complete (or closed: throws DisplayError), then

@@ -487,6 +487,62 @@ TEST_F(StepCommands, CheckAppliesTheStepsAndNamesAWrongStepAsThePanelNumbersIt) 
   }
 }
 
+// The direction journal with its used range starting at row 4: every
+// message of a step names the row a spreadsheet program shows, not the row
+// of the grid (which starts at the range).
+TEST_F(StepCommands, AStepNamesTheSheetRowWhereverTheRangeStarts) {
+  std::string rows;
+  const std::vector<std::vector<std::string>> lines = {
+      {"日期", "凭证号", "摘要", "科目编号", "科目名称", "方向", "金额"},
+      {"2023-01-05", "记-1", "收款", "1001", "现金", "借", "100"},
+      {"", "", "收款", "1122", "应收账款", "贷", "100"},
+      {"2023-02-11", "记-2", "付款", "2202", "应付账款", "借", "30"},
+      {"", "", "付款", "1001", "现金", "贷", "30"},
+      {"", "", "合计", "", "", "", "260"},
+  };
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    const std::size_t row = line + 4;
+    rows += fmt::format(R"(<row r="{}">)", row);
+    for (std::size_t column = 0; column < lines[line].size(); ++column) {
+      if (lines[line][column].empty()) continue;
+      rows += fmt::format(R"(<c r="{}{}" t="inlineStr"><is><t>{}</t></is></c>)", static_cast<char>('A' + column), row,
+                          lines[line][column]);
+    }
+    rows += "</row>";
+  }
+  const auto bytes = testing::XlsxBuilder().sheet("序时账", rows).build();
+  const auto path = (folder_.path() / "序时账.xlsx").string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  const auto handle = open(path, "序时账", "序时账");
+  auto steps = direction_steps();
+  // Without the total row's drop, its empty direction (sheet row 9) is refused.
+  steps[0] = Json::parse(R"({"op":"dropRows","column":2,"pattern":"^付款$"})");
+  const std::string total_row = "第 9 行第 5 列的方向“”既不是借方也不是贷方（借方：借；贷方：贷）";
+
+  const auto check = call(table_, sink_, "check_mapping", steps_call(handle, path, steps).dump());
+  ASSERT_TRUE(check.accepted) << check.text;
+  EXPECT_EQ(Json::parse(check.text)["messages"], Json::array({total_row}));
+
+  RecordingSink confirmed;
+  ASSERT_TRUE(call(table_, confirmed, "confirm_mapping", steps_call(handle, path, steps).dump()).accepted);
+  ASSERT_EQ(confirmed.events().size(), 1U);
+  EXPECT_EQ(confirmed.events()[0].name, "chronological_error");
+  EXPECT_EQ(Json::parse(confirmed.events()[0].payload_json), total_row);
+
+  // The preview with the header row among the steps' rows: sheet row 4.
+  auto preview = Json{{"handle", handle}, {"sheetType", "序时账"}, {"balanceStyle", std::string(kSigned)},
+                      {"columns", columns_titled(kDirectionTitles)}, {"clearing", clearing(0)},
+                      {"steps", direction_steps()}, {"first", 0}, {"count", 2}};
+  const auto previewed = call(table_, sink_, "preview_steps", preview.dump());
+  ASSERT_TRUE(previewed.accepted) << previewed.text;
+  EXPECT_EQ(Json::parse(previewed.text)["error"],
+            "第 4 行第 5 列的方向“方向”既不是借方也不是贷方（借方：借；贷方：贷）");
+  // Shown rows carry their sheet rows too.
+  preview["clearing"] = clearing(1);
+  EXPECT_EQ(Json::parse(call(table_, sink_, "preview_steps", preview.dump()).text)["rowNumbers"], Json::parse("[4,5]"));
+}
+
 TEST_F(StepCommands, ConfirmWithStepsStoresWhatTheConversionStores) {
   const auto path = write("source", kDirectionJournalCsv);
   const Json arguments = steps_call(open(path, "source", "序时账"), path, direction_steps());
@@ -509,7 +565,7 @@ TEST_F(StepCommands, ConfirmWithStepsStoresWhatTheConversionStores) {
   const auto page = mapping::MappingPage::Journal;
   const auto document = common::JsonDocument::parse(read.events().at(0).payload_json);
   const auto prepared = mapping::prepare_grid(document, document->root().get_array().value(), mapping,
-                                              mapping::read_mapping_steps(mapping, page, kSigned), page, kSigned);
+                                              mapping::read_mapping_steps(mapping, page, kSigned), page, kSigned, 1);
   RecordingSink cleaned;
   call(batch_table, cleaned, "cleaning_chronological",
        mapping::prepared_cleaning_arguments(prepared, page, kSigned, path, "source"));

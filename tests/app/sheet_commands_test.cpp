@@ -100,7 +100,8 @@ TEST_F(SheetCommands, OpenSendsTheHeadThenWindowsServeTheRest) {
   EXPECT_EQ(events[0]["event"], "sheet_opened");
   EXPECT_EQ(opened["rows"], 1203);
   EXPECT_EQ(opened["columns"], 3);
-  EXPECT_EQ(opened["complete"], true);
+  // Handed over as parsed: the end is told by the progress event after.
+  EXPECT_EQ(opened["complete"], false);
   ASSERT_EQ(opened["head"].size(), 500U);
   EXPECT_EQ(opened["head"][0], Json::parse(R"(["C0","名称0",null])"));
   EXPECT_EQ(events[1], Json::parse(R"({"event":"sheet_progress","payload":{"handle":)" +
@@ -116,7 +117,7 @@ TEST_F(SheetCommands, OpenSendsTheHeadThenWindowsServeTheRest) {
   const Case kCases[] = {
       {1201, 10, 2, R"(["C1201","名称1201",1201])"},
       {500, 1, 1, R"(["C500","名称500",null])"},
-      {0, 999999, 1203, R"(["C0","名称0",null])"},  // at most 5000, and the sheet has fewer
+      {0, 999999, 1203, R"(["C0","名称0",null])"},  // the sheet has fewer
       {1203, 5, 0, ""},
   };
   for (const auto& c : kCases) {
@@ -187,39 +188,126 @@ TEST_F(SheetCommands, ALongXlsxSendsItsHeadBeforeTheReadIsComplete) {
   }
 }
 
-TEST_F(SheetCommands, AReadLetGoOfAfterItsHeadStopsWithoutAnError) {
-  const auto path = write_long_xlsx("long", 40'000);
+// A CSV file is parsed piece by piece as well: its head goes before the end.
+TEST_F(SheetCommands, ALongCsvSendsItsHeadBeforeTheReadIsComplete) {
+  constexpr int kRows = 40'000;
   struct Case {
     std::string name;
-    std::function<void(sheets::SheetCache&, const std::string& handle)> let_go;
-    std::size_t left_open;
+    std::string damage;  // the second field of line 35,000
+    std::string last_event;
   };
   const Case kCases[] = {
-      {"released", [](sheets::SheetCache& cache, const std::string& handle) { cache.release(handle); }, 0},
-      {"replaced by a newer open",
-       [&path](sheets::SheetCache& cache, const std::string&) { cache.open(path, "Sheet1"); }, 1},
+      {"read to the end", "", "sheet_progress"},
+      {"a quote never closed after the head", "\"open", "read_excel_error"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::string handle;
-    const Json events = open(path, "Sheet1", "序时账", [&](const std::string& event, const Json& payload) {
-      if (event != "sheet_opened") return;
-      handle = payload["handle"];
-      c.let_go(table_.sheets(), handle);
-    });
-    ASSERT_EQ(events.size(), 1U) << events.dump().substr(0, 2000);
+    const auto path = folder_.path() / "long.csv";
+    {
+      std::ofstream out(path);
+      for (int row = 1; row <= kRows; ++row) {
+        out << "代码" << row << ",";
+        if (row == 35'000 && !c.damage.empty()) {
+          out << c.damage << "\n";
+        } else {
+          out << row << "\n";
+        }
+      }
+    }
+    const Json events = open(path.string(), "long");
+    ASSERT_GE(events.size(), 2U);
     EXPECT_EQ(events[0]["event"], "sheet_opened");
-    EXPECT_EQ(rows(handle, 0, 1).text, "表格已关闭，请重新打开该文件。");
-    EXPECT_EQ(table_.sheets().open_count(), c.left_open);
+    const Json& head = events[0]["payload"];
+    EXPECT_EQ(head["complete"], false);
+    EXPECT_GE(head["rows"], 500);
+    EXPECT_LT(head["rows"], kRows);
+    EXPECT_EQ(head["head"][0], Json::parse(R"(["代码1",1])"));
+    const Json& last = events.back();
+    ASSERT_EQ(last["event"], c.last_event) << last.dump();
+    if (c.last_event == "read_excel_error") {
+      EXPECT_NE(last["payload"].get<std::string>().find("long.csv"), std::string::npos) << last;
+      EXPECT_EQ(table_.sheets().open_count(), 0U);
+      continue;
+    }
+    EXPECT_EQ(last["payload"]["rows"], kRows);
+    EXPECT_EQ(last["payload"]["complete"], true);
+    EXPECT_EQ(Json::parse(rows(head["handle"], kRows - 1, 5).text)["rows"], Json::parse(R"([["代码40000",40000]])"));
     table_.sheets().release_all();
   }
 }
 
-TEST_F(SheetCommands, CapsAWindowAtFiveThousandRows) {
-  const auto path = write_csv("big", 6000);
-  const std::string handle = open(path, "big")[0]["payload"]["handle"];
-  const Json window = Json::parse(rows(handle, 10, 6000).text);
-  EXPECT_EQ(window["rows"].size(), 5000U);
+TEST_F(SheetCommands, AReadLetGoOfAfterItsHeadStopsWithoutAnError) {
+  using Opened = std::pair<std::string, std::string>;  // path, sheet
+  struct Case {
+    std::string name;
+    std::function<void(sheets::SheetCache&, const std::string& handle, const Opened&)> let_go;
+    std::size_t left_open;
+  };
+  const Case kCases[] = {
+      {"released", [](sheets::SheetCache& cache, const std::string& handle, const Opened&) { cache.release(handle); },
+       0},
+      {"replaced by a newer open",
+       [](sheets::SheetCache& cache, const std::string&, const Opened& file) { cache.open(file.first, file.second); },
+       1},
+  };
+  const Opened kFiles[] = {{write_long_xlsx("long", 40'000), "Sheet1"}, {write_csv("long", 40'000), "long"}};
+  for (const auto& file : kFiles) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(file.first + ": " + c.name);
+      std::string handle;
+      const Json events = open(file.first, file.second, "序时账", [&](const std::string& event, const Json& payload) {
+        if (event != "sheet_opened") return;
+        handle = payload["handle"];
+        c.let_go(table_.sheets(), handle, file);
+      });
+      ASSERT_EQ(events.size(), 1U) << events.dump().substr(0, 2000);
+      EXPECT_EQ(events[0]["event"], "sheet_opened");
+      EXPECT_EQ(rows(handle, 0, 1).text, "表格已关闭，请重新打开该文件。");
+      EXPECT_EQ(table_.sheets().open_count(), c.left_open);
+      table_.sheets().release_all();
+    }
+  }
+}
+
+// A window holds at most 250,000 cells, whatever the width, and at least a
+// row: the head and each get_sheet_rows are cut to it.
+TEST_F(SheetCommands, CapsWindowsAndTheHeadByCells) {
+  struct Case {
+    std::string name;
+    int columns;
+    int rows;
+    int first;
+    int count;
+    std::size_t head_rows;
+    std::size_t returned;
+  };
+  const Case kCases[] = {
+      {"narrow: no row limit below the cells", 3, 6000, 10, 6000, 500, 5990},
+      {"a thousand columns", 1000, 300, 20, 300, 250, 250},
+      {"the widest a sheet can be", 16'384, 40, 5, 40, 15, 15},
+      {"the widest, asked for one row", 16'384, 40, 39, 1, 15, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder_.path() / ("wide" + std::to_string(c.columns) + ".csv");
+    {
+      std::ofstream out(path);
+      for (int row = 0; row < c.rows; ++row) {
+        out << row;
+        for (int column = 1; column < c.columns; ++column) out << ",x";
+        out << "\n";
+      }
+    }
+    const Json opened = open(path.string(), path.stem().string())[0]["payload"];
+    ASSERT_EQ(opened["columns"], c.columns);
+    ASSERT_EQ(opened["head"].size(), c.head_rows);
+    const Json window = Json::parse(rows(opened["handle"], c.first, c.count).text);
+    ASSERT_EQ(window["rows"].size(), c.returned);
+    EXPECT_EQ(window["rows"][0][0], c.first);
+    EXPECT_EQ(window["rows"][0].size(), static_cast<std::size_t>(c.columns));
+    EXPECT_EQ(window["rowsRead"], c.rows);
+    table_.sheets().release_all();
+  }
 }
 
 TEST_F(SheetCommands, HandlesAreLetGoByReleaseClearsAndANewerOpen) {

@@ -34,11 +34,13 @@ def sha256(path):
     return hashlib.sha256(Path(path).read_bytes()).hexdigest()
 
 
-def write_xlsx(path, rows):
+def write_xlsx(path, rows, first_row=1):
     book = openpyxl.Workbook()
     sheet = book.active
-    for row in rows:
-        sheet.append(row)
+    for offset, row in enumerate(rows):
+        for column, value in enumerate(row, start=1):
+            if value is not None:
+                sheet.cell(first_row + offset, column, value)
     book.save(path)
 
 
@@ -406,13 +408,14 @@ class SmallJobs(unittest.TestCase):
             ["6001 主营业务收入", "人民币", 0, 0, 0, 250, 0, 250],
             ["合计", None, 110, 100, 250, 250, 360, 350],
         ])
-        write_xlsx(self.folder / "in" / "序时账.xlsx", [
+        journal_lines = [
             ["日期", "凭证字号", "摘要", "科目", "方向", "金额"],
             ["2023-01-05", "记 - 1", "收现", "1001 库存现金", "借", 50],
             [None, None, "收现", "6001 主营业务收入", "贷", 50],
             ["2023-02-06", "转-0002", "赊销", "112201 客户甲", "借", 200],
             [None, None, "赊销", "6001 主营业务收入", "贷", 200],
-        ])
+        ]
+        write_xlsx(self.folder / "in" / "序时账.xlsx", journal_lines)
         unused = {"title": "不适用", "label": "其他"}
         balance_columns = [unused, unused] + mapping(BALANCE_COLUMNS[2:])["columns_name"]
         journal_columns = [{"title": "记账时间", "label": "有则选"}, unused,
@@ -455,6 +458,11 @@ class SmallJobs(unittest.TestCase):
         result = run_convert(self.write_job(), extra=("--overwrite",))
         self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
         self.assertIn("序时账.xlsx（序时账）：第 3 行第 4 列的方向“贷”既不是借方也不是贷方", result.stderr)
+        # The same sheet starting at row 4: the row a spreadsheet program shows.
+        write_xlsx(self.folder / "in" / "序时账.xlsx", journal_lines, first_row=4)
+        result = run_convert(self.write_job(), extra=("--overwrite",))
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        self.assertIn("序时账.xlsx（序时账）：第 6 行第 4 列的方向“贷”既不是借方也不是贷方", result.stderr)
         # A column beyond the sheet names the step's member.
         self.files[1]["mapping"]["steps"][0]["columns"] = [0, 9]
         result = run_convert(self.write_job(), extra=("--overwrite",))

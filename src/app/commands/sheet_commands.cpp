@@ -36,8 +36,6 @@ namespace {
 // Rows the page gets with sheet_opened: enough to fill a screen and to
 // recognise the header rows.
 constexpr std::size_t kHeadRows = 500;
-// The most rows one get_sheet_rows answers with.
-constexpr std::uint64_t kMaxWindowRows = 5000;
 // How far above a preview window a fillDown looks for the value it carries
 // down: a voucher's lines rarely run longer, and the window stays cheap.
 constexpr std::size_t kFillDownLookBack = 2000;
@@ -188,7 +186,7 @@ mapping::PreparedGrid prepared_page_grid(const PageConfirmation& confirmation, b
   const auto document = grid_document(*confirmation.sheet, !whole && steps.empty());
   try {
     return mapping::prepare_grid(document, grid_of(*document), confirmation.mapping, steps, confirmation.page,
-                                 confirmation.balance_style);
+                                 confirmation.balance_style, first_sheet_row(*confirmation.sheet));
   } catch (const steps::StepError& error) {
     throw StepRefusal(mapping::page_step_message(error, confirmation.mapping.at("steps")));
   } catch (const common::DisplayError& error) {
@@ -245,15 +243,19 @@ Json preview_reply(const PageConfirmation& confirmation, std::size_t first, std:
   const bool fills_down = std::any_of(steps.begin(), steps.end(), [](const steps::Step& step) {
     return std::holds_alternative<steps::FillDown>(step.operation);
   });
-  const std::size_t window_first = fills_down ? first - std::min(first, kFillDownLookBack) : first;
-  const auto window = confirmation.sheet->window(window_first, first - window_first + count);
+  // The look-back shares the window's cell limit with the rows shown.
+  const std::size_t most_rows = sheets::rows_per_window(progress.columns);
+  count = std::min(count, most_rows);
+  const std::size_t look_back = fills_down ? std::min({first, kFillDownLookBack, most_rows - count}) : 0;
+  const std::size_t window_first = first - look_back;
+  const auto window = confirmation.sheet->window(window_first, look_back + count);
   const auto document = common::JsonDocument::parse(window.rows_json);
   try {
     // Until the read is complete the bottom rows are not known yet.
     const auto preview =
         mapping::preview_steps(grid_of(*document), window_first, first,
                                window.progress.complete ? window.progress.rows : SIZE_MAX / 2,
-                               confirmation.mapping, steps);
+                               confirmation.mapping, steps, window.progress.first_row);
     reply += R"(,"rows":)";
     reply += preview.rows_json;
     reply += R"(,"rowNumbers":)" + Json(preview.row_numbers).dump();
@@ -353,7 +355,7 @@ void register_sheet_commands(CommandTable& table) {
   table.add(std::string(names::kGetSheetRows), Runs::Task,
             [](const Arguments& arguments, const CommandContext& context) {
               const auto first = arguments.count("first");
-              const auto count = std::min(arguments.count("count"), kMaxWindowRows);
+              const auto count = arguments.count("count");
               return BoundCommand{[sheet = context.sheets.find(arguments.string("handle")), first, count] {
                 const auto window = sheet->window(first, count);
                 std::string reply = fmt::format(R"({{"first":{},"rows":)", first);
@@ -374,7 +376,7 @@ void register_sheet_commands(CommandTable& table) {
   table.add(std::string(names::kPreviewSteps), Runs::Task,
             [](const Arguments& arguments, const CommandContext& context) {
               const auto first = arguments.count("first");
-              const auto count = std::min(arguments.count("count"), kMaxWindowRows);
+              const auto count = arguments.count("count");
               return BoundCommand{[confirmation = read_confirmation(arguments, context), first, count] {
                 return preview_reply(confirmation, first, count);
               }};

@@ -193,7 +193,7 @@ class ConvertRun {
       try {
         const auto steps = mapping::read_mapping_steps(mapping, source.page, job.balance_style);
         prepared = mapping::prepare_grid(std::move(grid_document), grid, mapping, steps, source.page,
-                                         job.balance_style);
+                                         job.balance_style, static_cast<std::uint32_t>(first_row));
       } catch (const steps::StepError& error) {
         const std::string where = recorded.mapping_source == "job"
                                       ? fmt::format("files[{}].mapping.{}", index, error.member())

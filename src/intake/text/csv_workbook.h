@@ -19,8 +19,9 @@ namespace tabrivo::intake::text {
 // semicolon found most often outside quotes on the first line.
 std::unique_ptr<Workbook> open_csv(std::vector<std::uint8_t> bytes, std::string_view sheet_name);
 
-// The cells of CSV text already in UTF-8 (tests, fuzzing). Throws
-// SheetReadError when a quoted field is never closed.
-SheetCells parse_csv(std::string_view text);
+// The cells of CSV text already in UTF-8, handed to `sink` (when given) a
+// few thousand rows at a time. Throws SheetReadError when a quoted field is
+// never closed, ReadCancelled once the sink no longer wants the rows.
+SheetCells parse_csv(std::string_view text, RowSink* sink = nullptr);
 
 }  // namespace tabrivo::intake::text

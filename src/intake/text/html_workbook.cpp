@@ -464,7 +464,7 @@ SheetCells parse_html_tables(std::string_view bytes) {
 }
 
 std::unique_ptr<Workbook> open_html(std::vector<std::uint8_t> bytes, std::string_view sheet_name) {
-  return one_sheet_workbook(std::move(bytes), sheet_name, [](std::string_view raw) { return parse_html_tables(raw); });
+  return one_sheet_workbook(std::move(bytes), sheet_name, [](std::string_view raw, RowSink*) { return parse_html_tables(raw); });
 }
 
 }  // namespace tabrivo::intake::text

@@ -12,15 +12,21 @@ class OneSheetWorkbook : public Workbook {
   const std::vector<std::string>& sheet_names() const noexcept override { return names_; }
   bool date1904() const noexcept override { return false; }
 
-  std::optional<SheetCells> read_sheet(std::string_view name) override {
-    if (name != names_.front()) return std::nullopt;
-    return parse_(std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()));
+  std::optional<SheetCells> read_sheet(std::string_view name) override { return read(name, nullptr); }
+  std::optional<SheetCells> read_sheet_to(std::string_view name, RowSink& sink) override {
+    if (name == names_.front()) sink.begins(false);
+    return read(name, &sink);
   }
   // The one sheet is listed whether or not it holds data; parsing it to
   // know would cost the scan a whole read.
   bool holds_data(std::size_t) override { return true; }
 
  private:
+  std::optional<SheetCells> read(std::string_view name, RowSink* sink) {
+    if (name != names_.front()) return std::nullopt;
+    return parse_(std::string_view(reinterpret_cast<const char*>(bytes_.data()), bytes_.size()), sink);
+  }
+
   std::vector<std::uint8_t> bytes_;
   std::vector<std::string> names_;
   SheetParser parse_;

@@ -14,7 +14,9 @@
 
 namespace tabrivo::intake::text {
 
-using SheetParser = std::function<SheetCells(std::string_view bytes)>;
+// Parses the file's bytes; a parser that can hands its rows to the sink as
+// it goes (it is null when nobody asked for them).
+using SheetParser = std::function<SheetCells(std::string_view bytes, RowSink* sink)>;
 
 std::unique_ptr<Workbook> one_sheet_workbook(std::vector<std::uint8_t> bytes, std::string_view sheet_name,
                                              SheetParser parse);

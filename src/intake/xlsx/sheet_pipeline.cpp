@@ -85,41 +85,6 @@ class BlockQueue {
   std::exception_ptr failure_;
 };
 
-// Feeds the scanner, holding a sink's lock while cells are added and
-// telling it of them after each piece; lets it go of them before they move.
-class SinkFeed {
- public:
-  SinkFeed(SheetScanner& scanner, RowSink* sink) : scanner_(scanner), sink_(sink) {}
-  SinkFeed(const SinkFeed&) = delete;
-  SinkFeed& operator=(const SinkFeed&) = delete;
-  ~SinkFeed() { end(); }
-
-  void feed(std::string_view piece) {
-    if (sink_ == nullptr) {
-      scanner_.feed(piece);
-      return;
-    }
-    if (!sink_->wanted()) throw ReadCancelled();
-    {
-      const auto hold = sink_->hold_cells();
-      scanner_.feed(piece);
-    }
-    handed_ = true;
-    sink_->rows_read(scanner_.cells());
-  }
-
-  void end() {
-    if (!handed_) return;
-    handed_ = false;
-    sink_->reading_ends();
-  }
-
- private:
-  SheetScanner& scanner_;
-  RowSink* sink_;
-  bool handed_ = false;
-};
-
 }  // namespace
 
 SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& part,
@@ -130,7 +95,8 @@ SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& pa
   SheetScanner scanner(std::move(shared_strings), style_kinds,
                        static_cast<std::size_t>(std::min<std::uint64_t>(archive.declared_size(part) / kBytesPerCellEstimate,
                                                                         kMaxReservedCells)));
-  SinkFeed feed(scanner, sink);
+  RowHandover handover(sink);
+  const auto feed = [&](std::string_view piece) { handover.add([&] { scanner.feed(piece); }, scanner.cells()); };
   BlockQueue queue;
   std::thread inflating([&queue, &stream] {
     try {
@@ -158,14 +124,14 @@ SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& pa
       block = std::string();
       const std::size_t cut = row_start_cut(pending, searched_from);
       if (cut != std::string_view::npos && cut > 0) {
-        feed.feed(std::string_view(pending).substr(0, cut));
+        feed(std::string_view(pending).substr(0, cut));
         pending.erase(0, cut);
       } else if (pending.size() > kMaxBytesWithoutRowStart) {
         throw SheetReadError(part + ": no row boundary in " + std::to_string(pending.size()) + " bytes of sheet XML",
                              FailureCause::TooLarge);
       }
     }
-    if (!scanner.done()) feed.feed(pending);
+    if (!scanner.done()) feed(pending);
   } catch (...) {
     queue.cancel();
     inflating.join();
@@ -173,7 +139,7 @@ SheetCells scan_sheet_part(const zip::ZipArchive& archive, const std::string& pa
   }
   queue.cancel();
   inflating.join();
-  feed.end();
+  handover.end();
   return scanner.finish();
 }
 

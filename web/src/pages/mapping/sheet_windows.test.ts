@@ -1,15 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import type { SheetRows } from '@/bridge';
 import type { SheetGrid } from '@/domain/sheet_grid';
-import { SheetWindows } from './sheet_windows';
+import { SheetWindows, windowRowsFor, type WindowOptions } from './sheet_windows';
 
-// A sheet whose row i is [i]; `readSoFar` rows of it have been read.
+// A sheet whose row i is [i]; `readSoFar` rows of it have been read; the
+// back end gives at most `mostRows` rows a call (its cell limit).
 function fakeSheet(total: number) {
-  const sheet = { readSoFar: total, complete: true, calls: [] as [number, number][], refuse: false };
+  const sheet = { readSoFar: total, complete: true, calls: [] as [number, number][], refuse: false, mostRows: Infinity };
   const fetchRows = async (first: number, count: number): Promise<SheetRows> => {
     sheet.calls.push([first, count]);
     if (sheet.refuse) throw new Error('表格已关闭，请重新打开该文件。');
-    const end = Math.min(first + count, sheet.readSoFar);
+    const end = Math.min(first + count, first + sheet.mostRows, sheet.readSoFar);
     const rows: SheetGrid = [];
     for (let i = first; i < end; i++) rows.push([i]);
     return { first, rows, rowsRead: sheet.readSoFar, complete: sheet.complete };
@@ -19,7 +20,7 @@ function fakeSheet(total: number) {
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-function windowsOver(total: number, options = { windowSize: 10, keptWindows: 3 }) {
+function windowsOver(total: number, options: WindowOptions = { windowSize: 10, keptWindows: 3 }) {
   const { sheet, fetchRows } = fakeSheet(total);
   const seen = { changed: 0, failures: [] as string[] };
   const head: SheetGrid = [[0], [1], [2], [3], [4]];
@@ -153,5 +154,59 @@ describe('SheetWindows', () => {
     windows.want(0, 50);
     await settle();
     expect(sheet.calls).toEqual([[0, 10], [10, 10]]);
+  });
+
+  it.each([
+    [0, 500],
+    [3, 500],
+    [100, 500],
+    [1000, 50],
+    [16_384, 3],
+    [80_000, 1],
+  ])('sizes windows of a sheet %i columns wide at %i rows', (columns, rows) => {
+    expect(windowRowsFor(columns)).toBe(rows);
+    const { windows } = windowsOver(100, { columns });
+    expect(windows.windowSize).toBe(rows);
+  });
+
+  it('fetches windows of a wide sheet a few rows at a time', async () => {
+    const { sheet, windows } = windowsOver(100, { columns: 16_384 });
+    windows.progress(100, true);
+    windows.want(6, 10);
+    await settle();
+    expect(sheet.calls).toEqual([[6, 3], [9, 3]]);
+    expect(windows.row(10)).toEqual([10]);
+  });
+
+  it('cuts its windows to a reply the back end shortened, and asks no more after', async () => {
+    const { sheet, seen, windows } = windowsOver(100, { windowSize: 10, keptWindows: 10 });
+    sheet.mostRows = 4;
+    windows.progress(100, true);
+    windows.want(20, 29);
+    await settle();
+    await settle();
+    expect(windows.windowSize).toBe(4);
+    expect(sheet.calls).toEqual([[20, 10], [20, 4], [24, 4], [28, 4]]);
+    for (let row = 20; row <= 29; row++) expect(windows.row(row)).toEqual([row]);
+    windows.want(20, 29);
+    windows.want(21, 29);
+    await settle();
+    expect(sheet.calls).toHaveLength(4);
+    expect(seen.failures).toEqual([]);
+  });
+
+  it('drops a reply of a window cut since it was asked for', async () => {
+    const { sheet, windows } = windowsOver(55, { windowSize: 10, keptWindows: 10 });
+    sheet.mostRows = 6;
+    windows.progress(55, true);
+    // Windows 4 and 5 are asked for at the old size; the answer for 4 cuts
+    // the windows to 6 rows, so the answer for 5 (rows 50..54, whole) is no
+    // window of the new size: kept, it would stand for rows 30..35.
+    windows.want(40, 54);
+    await settle();
+    await settle();
+    expect(windows.windowSize).toBe(6);
+    for (let row = 40; row <= 54; row++) expect(windows.row(row)).toEqual([row]);
+    expect(windows.row(30)).toBeUndefined();
   });
 });

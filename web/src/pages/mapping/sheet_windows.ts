@@ -1,15 +1,19 @@
 // The rows of a sheet the back end keeps, as a mapping page sees them: the
 // head it was sent with the handle, and windows of rows fetched as the grid
 // scrolls. Only a bounded number of windows is kept (least recently used
-// go first), so the page's memory does not grow with the sheet.
+// go first), so the page's memory does not grow with the sheet, nor with
+// its width: a window of a wide sheet holds fewer rows.
 import type { SheetRows } from '@/bridge';
 import type { SheetGrid, SheetRow } from '@/domain/sheet_grid';
 
 export type FetchRows = (first: number, count: number) => Promise<SheetRows>;
 
 export interface WindowOptions {
-  // Rows per fetched window; a window is fetched whole.
+  // Rows per fetched window; a window is fetched whole. By default as many
+  // as fit in WINDOW_CELLS cells of the sheet's width.
   windowSize?: number;
+  // The sheet's column count when it was opened.
+  columns?: number;
   // Windows kept besides the head.
   keptWindows?: number;
 }
@@ -23,9 +27,17 @@ export interface WindowEvents {
 
 export const WINDOW_SIZE = 500;
 export const KEPT_WINDOWS = 40;
+// Cells per window: well below what the back end gives in one reply, so a
+// sheet that gains columns as it is read still gets its windows whole.
+export const WINDOW_CELLS = 50_000;
+
+/** Rows per window for a sheet this wide: at most WINDOW_SIZE, at least one. */
+export function windowRowsFor(columns: number): number {
+  return Math.max(1, Math.min(WINDOW_SIZE, Math.floor(WINDOW_CELLS / Math.max(1, columns))));
+}
 
 export class SheetWindows {
-  readonly windowSize: number;
+  private size: number;
   readonly keptWindows: number;
   private rowsRead: number;
   private readComplete: boolean;
@@ -33,6 +45,8 @@ export class SheetWindows {
   private readonly windows = new Map<number, SheetGrid>();
   private readonly fetching = new Set<number>();
   private stopped = false;
+  // Replies to fetches made before the windows were cut anew are dropped.
+  private generation = 0;
   // What the grid shows: fetched once the read gets there.
   private shown: [number, number] = [0, -1];
 
@@ -42,12 +56,16 @@ export class SheetWindows {
     complete: boolean,
     private readonly fetchRows: FetchRows,
     private readonly events: WindowEvents,
-    { windowSize = WINDOW_SIZE, keptWindows = KEPT_WINDOWS }: WindowOptions = {},
+    { columns = 0, windowSize = windowRowsFor(columns), keptWindows = KEPT_WINDOWS }: WindowOptions = {},
   ) {
-    this.windowSize = windowSize;
+    this.size = windowSize;
     this.keptWindows = keptWindows;
     this.rowsRead = Math.max(rows, head.length);
     this.readComplete = complete;
+  }
+
+  get windowSize(): number {
+    return this.size;
   }
 
   get rowCount(): number {
@@ -115,10 +133,19 @@ export class SheetWindows {
   }
 
   private async fetch(index: number): Promise<void> {
+    const generation = this.generation;
+    const first = index * this.windowSize;
     this.fetching.add(index);
     try {
-      const reply = await this.fetchRows(index * this.windowSize, this.windowSize);
-      if (this.stopped) return;
+      const reply = await this.fetchRows(first, this.windowSize);
+      if (this.stopped || generation !== this.generation) return;
+      if (reply.rows.length < this.windowSize && first + reply.rows.length < reply.rowsRead) {
+        // The back end cut the reply although it had the rows (the sheet
+        // grew wider than it was when opened): windows that size would be
+        // asked for again and again, so all windows become as small.
+        this.cutWindows(Math.max(1, reply.rows.length));
+        return;
+      }
       this.windows.delete(index);
       this.windows.set(index, reply.rows);
       this.evict();
@@ -131,8 +158,17 @@ export class SheetWindows {
       this.stopped = true;
       this.events.failed(String(error));
     } finally {
-      this.fetching.delete(index);
+      if (generation === this.generation) this.fetching.delete(index);
     }
+  }
+
+  private cutWindows(size: number): void {
+    this.size = size;
+    this.generation++;
+    this.windows.clear();
+    this.fetching.clear();
+    this.events.changed();
+    this.want(...this.shown);
   }
 
   private evict(): void {

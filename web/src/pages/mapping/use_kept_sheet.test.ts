@@ -11,6 +11,8 @@ const bridge = vi.hoisted(() => ({
   listeners: new Map<string, Set<(envelope: { payload: unknown }) => void>>(),
   replies: {} as Record<string, (args: Record<string, unknown>) => unknown>,
   rowsRead: 0,
+  // The most rows get_sheet_rows gives a call (the back end's cell limit).
+  mostRows: Infinity,
 }));
 
 vi.mock('@/bridge', async () => {
@@ -70,10 +72,11 @@ beforeEach(() => {
   bridge.calls.length = 0;
   bridge.listeners.clear();
   bridge.rowsRead = 0;
+  bridge.mostRows = Infinity;
   bridge.replies = {
     get_sheet_rows: ({ first, count }) => ({
       first,
-      rows: head(Number(first) + Number(count)).slice(Number(first)),
+      rows: head(Number(first) + Math.min(Number(count), bridge.mostRows)).slice(Number(first)),
       rowsRead: bridge.rowsRead,
       complete: false,
     }),
@@ -143,14 +146,15 @@ describe('useKeptSheet', () => {
     page.leave();
   });
 
-  it('reads any range in calls of at most 5000 rows', async () => {
+  it('reads any range in as many calls as the back end cuts it into', async () => {
     const page = mountPage();
     send('sheet_opened', { requestId: page.requestId, payload: { handle: 'h1', columns: 2, rows: 12000, complete: true, head: head(500) } });
     bridge.rowsRead = 12000;
+    bridge.mostRows = 5000;
     const rows = await page.sheet().readRows(1000, 7000);
     expect(rows).toHaveLength(7000);
     expect(rows[6999]).toEqual([7999, 'r7999']);
-    expect(calls('get_sheet_rows').map(({ first, count }) => [first, count])).toEqual([[1000, 5000], [6000, 2000]]);
+    expect(calls('get_sheet_rows').map(({ first, count }) => [first, count])).toEqual([[1000, 7000], [6000, 2000]]);
     page.leave();
   });
 

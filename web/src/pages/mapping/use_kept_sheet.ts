@@ -22,9 +22,6 @@ export interface SheetToOpen {
 /** Rows `start` to `start + count` of a sheet (fewer at its end). */
 export type RowSource = (start: number, count: number) => Promise<SheetGrid>;
 
-// get_sheet_rows answers at most this many rows per call.
-const MOST_ROWS_PER_CALL = 5000;
-
 export function useKeptSheet(
   source: SheetToOpen,
   handlers: {
@@ -73,10 +70,10 @@ export function useKeptSheet(
 
   const fetchRows = (first: number, count: number) => {
     if (handle === null) return Promise.reject(new Error('no sheet'));
-    return invoke('get_sheet_rows', { handle, first, count: Math.min(count, MOST_ROWS_PER_CALL) });
+    return invoke('get_sheet_rows', { handle, first, count });
   };
 
-  /** Rows of the sheet in any range, fetched in calls the back end accepts (not kept). */
+  /** Rows of the sheet in any range, in as many calls as the back end's cell limit takes (not kept). */
   const readRows: RowSource = async (start, count) => {
     const grid = [];
     for (let first = start; first < start + count; ) {
@@ -98,10 +95,14 @@ export function useKeptSheet(
     const opened = ofThisRead(envelope.payload);
     if (opened === null || left) return;
     handle = opened.handle;
-    windows = new SheetWindows(opened.head, opened.rows, opened.complete, fetchRows, {
-      changed: refresh,
-      failed: (text) => showMessage('error', text),
-    });
+    windows = new SheetWindows(
+      opened.head,
+      opened.rows,
+      opened.complete,
+      fetchRows,
+      { changed: refresh, failed: (text) => showMessage('error', text) },
+      { columns: opened.columns },
+    );
     columnCount.value = opened.columns;
     rowCount.value = windows.rowCount;
     complete.value = opened.complete;
