@@ -79,7 +79,7 @@ FileRead refused(std::string_view text, const std::filesystem::path& path) {
 
 }  // namespace
 
-FileRead read_whole_file(const std::filesystem::path& path) {
+FileRead read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
   // O_NONBLOCK: a planted FIFO must not hang the open; it is refused below.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.valid()) {
@@ -93,6 +93,7 @@ FileRead read_whole_file(const std::filesystem::path& path) {
   }
   if (!S_ISREG(info.st_mode)) return refused(texts::kNotAFile, path);
   if (info.st_uid != ::geteuid()) return refused(texts::kNotOwned, path);
+  if (static_cast<std::uint64_t>(info.st_size) > max_bytes) return refused(texts::kTooLarge, path);
 
   std::string text;
   char buffer[64 * 1024];
@@ -104,6 +105,8 @@ FileRead read_whole_file(const std::filesystem::path& path) {
       return {ReadStatus::Failed, {}, std::generic_category().message(errno)};
     }
     text.append(buffer, static_cast<std::size_t>(count));
+    // It may have grown since fstat.
+    if (text.size() > max_bytes) return refused(texts::kTooLarge, path);
   }
   return {ReadStatus::Read, std::move(text), {}};
 }

@@ -6,6 +6,7 @@
 // read refuses a symbolic link and a file of another user.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,7 +23,12 @@ struct FileRead {
   std::string error;  // what went wrong when Failed (for the log) or Refused
 };
 
-FileRead read_whole_file(const std::filesystem::path& path);
+// The files kept here are small (saved and remembered mappings, bounded by
+// what the program writes); a larger one was not written by it and is
+// refused rather than read into memory.
+inline constexpr std::uint64_t kMaxPrivateFileBytes = 256ULL << 20;
+
+FileRead read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes = kMaxPrivateFileBytes);
 
 // Replaces the content of `path` with `bytes`, creating it if missing.
 // Throws std::system_error; on failure `path` is unchanged and the new file

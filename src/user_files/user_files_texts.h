@@ -10,6 +10,7 @@ inline constexpr std::string_view kNotOwned = "已拒绝使用 {}：它属于其
 inline constexpr std::string_view kSymbolicLink = "已拒绝使用 {}：它是符号链接";
 inline constexpr std::string_view kNotAFolder = "已拒绝使用 {}：它不是文件夹";
 inline constexpr std::string_view kNotAFile = "已拒绝使用 {}：它不是普通文件";
+inline constexpr std::string_view kTooLarge = "已拒绝使用 {}：文件过大（超过 256 MiB），请删除或移走它后重试";
 inline constexpr std::string_view kOpenToOthers = "已拒绝使用 {}：其他用户可以写入该文件夹";
 inline constexpr std::string_view kCreateFolderFailed = "无法创建文件夹 {}";
 inline constexpr std::string_view kNoDataFolder =

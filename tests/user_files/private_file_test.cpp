@@ -76,6 +76,14 @@ TEST(PrivateFile, ReadsWholeFilesAndTellsMissingFromUnreadable) {
   EXPECT_EQ(read.text, bytes);
 
   EXPECT_EQ(read_whole_file(path / "below a file").status, ReadStatus::Failed);
+
+  // Past the limit the file is refused, naming it, and not read into memory.
+  EXPECT_EQ(read_whole_file(path, bytes.size()).status, ReadStatus::Read);
+  const FileRead too_large = read_whole_file(path, bytes.size() - 1);
+  EXPECT_EQ(too_large.status, ReadStatus::Refused);
+  EXPECT_TRUE(too_large.text.empty());
+  EXPECT_NE(too_large.error.find(path.string()), std::string::npos) << too_large.error;
+  EXPECT_NE(too_large.error.find("文件过大"), std::string::npos) << too_large.error;
 }
 
 TEST(PrivateFile, NewFilesAreTheUsersAlone) {
