@@ -212,7 +212,7 @@ CaseResult clean_case(const std::string& grid_path, bool auxiliary, int runs) {
     if (run == 0) result.parsed_kib = resident_kib();
     const auto root = document->root().get_object().value();
     const tabrivo::cleaning::CleaningRequest request{
-        root["data"].get_array().value(), root["columns"].get_array().value(),
+        std::make_shared<tabrivo::common::JsonGridRows>(root["data"].get_array().value()), root["columns"].get_array().value(),
         root["clearing"].get_object().value(), std::string(root["selectType"].get_string().value())};
     tabrivo::common::RowAccount account;
     auto table = counted ? (auxiliary ? tabrivo::cleaning::run_aux_detail_cleaning(request, account)

@@ -11,12 +11,12 @@ namespace tabrivo::cleaning {
 namespace {
 
 table::Table mapped_table_of(const CleaningRequest& request) {
-  return build_mapped_table(request.data, request.columns,
+  return build_mapped_table(*request.data, request.columns,
                             read_clearing_balance(request.clearing));
 }
 
 table::Table mapped_table_of(const CleaningRequest& request, common::RowAccount& account) {
-  return build_mapped_table(request.data, request.columns,
+  return build_mapped_table(*request.data, request.columns,
                             read_clearing_balance(request.clearing), account);
 }
 

@@ -5,16 +5,19 @@
 
 #include <simdjson.h>
 
+#include <memory>
 #include <string>
 
+#include "common/grid_rows.h"
 #include "common/row_account.h"
 #include "table/table.h"
 
 namespace tabrivo::cleaning {
 
-// Views into the parsed arguments; the caller keeps the document alive.
+// Views into the parsed arguments (and the rows, which may view a parsed
+// grid or a cached sheet); the caller keeps what they view alive.
 struct CleaningRequest {
-  simdjson::dom::array data;        // the SheetGrid
+  std::shared_ptr<const common::GridRows> data;  // the SheetGrid
   simdjson::dom::array columns;     // ColumnsObject list, read here
   simdjson::dom::object clearing;   // ClearingBalance, read here
   std::string select_type;          // the BalanceStyle

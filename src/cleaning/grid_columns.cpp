@@ -11,55 +11,49 @@
 
 namespace tabrivo::cleaning {
 
-using simdjson::dom::element_type;
+using Kind = common::GridCell::Kind;
 
-GridShape check_grid_shape(simdjson::dom::array grid) {
+GridShape check_grid_shape(const common::GridRows& grid) {
   GridShape shape;
-  for (const simdjson::dom::element row : grid) {
-    if (row.type() != element_type::ARRAY) {
+  shape.row_count = grid.row_count();
+  for (std::size_t row = 0; row < shape.row_count; ++row) {
+    const auto cells = grid.row_width(row);
+    if (!cells) throw common::DisplayError(fmt::format(fmt::runtime(texts::kGridRowNotArray), row + 1));
+    if (row == 0) {
+      shape.column_count = *cells;
+    } else if (*cells < shape.column_count) {
       throw common::DisplayError(
-          fmt::format(fmt::runtime(texts::kGridRowNotArray), shape.row_count + 1));
+          fmt::format(fmt::runtime(texts::kGridRowTooShort), row + 1, *cells, shape.column_count));
     }
-    const simdjson::dom::array row_cells = row.get_array().value_unsafe();
-    const std::size_t cells = row_cells.size();
-    if (shape.row_count == 0) {
-      shape.column_count = cells;
-    } else if (cells < shape.column_count) {
-      throw common::DisplayError(fmt::format(fmt::runtime(texts::kGridRowTooShort),
-                                             shape.row_count + 1, cells, shape.column_count));
-    }
-    ++shape.row_count;
   }
   if (shape.row_count == 0) throw common::DisplayError(std::string(texts::kGridEmpty));
   return shape;
 }
 
-std::string_view cell_text(simdjson::dom::element cell, std::string& scratch) {
-  switch (cell.type()) {
-    case element_type::STRING:
-      return cell.get_string().value_unsafe();
-    case element_type::INT64:
-      scratch = common::integer_text(cell.get_int64().value_unsafe());
+std::string_view cell_text(const common::GridCell& cell, std::string& scratch) {
+  switch (cell.kind) {
+    case Kind::Text:
+      return cell.text;
+    case Kind::Integer:
+      scratch = common::integer_text(cell.integer);
       return scratch;
-    case element_type::UINT64:
-      // simdjson uses UINT64 only above the signed range: written as a double.
-      scratch = common::double_text(static_cast<double>(cell.get_uint64().value_unsafe()));
+    case Kind::Unsigned:
+      // Only above the signed range: written as a double.
+      scratch = common::double_text(static_cast<double>(cell.unsigned_integer));
       return scratch;
-    case element_type::DOUBLE:
-      scratch = common::double_text(cell.get_double().value_unsafe());
+    case Kind::Number:
+      scratch = common::double_text(cell.number);
       return scratch;
-    case element_type::BOOL:
-      return cell.get_bool().value_unsafe() ? "true" : "false";
-    case element_type::NULL_VALUE:
+    case Kind::Boolean:
+      return cell.boolean ? "true" : "false";
+    case Kind::Empty:
       // An empty cell, not the word "null", so it never reaches the workbook.
-    case element_type::ARRAY:
-    case element_type::OBJECT:
       return {};
   }
   return {};
 }
 
-std::vector<table::Column> decode_grid_columns(simdjson::dom::array grid,
+std::vector<table::Column> decode_grid_columns(const common::GridRows& grid,
                                                std::span<const std::size_t> positions,
                                                std::span<const std::string> names,
                                                std::size_t first_row, std::size_t end_row) {
@@ -69,19 +63,9 @@ std::vector<table::Column> decode_grid_columns(simdjson::dom::array grid,
   for (std::size_t k = 0; k < positions.size(); ++k) builders.emplace_back(names[k], rows);
 
   std::string scratch;
-  std::size_t row_idx = 0;
-  for (const simdjson::dom::element row : grid) {
-    if (row_idx >= end_row) break;
-    if (row_idx++ < first_row) continue;
-    std::size_t col_idx = 0;
-    std::size_t wanted = 0;
-    const simdjson::dom::array cells = row.get_array().value_unsafe();
-    for (const simdjson::dom::element cell : cells) {
-      if (wanted == positions.size()) break;
-      if (col_idx++ != positions[wanted]) continue;
-      builders[wanted++].append(cell_text(cell, scratch));
-    }
-  }
+  grid.visit(first_row, end_row, positions, [&](std::size_t, std::size_t index, const common::GridCell& cell) {
+    builders[index].append(cell_text(cell, scratch));
+  });
 
   std::vector<table::Column> columns;
   columns.reserve(builders.size());

@@ -185,7 +185,7 @@ constexpr std::size_t kPeriodRowsRead = 20;
 
 // The period the rows removed at the top name: in a title cell, or in the
 // first kept row under a 期间/年度 heading. The first found counts.
-void read_period(simdjson::dom::array data, const GridShape& shape, std::size_t first_row, std::size_t end_row,
+void read_period(const common::GridRows& data, const GridShape& shape, std::size_t first_row, std::size_t end_row,
                  common::RowAccount& account) {
   const std::size_t rows = std::min(first_row, kPeriodRowsRead);
   if (rows == 0) return;
@@ -214,7 +214,7 @@ void read_period(simdjson::dom::array data, const GridShape& shape, std::size_t 
   }
 }
 
-table::Table build(simdjson::dom::array data, simdjson::dom::array columns,
+table::Table build(const common::GridRows& data, simdjson::dom::array columns,
                    const ClearingBalance& clearing, common::RowAccount* account) {
   const GridShape shape = check_grid_shape(data);
   const ColumnPlan plan = plan_columns(read_columns_objects(columns), shape.column_count);
@@ -310,12 +310,12 @@ table::Table build(simdjson::dom::array data, simdjson::dom::array columns,
 
 }  // namespace
 
-table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array columns,
+table::Table build_mapped_table(const common::GridRows& data, simdjson::dom::array columns,
                                 const ClearingBalance& clearing) {
   return build(data, columns, clearing, nullptr);
 }
 
-table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array columns,
+table::Table build_mapped_table(const common::GridRows& data, simdjson::dom::array columns,
                                 const ClearingBalance& clearing, common::RowAccount& account) {
   return build(data, columns, clearing, &account);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cleaning/request_records.h"
+#include "common/grid_rows.h"
 #include "common/row_account.h"
 #include "table/table.h"
 
@@ -30,7 +31,7 @@ inline constexpr std::string_view kCreditTurnover = "贷方发生额";
 // row 0, a mapping list that does not read or does not fit the grid, an
 // empty or repeated title, no 科目编号 column, or keywords that are not a
 // valid expression.
-table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array columns,
+table::Table build_mapped_table(const common::GridRows& data, simdjson::dom::array columns,
                                 const ClearingBalance& clearing);
 
 // The same, accounting for the rows in `account`: the grid's row count, the
@@ -38,7 +39,7 @@ table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array 
 // row numbers and turnover, the sheet's own total row when one was removed,
 // and the page's year. The table gains the Int32 column kSourceRow
 // (row_accounting.h) last, which the cleanings carry and take out again.
-table::Table build_mapped_table(simdjson::dom::array data, simdjson::dom::array columns,
+table::Table build_mapped_table(const common::GridRows& data, simdjson::dom::array columns,
                                 const ClearingBalance& clearing, common::RowAccount& account);
 
 }  // namespace tabrivo::cleaning

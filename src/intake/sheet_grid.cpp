@@ -74,6 +74,30 @@ void append_number(std::string& out, double value) {
   out.append(buffer, result.ptr);
 }
 
+void append_code_point(std::string& out, std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  const char32_t code_point = common::next_code_point(text, pos);
+  if (code_point == U'\uFFFD' && pos - start == 1) {
+    common::append_utf8(out, code_point);
+  } else {
+    out.append(text.data() + start, pos - start);
+  }
+}
+
+std::string_view valid_utf8_text(std::string_view text, std::string& scratch) {
+  if (common::is_valid_utf8(text)) return text;
+  scratch.clear();
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      scratch += text[pos++];
+    } else {
+      append_code_point(scratch, text, pos);
+    }
+  }
+  return scratch;
+}
+
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   append_json_string_body(out, text);
@@ -96,13 +120,7 @@ void append_json_string_body(std::string& out, std::string_view text) {
     if (pos == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte >= 0x80) {
-      const std::size_t start = pos;
-      const char32_t code_point = common::next_code_point(text, pos);
-      if (code_point == U'\uFFFD' && pos - start == 1) {
-        common::append_utf8(out, code_point);
-      } else {
-        out.append(text.data() + start, pos - start);
-      }
+      append_code_point(out, text, pos);
       continue;
     }
     ++pos;
@@ -156,6 +174,60 @@ void append_cell(std::string& out, const Cell& cell, const SheetCells& sheet, bo
       return;
   }
 }
+
+}  // namespace
+
+common::GridCell grid_cell_of(const Cell& cell, const SheetCells& sheet, bool date1904, std::string& scratch) {
+  using Kind = common::GridCell::Kind;
+  common::GridCell out;
+  const auto text = [&out](std::string_view value) {
+    out.kind = Kind::Text;
+    out.text = value;
+  };
+  switch (cell.kind()) {
+    case CellKind::Number: {
+      // What append_number writes reads back as: whole numbers as integers.
+      const double value = cell.number();
+      if (!std::isfinite(value)) break;
+      if (std::trunc(value) == value && std::fabs(value) < 9.2e18) {
+        out.kind = Kind::Integer;
+        out.integer = static_cast<std::int64_t>(value);
+      } else {
+        out.kind = Kind::Number;
+        out.number = value;
+      }
+      break;
+    }
+    case CellKind::Text:
+    case CellKind::IsoText:
+      text(detail::valid_utf8_text(sheet.text(cell.text_index()), scratch));
+      break;
+    case CellKind::Boolean:
+      out.kind = Kind::Boolean;
+      out.boolean = cell.boolean();
+      break;
+    case CellKind::Date:
+      scratch = detail::date_text(date1904 ? cell.number() + kSerial1904Offset : cell.number());
+      text(scratch);
+      break;
+    case CellKind::Duration:
+      scratch.clear();
+      detail::append_number(scratch, cell.number());
+      text(scratch);
+      break;
+    case CellKind::Error: {
+      std::string valid;
+      const std::string_view code = detail::valid_utf8_text(sheet.text(cell.text_index()), valid);
+      scratch = "Error: ";
+      scratch += code;
+      text(scratch);
+      break;
+    }
+  }
+  return out;
+}
+
+namespace {
 
 // Non-empty row segments ordered by row; a sheet may list rows out of order
 // or split one row, and later cells of a position replace earlier ones.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/grid_rows.h"
 #include "intake/cell.h"
 
 namespace tabrivo::intake {
@@ -61,6 +62,11 @@ GridLayout grid_layout(const SheetCells& sheet);
 void append_grid_rows(std::string& out, const SheetCells& sheet, const GridLayout& layout, bool date1904,
                       std::size_t first, std::size_t end, std::size_t column_count = 0);
 
+// The cell as the SheetGrid JSON written above reads back: the same kind
+// and the same text for every cell (the cached sheet's rows give the
+// cleaning what the JSON route gave it). Texts may point into `scratch`.
+common::GridCell grid_cell_of(const Cell& cell, const SheetCells& sheet, bool date1904, std::string& scratch);
+
 // Converts the cells; date serials are read in the 1904 system when
 // `date1904` is set. Throws SheetReadError (SparseRange) when the used range
 // holds more than kMaxGridValues positions or is absurdly larger than its
@@ -79,6 +85,13 @@ std::string date_text(double serial);
 // The shortest decimal text that reads back to the same double: 2 for 2.0;
 // whole numbers below 2^63 in plain digits; not-finite values as null.
 void append_number(std::string& out, double value);
+
+// Appends the code point at text[pos] (a byte from 0x80 up) and moves past
+// it; a byte that starts no valid sequence becomes U+FFFD.
+void append_code_point(std::string& out, std::string_view text, std::size_t& pos);
+// `text` when it is valid UTF-8, else a copy in `scratch` with every invalid
+// byte made U+FFFD, as append_json_string writes it.
+std::string_view valid_utf8_text(std::string_view text, std::string& scratch);
 
 // Appends `text` as a JSON string; invalid UTF-8 becomes U+FFFD.
 void append_json_string(std::string& out, std::string_view text);

@@ -38,27 +38,27 @@ std::vector<std::string> split_keywords(const std::string& keywords) {
 
 }  // namespace
 
-AppliedMapping apply_mapping(const Json& mapping, simdjson::dom::array grid) {
+AppliedMapping apply_mapping(const Json& mapping, const common::GridRows& grid) {
   AppliedMapping applied;
   // The first row gives the columns; an empty grid has none.
-  std::vector<simdjson::dom::element> first_row;
-  simdjson::dom::element first;
-  simdjson::dom::array first_cells;
-  if (!grid.at(0).get(first) && !first.get_array().get(first_cells)) {
-    for (simdjson::dom::element cell : first_cells) first_row.push_back(cell);
+  const std::size_t width = grid.row_count() == 0 ? 0 : grid.row_width(0).value_or(0);
+  std::vector<std::optional<std::size_t>> columns;
+  for (std::size_t position = 0; position < width; ++position) columns.emplace_back(position);
+  std::vector<std::string> first_row;
+  if (width > 0) {
+    visit_row_texts(grid, 0, 1, columns,
+                    [&first_row](std::size_t, const std::vector<std::string>& texts) { first_row = texts; });
   }
 
   const Json& names = mapping.at("columns_name");
-  std::size_t position = 0;
-  for (simdjson::dom::element cell : first_row) {
+  for (std::size_t position = 0; position < first_row.size(); ++position) {
     if (position < names.size()) {
       applied.titles.push_back(names[position].at("title").get<std::string>());
       applied.labels.push_back(names[position].at("label").get<std::string>());
     } else {
-      applied.titles.push_back(page_cell_text(cell));
+      applied.titles.push_back(std::move(first_row[position]));
       applied.labels.emplace_back();
     }
-    ++position;
   }
 
   applied.clearing = Json{{"year", mapping.at("year")},
@@ -98,7 +98,7 @@ Json column_objects(const AppliedMapping& applied, const std::vector<DerivedColu
   return columns;
 }
 
-bool has_repeated_codes(const AppliedMapping& applied, simdjson::dom::array grid) {
+bool has_repeated_codes(const AppliedMapping& applied, const common::GridRows& grid) {
   std::optional<std::size_t> code_column;
   for (std::size_t index = 0; index < applied.titles.size() && !code_column; ++index) {
     if (applied.titles[index] == kCode) code_column = index;
@@ -112,26 +112,22 @@ bool has_repeated_codes(const AppliedMapping& applied, simdjson::dom::array grid
 
   std::vector<std::string> codes;  // type tag + value, so 1001 and "1001" differ
   std::vector<bool> looked_at;
-  for (simdjson::dom::element row : grid) {
-    simdjson::dom::element cell;
+  common::visit_column(grid, *code_column, [&](std::size_t, const common::GridCell& cell) {
     std::string key = "n";  // a missing or null cell
     bool look = true;
-    if (!row.at(*code_column).get(cell)) {
-      if (cell.is_string()) {
-        const std::string_view text = cell.get_string().value_unsafe();
-        key = "s" + std::string(text);
-        if (skip_keywords) {
-          for (const auto& keyword : keywords) look = look && text.find(keyword) == std::string_view::npos;
-        }
-      } else if (cell.is_number()) {
-        key = "v" + common::double_text(cell.get_double().value_unsafe());
-      } else if (cell.is_bool()) {
-        key = cell.get_bool().value_unsafe() ? "t" : "f";
+    if (cell.kind == common::GridCell::Kind::Text) {
+      key = "s" + std::string(cell.text);
+      if (skip_keywords) {
+        for (const auto& keyword : keywords) look = look && cell.text.find(keyword) == std::string_view::npos;
       }
+    } else if (cell.is_number()) {
+      key = "v" + common::double_text(cell.as_double());
+    } else if (cell.kind == common::GridCell::Kind::Boolean) {
+      key = cell.boolean ? "t" : "f";
     }
     codes.push_back(std::move(key));
     looked_at.push_back(look);
-  }
+  });
   const auto row_count = static_cast<std::int64_t>(codes.size());
 
   const auto first = std::max<std::int64_t>(parameters.before_num, 0);

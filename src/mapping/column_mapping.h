@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/grid_rows.h"
 #include "mapping/derived_cells.h"
 #include "mapping/mapping_page.h"
 #include "common/json.h"
@@ -26,7 +27,7 @@ struct AppliedMapping {
 // reach keep the text of their first-row cell as their field, as on the
 // pages, so that the checks report them. Throws DirectionRuleError for
 // direction members that do not read.
-AppliedMapping apply_mapping(const Json& mapping, simdjson::dom::array grid);
+AppliedMapping apply_mapping(const Json& mapping, const common::GridRows& grid);
 
 // The column objects of the cleaning request: the mapped columns, then the
 // derived ones.
@@ -36,6 +37,6 @@ Json column_objects(const AppliedMapping& applied, const std::vector<DerivedColu
 // kept row's account code (compared as values: the number 1001 and the text
 // "1001" differ). Rows whose code contains a keyword are not looked at when
 // the keyword column is 科目编号.
-bool has_repeated_codes(const AppliedMapping& applied, simdjson::dom::array grid);
+bool has_repeated_codes(const AppliedMapping& applied, const common::GridRows& grid);
 
 }  // namespace tabrivo::mapping

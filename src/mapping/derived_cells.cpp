@@ -25,31 +25,6 @@ constexpr std::string_view kItemTypeCode = "核算项目类型编号";
 constexpr std::string_view kItemTypeName = "核算项目类型名称";
 constexpr std::string_view kDayWhenMissing = "28";
 
-std::vector<simdjson::dom::array> rows_of(simdjson::dom::array grid) {
-  std::vector<simdjson::dom::array> rows;
-  for (simdjson::dom::element row : grid) {
-    simdjson::dom::array cells;
-    // Rows that are not lists read as empty rows; the cleaning rejects them.
-    if (row.get_array().get(cells)) {
-      rows.emplace_back();
-    } else {
-      rows.push_back(cells);
-    }
-  }
-  return rows;
-}
-
-std::optional<simdjson::dom::element> cell_at(simdjson::dom::array row, std::size_t column) {
-  simdjson::dom::element cell;
-  if (row.at(column).get(cell)) return std::nullopt;
-  return cell;
-}
-
-std::string cell_text_at(simdjson::dom::array row, std::size_t column) {
-  const auto cell = cell_at(row, column);
-  return cell ? page_cell_text(*cell) : std::string();
-}
-
 class Columns {
  public:
   Columns(const std::vector<std::string>& titles, std::vector<DerivedColumn>& appended)
@@ -87,17 +62,16 @@ bool is_kept(std::size_t index, std::size_t row_count, const DerivationParameter
          row < static_cast<std::int64_t>(row_count) - parameters.after_num;
 }
 
-void derive_direction(Columns& columns, const std::vector<simdjson::dom::array>& rows,
-                      const DerivationParameters& parameters) {
+void derive_direction(Columns& columns, const common::GridRows& rows, const DerivationParameters& parameters) {
   if (columns.find(kDirection)) return;
   if (!parameters.use_directions) throw common::DisplayError(std::string(texts::kNoDirection));
   const auto code_column = columns.find(kCode);
   auto& direction = columns.append(kDirection, kRequiredLabel);
-  direction.values.reserve(rows.size());
-  for (const auto& row : rows) {
-    const std::string code = code_column ? cell_text_at(row, *code_column) : std::string();
-    direction.values.emplace_back(account_direction(code, parameters.directions).direction);
-  }
+  direction.values.reserve(rows.row_count());
+  visit_row_texts(rows, 0, rows.row_count(), {code_column},
+                  [&](std::size_t, const std::vector<std::string>& texts) {
+                    direction.values.emplace_back(account_direction(texts[0], parameters.directions).direction);
+                  });
 }
 
 // The year and month of a posting date: the first run of four digits, an
@@ -111,12 +85,12 @@ std::optional<std::pair<std::string, std::string>> posting_year_month(std::strin
   return std::pair{std::move(year), std::move(month)};
 }
 
-void derive_dates(MappingPage page, Columns& columns,
-                  const std::vector<simdjson::dom::array>& rows,
+void derive_dates(MappingPage page, Columns& columns, const common::GridRows& rows,
                   const DerivationParameters& parameters) {
   const auto posting_date = columns.find(kPostingDate);
   const auto year = columns.find(kYear);
   const auto month = columns.find(kMonth);
+  const std::size_t row_count = rows.row_count();
 
   if (posting_date) {
     if (year && month) return;
@@ -126,19 +100,19 @@ void derive_dates(MappingPage page, Columns& columns,
     const std::string parameter_year = year_text(parameters);
     std::vector<std::optional<std::string>> years;
     std::vector<std::optional<std::string>> months;
-    years.reserve(rows.size());
-    months.reserve(rows.size());
-    for (std::size_t index = 0; index < rows.size(); ++index) {
-      if (!is_kept(index, rows.size(), parameters)) {
+    years.reserve(row_count);
+    months.reserve(row_count);
+    visit_row_texts(rows, 0, row_count, {posting_date}, [&](std::size_t index, const std::vector<std::string>& texts) {
+      if (!is_kept(index, row_count, parameters)) {
         years.emplace_back(std::nullopt);
         months.emplace_back(std::nullopt);
-        continue;
+        return;
       }
-      auto found = posting_year_month(cell_text_at(rows[index], *posting_date));
+      auto found = posting_year_month(texts[0]);
       if (!found && !month) throw common::DisplayError(std::string(texts::kBadPostingDate));
       years.emplace_back(found ? std::move(found->first) : parameter_year);
       months.emplace_back(found ? std::optional(std::move(found->second)) : std::nullopt);
-    }
+    });
     if (!year) columns.append(kYear, kIfPresentLabel).values = std::move(years);
     if (!month) columns.append(kMonth, kIfPresentLabel).values = std::move(months);
     return;
@@ -148,16 +122,16 @@ void derive_dates(MappingPage page, Columns& columns,
     const auto day = columns.find(kDay);
     if (!year) columns.append_same(kYear, kIfPresentLabel, year_text(parameters));
     auto& dates = columns.append(kPostingDate, kIfPresentLabel);
-    dates.values.reserve(rows.size());
+    dates.values.reserve(row_count);
     const std::string parameter_year = year_text(parameters);
-    for (const auto& row : rows) {
-      std::string date = year ? cell_text_at(row, *year) : parameter_year;
+    visit_row_texts(rows, 0, row_count, {year, month, day}, [&](std::size_t, const std::vector<std::string>& texts) {
+      std::string date = year ? texts[0] : parameter_year;
       date += '-';
-      date += cell_text_at(row, *month);
+      date += texts[1];
       date += '-';
-      date += day ? cell_text_at(row, *day) : std::string(kDayWhenMissing);
+      date += day ? texts[2] : std::string(kDayWhenMissing);
       dates.values.emplace_back(std::move(date));
-    }
+    });
     return;
   }
 
@@ -179,27 +153,71 @@ void append_voucher_type(Columns& columns) {
 
 }  // namespace
 
-std::string page_cell_text(simdjson::dom::element cell) {
-  switch (cell.type()) {
-    case simdjson::dom::element_type::STRING:
-      return std::string(cell.get_string().value_unsafe());
-    case simdjson::dom::element_type::INT64:
-      return common::integer_text(cell.get_int64().value_unsafe());
-    case simdjson::dom::element_type::UINT64:
-      return std::to_string(cell.get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE: {
-      const double value = cell.get_double().value_unsafe();
+std::string page_cell_text(const common::GridCell& cell) {
+  using Kind = common::GridCell::Kind;
+  switch (cell.kind) {
+    case Kind::Text:
+      return std::string(cell.text);
+    case Kind::Integer:
+      return common::integer_text(cell.integer);
+    case Kind::Unsigned:
+      return std::to_string(cell.unsigned_integer);
+    case Kind::Number: {
+      const double value = cell.number;
       // Whole numbers read as such: 3.0 is the month 3.
       if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
         return common::integer_text(static_cast<std::int64_t>(value));
       }
       return common::double_text(value);
     }
-    case simdjson::dom::element_type::BOOL:
-      return cell.get_bool().value_unsafe() ? "true" : "false";
-    default:
-      return {};
+    case Kind::Boolean:
+      return cell.boolean ? "true" : "false";
+    case Kind::Empty:
+      break;
   }
+  return {};
+}
+
+void visit_row_texts(const common::GridRows& rows, std::size_t first, std::size_t end,
+                     const std::vector<std::optional<std::size_t>>& columns,
+                     const std::function<void(std::size_t row, const std::vector<std::string>& texts)>& use) {
+  end = std::min(end, rows.row_count());
+  std::vector<std::size_t> positions;
+  for (const auto& column : columns) {
+    if (column) positions.push_back(*column);
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  std::vector<std::size_t> slot_of(columns.size(), 0);
+  for (std::size_t index = 0; index < columns.size(); ++index) {
+    if (columns[index]) slot_of[index] = std::lower_bound(positions.begin(), positions.end(), *columns[index]) - positions.begin();
+  }
+
+  std::vector<std::string> cells(positions.size());
+  std::vector<std::string> texts(columns.size());
+  const auto hand_over = [&](std::size_t row) {
+    for (std::size_t index = 0; index < columns.size(); ++index) {
+      // Copied: two of `columns` may name the same position.
+      texts[index] = columns[index] ? cells[slot_of[index]] : std::string();
+    }
+    for (auto& cell : cells) cell.clear();
+    use(row, texts);
+  };
+  // Rows come in order, each with the cells it holds; a row without any of
+  // them (a short row, or no list) still gets its empty texts.
+  std::size_t pending = first;
+  bool holding = false;
+  rows.visit(first, end, positions, [&](std::size_t row, std::size_t index, const common::GridCell& cell) {
+    if (holding && row != pending) {
+      hand_over(pending++);
+      holding = false;
+    }
+    while (pending < row) hand_over(pending++);
+    cells[index] = page_cell_text(cell);
+    holding = true;
+  });
+  if (holding) hand_over(pending++);
+  while (pending < end) hand_over(pending++);
 }
 
 bool lacks_directions(MappingPage page, const std::vector<std::string>& titles,
@@ -209,11 +227,9 @@ bool lacks_directions(MappingPage page, const std::vector<std::string>& titles,
 }
 
 std::vector<DerivedColumn> derive_cells(MappingPage page, const std::vector<std::string>& titles,
-                                        simdjson::dom::array grid,
-                                        const DerivationParameters& parameters) {
+                                        const common::GridRows& rows, const DerivationParameters& parameters) {
   std::vector<DerivedColumn> appended;
   Columns columns(titles, appended);
-  const auto rows = rows_of(grid);
   switch (page) {
     case MappingPage::Balance:
       if (lacks_directions(page, titles, parameters)) throw common::DisplayError(std::string(texts::kNoDirection));

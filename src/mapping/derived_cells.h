@@ -9,11 +9,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/grid_rows.h"
 #include "mapping/account_directions.h"
 #include "mapping/mapping_page.h"
 
@@ -58,8 +60,7 @@ bool lacks_directions(MappingPage page, const std::vector<std::string>& titles,
 // `titles` are the page's column fields in grid order. Throws DisplayError
 // with the page's message when a rule refuses the grid.
 std::vector<DerivedColumn> derive_cells(MappingPage page, const std::vector<std::string>& titles,
-                                        simdjson::dom::array grid,
-                                        const DerivationParameters& parameters);
+                                        const common::GridRows& rows, const DerivationParameters& parameters);
 
 // The grid as JSON text with the derived columns appended to every row.
 std::string grid_with_derived_columns(simdjson::dom::array grid,
@@ -68,6 +69,12 @@ std::string grid_with_derived_columns(simdjson::dom::array grid,
 // The text the pages make of a cell when they build a value from it:
 // strings as they are, whole numbers without a fraction, true/false, and
 // the empty text for null.
-std::string page_cell_text(simdjson::dom::element cell);
+std::string page_cell_text(const common::GridCell& cell);
+
+// Hands `use` the page texts of `columns` (nullopt: no such column, always
+// the empty text) of every row in [first, end), in order, one row at a time.
+void visit_row_texts(const common::GridRows& rows, std::size_t first, std::size_t end,
+                     const std::vector<std::optional<std::size_t>>& columns,
+                     const std::function<void(std::size_t row, const std::vector<std::string>& texts)>& use);
 
 }  // namespace tabrivo::mapping

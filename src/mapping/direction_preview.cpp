@@ -1,5 +1,6 @@
 #include "mapping/direction_preview.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "mapping/derived_cells.h"
@@ -18,12 +19,6 @@ std::optional<std::size_t> position_of(const std::vector<std::string>& titles, s
   return std::nullopt;
 }
 
-std::string text_at(simdjson::dom::array row, std::optional<std::size_t> column) {
-  simdjson::dom::element cell;
-  if (!column || row.at(*column).get(cell)) return {};
-  return page_cell_text(cell);
-}
-
 std::string_view source_name(DirectionSource source) {
   switch (source) {
     case DirectionSource::Column: return "column";
@@ -37,7 +32,7 @@ std::string_view source_name(DirectionSource source) {
 
 }  // namespace
 
-DirectionPreview preview_directions(const AppliedMapping& applied, simdjson::dom::array grid,
+DirectionPreview preview_directions(const AppliedMapping& applied, const common::GridRows& grid,
                                     const std::function<bool(std::string_view)>& keyword_matches) {
   DirectionPreview preview;
   const auto code_column = position_of(applied.titles, kCode);
@@ -48,30 +43,29 @@ DirectionPreview preview_directions(const AppliedMapping& applied, simdjson::dom
   preview.from_column = direction_column.has_value();
 
   const auto& parameters = applied.derivation;
-  const auto row_count = static_cast<std::int64_t>(grid.size());
+  const auto row_count = static_cast<std::int64_t>(grid.row_count());
+  const auto first = static_cast<std::size_t>(std::clamp<std::int64_t>(parameters.before_num, 0, row_count));
+  const auto end = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(row_count - parameters.after_num, static_cast<std::int64_t>(first), row_count));
   std::unordered_set<std::string> seen;
-  std::int64_t index = -1;
-  for (simdjson::dom::element element : grid) {
-    ++index;
-    if (index < parameters.before_num || index >= row_count - parameters.after_num) continue;
-    simdjson::dom::array row;
-    if (element.get_array().get(row)) continue;
-    std::string code = text_at(row, code_column);
-    if (code.empty() || code == "null") continue;
-    if (keyword_column && keyword_matches(text_at(row, keyword_column))) continue;
-    if (!seen.insert(code).second) continue;
+  visit_row_texts(grid, first, end, {code_column, keyword_column, name_column, direction_column},
+                  [&](std::size_t, const std::vector<std::string>& texts) {
+                    const std::string& code = texts[0];
+                    if (code.empty() || code == "null") return;
+                    if (keyword_column && keyword_matches(texts[1])) return;
+                    if (!seen.insert(code).second) return;
 
-    PreviewedAccount account{std::move(code), text_at(row, name_column), {}, DirectionSource::None};
-    if (direction_column) {
-      account.direction = text_at(row, direction_column);
-      account.source = DirectionSource::Column;
-    } else {
-      auto derived = account_direction(account.code, parameters.directions);
-      account.direction = std::move(derived.direction);
-      account.source = derived.source;
-    }
-    preview.accounts.push_back(std::move(account));
-  }
+                    PreviewedAccount account{code, texts[2], {}, DirectionSource::None};
+                    if (direction_column) {
+                      account.direction = texts[3];
+                      account.source = DirectionSource::Column;
+                    } else {
+                      auto derived = account_direction(account.code, parameters.directions);
+                      account.direction = std::move(derived.direction);
+                      account.source = derived.source;
+                    }
+                    preview.accounts.push_back(std::move(account));
+                  });
   return preview;
 }
 

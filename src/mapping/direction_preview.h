@@ -38,7 +38,7 @@ struct DirectionPreview {
 // counts, with a code that is not empty, and not matched by the keyword
 // filter, which the caller passes (`keyword_matches` of the column_name
 // column's cell text; the cleaning module owns that rule).
-DirectionPreview preview_directions(const AppliedMapping& applied, simdjson::dom::array grid,
+DirectionPreview preview_directions(const AppliedMapping& applied, const common::GridRows& grid,
                                     const std::function<bool(std::string_view)>& keyword_matches);
 
 // {"total", "fromColumn", "accounts": [{code, name, direction, source}]}:

@@ -81,7 +81,7 @@ std::string check_message(const MappingCheck& check, const AppliedMapping& appli
 std::string cleaning_arguments(const AppliedMapping& applied, MappingPage page, simdjson::dom::array grid,
                                std::string_view balance_style, std::string_view file_path,
                                std::string_view sheet_name) {
-  const auto derived = derive_cells(page, applied.titles, grid, applied.derivation);
+  const auto derived = derive_cells(page, applied.titles, common::JsonGridRows(grid), applied.derivation);
   std::string arguments = R"({"data":)";
   arguments += grid_with_derived_columns(grid, derived);
   arguments += R"(,"columns":)";

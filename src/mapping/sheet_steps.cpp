@@ -222,7 +222,7 @@ StepPreview preview_steps(simdjson::dom::array window, std::size_t window_first,
 PreparedGrid prepare_grid(std::shared_ptr<const common::JsonDocument> document, simdjson::dom::array grid,
                           const Json& mapping, const std::vector<steps::Step>& steps, MappingPage page,
                           std::string_view balance_style, std::uint32_t first_sheet_row) {
-  PreparedGrid prepared{std::move(document), grid, {}, std::nullopt};
+  PreparedGrid prepared{std::move(document), grid, nullptr, {}, std::nullopt};
   std::vector<std::string> added_fields;
   if (!steps.empty()) {
     const std::uint32_t rows_above = std::max<std::uint32_t>(first_sheet_row, 1) - 1;
@@ -233,8 +233,16 @@ PreparedGrid prepare_grid(std::shared_ptr<const common::JsonDocument> document, 
     added_fields = std::move(stepped.added_fields);
     prepared.sheet_rows.emplace(std::move(stepped.row_numbers), stepped.sheet_rows);
   }
-  prepared.applied = apply_mapping(mapping, prepared.grid);
+  // The rows view the document `prepared` holds.
+  prepared.rows = std::make_shared<common::JsonGridRows>(prepared.grid);
+  prepared.applied = apply_mapping(mapping, *prepared.rows);
   name_added_columns(prepared.applied, added_fields, page, balance_style);
+  return prepared;
+}
+
+PreparedGrid prepare_rows(std::shared_ptr<const common::GridRows> rows, const Json& mapping) {
+  PreparedGrid prepared{nullptr, {}, std::move(rows), {}, std::nullopt};
+  prepared.applied = apply_mapping(mapping, *prepared.rows);
   return prepared;
 }
 

@@ -82,8 +82,13 @@ StepPreview preview_steps(simdjson::dom::array window, std::size_t window_first,
 // A read grid made ready for its cleaning: the steps applied, then the
 // mapping applied to the result, the added columns named by their fields.
 struct PreparedGrid {
+  // The JSON grid (when it came as one, or steps reshaped it), which
+  // `tabrivo convert` sends on as it is.
   std::shared_ptr<const common::JsonDocument> document;  // holds `grid`
   simdjson::dom::array grid;
+  // The grid's rows, whatever their source: what the checks, the derivation
+  // and the cleaning read.
+  std::shared_ptr<const common::GridRows> rows;
   AppliedMapping applied;
   // When steps reshaped the grid: the row (1-based, counted from the grid's
   // first) each grid row came from and the rows the grid had, for the row
@@ -98,6 +103,10 @@ struct PreparedGrid {
 PreparedGrid prepare_grid(std::shared_ptr<const common::JsonDocument> document, simdjson::dom::array grid,
                           const Json& mapping, const std::vector<steps::Step>& steps, MappingPage page,
                           std::string_view balance_style, std::uint32_t first_sheet_row);
+
+// The same for rows read without steps (a cached sheet's cells): only the
+// mapping applied.
+PreparedGrid prepare_rows(std::shared_ptr<const common::GridRows> rows, const Json& mapping);
 
 // The cleaning command's arguments for a prepared grid (cleaning_arguments),
 // with the sheet row of each row when steps reshaped it.

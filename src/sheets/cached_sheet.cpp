@@ -62,14 +62,14 @@ void CachedSheet::complete(intake::ReadSheet read) {
   {
     std::lock_guard lock(mutex_);
     if (closed_message_) return;
-    read_ = std::move(read);
+    read_ = std::make_shared<const intake::ReadSheet>(std::move(read));
     reading_ = Reading();
   }
   ready_.notify_all();
 }
 
 void CachedSheet::close(std::string message) {
-  std::optional<intake::ReadSheet> dropped;
+  std::shared_ptr<const intake::ReadSheet> dropped;
   {
     std::lock_guard lock(mutex_);
     if (closed_message_) return;
@@ -78,7 +78,8 @@ void CachedSheet::close(std::string message) {
     reading_ = Reading();
   }
   ready_.notify_all();
-  // `dropped` frees the cells here, outside the lock.
+  // `dropped` frees the cells here, outside the lock (unless a confirmation
+  // still cleans from them: then when it is done).
 }
 
 bool CachedSheet::closed() const {

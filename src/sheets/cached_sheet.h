@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -75,9 +76,15 @@ class CachedSheet : public intake::RowSink {
   template <typename Use>
   auto with_complete(Use&& use) const {
     std::unique_lock lock(mutex_);
-    ready_.wait(lock, [this] { return read_.has_value() || closed_message_.has_value(); });
+    ready_.wait(lock, [this] { return read_ != nullptr || closed_message_.has_value(); });
     throw_if_closed();
     return use(*read_);
+  }
+
+  // Waits as with_complete does, then shares the whole sheet: it stays
+  // valid while held, even once the handle is let go.
+  std::shared_ptr<const intake::ReadSheet> complete_sheet() const {
+    return with_complete([this](const intake::ReadSheet&) { return read_; });
   }
 
   // What the held cells cost, estimated from their containers.
@@ -106,7 +113,7 @@ class CachedSheet : public intake::RowSink {
   mutable std::mutex mutex_;
   mutable std::condition_variable ready_;
   Reading reading_;
-  std::optional<intake::ReadSheet> read_;
+  std::shared_ptr<const intake::ReadSheet> read_;
   std::optional<std::string> closed_message_;
 };
 

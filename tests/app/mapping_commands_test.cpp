@@ -158,28 +158,64 @@ TEST_F(MappingCommands, CheckRepliesWithMessagesOrWhetherToAskAboutRepeatedCodes
   }
 }
 
+// A journal of typed cells whose used range starts at C3: a date cell (in
+// the workbook's date system), whole, fractional, negative and huge numbers,
+// a boolean, an error and a short row.
+std::vector<std::uint8_t> typed_journal(bool date1904) {
+  const std::string header = R"(<row r="3">)" + [] {
+    std::string cells;
+    for (std::size_t column = 0; column < kJournalTitles.size(); ++column) {
+      cells += fmt::format(R"(<c r="{}3" t="inlineStr"><is><t>{}</t></is></c>)", static_cast<char>('C' + column),
+                           kJournalTitles[column]);
+    }
+    return cells;
+  }() + "</row>";
+  const std::string rows =
+      header +
+      R"(<row r="4"><c r="C4" s="1"><v>45000</v></c><c r="D4"><v>12345678901234567890</v></c>)"
+      R"(<c r="E4" t="b"><v>1</v></c><c r="F4"><v>1001</v></c><c r="G4" t="inlineStr"><is><t>现金</t></is></c>)"
+      R"(<c r="H4"><v>100.25</v></c><c r="I4"><v>-0.5</v></c></row>)"
+      R"(<row r="5"><c r="C5" s="1"><v>45031.5</v></c><c r="D5" t="inlineStr"><is><t>记-2</t></is></c>)"
+      R"(<c r="E5" t="e"><v>#N/A</v></c><c r="F5" t="inlineStr"><is><t>2202</t></is></c><c r="H5"><v>3</v></c></row>)"
+      R"(<row r="6"><c r="C6" s="1"><v>45060</v></c><c r="F6"><v>1122.5</v></c><c r="I6"><v>1e300</v></c></row>)";
+  auto builder = testing::XlsxBuilder().sheet("source", rows).styles("", R"(<xf numFmtId="0"/><xf numFmtId="14"/>)");
+  if (date1904) builder.date1904();
+  return builder.build();
+}
+
 TEST_F(MappingCommands, ConfirmStoresWhatTheConversionPathStoresAndLetsTheHandleGo) {
+  const auto workbook = [this](const std::string& stem, const std::vector<std::uint8_t>& bytes) {
+    const auto path = (folder_.path() / (stem + ".xlsx")).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  };
   struct Case {
+    std::string name;
     std::string type;
-    std::string csv;
+    std::string path;
+    std::string sheet;
     std::vector<std::string> titles;
     std::string done_event;
   };
   const Case kCases[] = {
-      {"科目余额表", std::string(kBalanceCsv), kBalanceTitles, "cleaned_balance"},
-      {"序时账", std::string(kJournalCsv), kJournalTitles, "cleaned_chronological"},
+      {"balance", "科目余额表", write("balance", kBalanceCsv), "balance", kBalanceTitles, "cleaned_balance"},
+      {"journal", "序时账", write("journal", kJournalCsv), "journal", kJournalTitles, "cleaned_chronological"},
+      {"typed cells", "序时账", workbook("typed", typed_journal(false)), "source", kJournalTitles, "cleaned_chronological"},
+      {"typed cells, 1904 dates", "序时账", workbook("typed1904", typed_journal(true)), "source", kJournalTitles,
+       "cleaned_chronological"},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.type);
-    const auto path = write("source", c.csv);
-    const Json arguments = page_call(open(path, "source", c.type), c.type, c.titles, clearing(1), true, path);
+    SCOPED_TRACE(c.name);
+    const auto& path = c.path;
+    const Json arguments = page_call(open(path, c.sheet, c.type), c.type, c.titles, clearing(1), true, path);
 
     RecordingSink confirmed;
     ASSERT_TRUE(call(table_, confirmed, "confirm_mapping", arguments.dump()).accepted);
     ASSERT_EQ(confirmed.events().size(), 1U);
     EXPECT_EQ(confirmed.events()[0].name, c.done_event) << confirmed.events()[0].payload_json;
     EXPECT_EQ(table_.sheets().open_count(), 0U);
-    const auto from_page = c.type == "科目余额表" ? store_.balance() : store_.journal({path, "source"});
+    const auto from_page = c.type == "科目余额表" ? store_.balance() : store_.journal({path, c.sheet});
     ASSERT_TRUE(from_page.has_value());
     EXPECT_GT(from_page->row_count(), 0U);
 
@@ -189,16 +225,16 @@ TEST_F(MappingCommands, ConfirmStoresWhatTheConversionPathStoresAndLetsTheHandle
     CommandTable batch_table(tasks_, batch_store);
     register_all_commands(batch_table);
     RecordingSink read;
-    call(batch_table, read, "read_excel_file", Json{{"path", path}, {"sheet", "source"}, {"sheetType", c.type}}.dump());
+    call(batch_table, read, "read_excel_file", Json{{"path", path}, {"sheet", c.sheet}, {"sheetType", c.type}}.dump());
     const auto grid_document = common::JsonDocument::parse(read.events().at(0).payload_json);
     const auto grid = grid_document->root().get_array().value();
     const auto page = *mapping::page_for_sheet_type(c.type);
     const auto applied = mapping::apply_mapping(
-        mapping::mapping_of_page(arguments["columns"], arguments["clearing"], arguments["borrowing"], true), grid);
+        mapping::mapping_of_page(arguments["columns"], arguments["clearing"], arguments["borrowing"], true), common::JsonGridRows(grid));
     RecordingSink cleaned;
     call(batch_table, cleaned, std::string(mapping::cleaning_command(page)),
-         mapping::cleaning_arguments(applied, page, grid, kSigned, path, "source"));
-    const auto from_batch = c.type == "科目余额表" ? batch_store.balance() : batch_store.journal({path, "source"});
+         mapping::cleaning_arguments(applied, page, grid, kSigned, path, c.sheet));
+    const auto from_batch = c.type == "科目余额表" ? batch_store.balance() : batch_store.journal({path, c.sheet});
     ASSERT_TRUE(from_batch.has_value()) << cleaned.events().at(0).payload_json;
     EXPECT_EQ(dump(*from_page), dump(*from_batch));
   }
@@ -252,7 +288,7 @@ TEST_F(MappingCommands, RowsAreNamedAsTheSheetShowsThemWhereverItsRangeStarts) {
   const auto grid_document = common::JsonDocument::parse(read.events()[1].payload_json);
   const auto grid = grid_document->root().get_array().value();
   const auto applied = mapping::apply_mapping(
-      mapping::mapping_of_page(arguments["columns"], arguments["clearing"], arguments["borrowing"], true), grid);
+      mapping::mapping_of_page(arguments["columns"], arguments["clearing"], arguments["borrowing"], true), common::JsonGridRows(grid));
   Json cleaning = Json::parse(
       mapping::cleaning_arguments(applied, mapping::MappingPage::Journal, grid, kSigned, path, "序时账"));
   cleaning["firstRow"] = first_row;
@@ -572,6 +608,20 @@ TEST_F(StepCommands, ConfirmWithStepsStoresWhatTheConversionStores) {
   const auto from_batch = batch_store.journal({path, "source"});
   ASSERT_TRUE(from_batch.has_value()) << cleaned.events().at(0).payload_json;
   EXPECT_EQ(dump(*from_page), dump(*from_batch));
+
+  // The rows the steps dropped are accounted for alike: the 合计 row, sheet row 6.
+  const auto removed = [](const common::RowAccount& account) {
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> rules;
+    for (const auto& rule : account.removed) rules.emplace_back(rule.rule, rule.first_rows);
+    return rules;
+  };
+  ASSERT_EQ(store_.row_accounts().size(), 1U);
+  ASSERT_EQ(batch_store.row_accounts().size(), 1U);
+  const auto from_page_rules = removed(store_.row_accounts().front());
+  EXPECT_EQ(from_page_rules, removed(batch_store.row_accounts().front()));
+  EXPECT_TRUE(std::any_of(from_page_rules.begin(), from_page_rules.end(),
+                          [](const auto& rule) { return rule.second == std::vector<std::uint32_t>{6}; }))
+      << Json(from_page_rules).dump();
 }
 
 TEST_F(StepCommands, AFixedValueStepFillsTheAuxiliaryItemTypeInsteadOfTheParameter) {

@@ -16,7 +16,7 @@ Json mapping_with(Json members) {
 
 TEST(ApplyMapping, TakesFieldsByPositionAndKeepsFirstRowTextsBeyond) {
   const auto document = common::JsonDocument::parse(R"([["编码","名称",7,null],["1001","现金",1,2]])");
-  const auto grid = document->root().get_array().value();
+  const common::JsonGridRows grid(document->root().get_array().value());
   const auto applied = mapping::apply_mapping(
       mapping_with({{"columns_name", {{{"title", "科目编号"}, {"label", "必选"}},
                                       {{"title", "科目名称"}, {"label", "必选"}}}},
@@ -45,7 +45,7 @@ TEST(ApplyMapping, TakesFieldsByPositionAndKeepsFirstRowTextsBeyond) {
 
 TEST(ApplyMapping, ColumnObjectsCarryThePageMembers) {
   const auto document = common::JsonDocument::parse(R"([["a"]])");
-  const auto grid = document->root().get_array().value();
+  const common::JsonGridRows grid(document->root().get_array().value());
   const auto applied =
       mapping::apply_mapping(mapping_with({{"columns_name", {{{"title", "科目编号"}, {"label", "必选"}}}}}), grid);
   mapping::DerivedColumn direction;
@@ -79,7 +79,7 @@ TEST(RepeatedCodes, AreFoundAmongKeptRowsOnly) {
     Json members = c.members;
     members["columns_name"] = Json::array({Json{{"title", "科目编号"}, {"label", "必选"}}});
     const auto document = common::JsonDocument::parse(c.grid);
-    const auto grid = document->root().get_array().value();
+    const common::JsonGridRows grid(document->root().get_array().value());
     EXPECT_EQ(mapping::has_repeated_codes(mapping::apply_mapping(mapping_with(members), grid), grid), c.repeated);
   }
 }

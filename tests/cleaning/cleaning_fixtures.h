@@ -70,7 +70,7 @@ inline ParsedRequest parse_request(const Json& data, const Json& columns, const 
   const Json arguments = {{"data", data}, {"columns", columns}, {"clearing", clearing}};
   ParsedRequest parsed{common::JsonDocument::parse(arguments.dump()), {}};
   const auto root = parsed.document->root().get_object().value();
-  parsed.request = CleaningRequest{root["data"].get_array().value(),
+  parsed.request = CleaningRequest{std::make_shared<common::JsonGridRows>(root["data"].get_array().value()),
                                    root["columns"].get_array().value(),
                                    root["clearing"].get_object().value(), std::move(select_type)};
   return parsed;
@@ -79,7 +79,7 @@ inline ParsedRequest parse_request(const Json& data, const Json& columns, const 
 inline table::Table mapped_table(const Json& grid, const std::vector<std::string>& titles,
                                  const Parameters& parameters = {}) {
   const auto parsed = parse_request(grid, mapping_for(titles), clearing_for(parameters));
-  return build_mapped_table(parsed.request.data, parsed.request.columns,
+  return build_mapped_table(*parsed.request.data, parsed.request.columns,
                             read_clearing_balance(parsed.request.clearing));
 }
 

@@ -36,14 +36,14 @@ TEST(GridColumns, WritesEachCellValueAsText) {
     SCOPED_TRACE(c.json);
     const auto document = common::JsonDocument::parse(c.json);
     std::string scratch;
-    EXPECT_EQ(cell_text(document->root(), scratch), c.text);
+    EXPECT_EQ(cell_text(common::grid_cell(document->root()), scratch), c.text);
   }
 }
 
 TEST(GridColumns, DecodesTheChosenColumnsOfARowRange) {
   const auto document = common::JsonDocument::parse(
       R"([["a0","b0","c0"],["a1",1,"c1"],["a2",null,"c2","d2"],["a3",true,"c3"]])");
-  const auto grid = document->root().get_array().value();
+  const common::JsonGridRows grid(document->root().get_array().value());
   const GridShape shape = check_grid_shape(grid);
   EXPECT_EQ(shape.row_count, 4U);
   EXPECT_EQ(shape.column_count, 3U);

@@ -129,7 +129,7 @@ TEST(MappedTable, NamesColumnsByTheMapping) {
   // The page appends its computed columns with dataKey one past the count.
   columns[4]["dataKey"] = 5;
   const auto parsed = testing::parse_request(grid, columns, testing::clearing_for());
-  const auto table = build_mapped_table(parsed.request.data, parsed.request.columns,
+  const auto table = build_mapped_table(*parsed.request.data, parsed.request.columns,
                                         read_clearing_balance(parsed.request.clearing));
   EXPECT_EQ(table.column_names(),
             (std::vector<std::string>{"科目编号", "科目名称", "科目余额", "借贷方向"}));
@@ -185,7 +185,7 @@ TEST(MappedTable, RejectsRequestsThatBreakThePreconditions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const auto parsed = testing::parse_request(c.grid, c.columns, testing::clearing_for());
-    EXPECT_DISPLAY_ERROR(build_mapped_table(parsed.request.data, parsed.request.columns,
+    EXPECT_DISPLAY_ERROR(build_mapped_table(*parsed.request.data, parsed.request.columns,
                                             read_clearing_balance(parsed.request.clearing)),
                          c.text);
   }

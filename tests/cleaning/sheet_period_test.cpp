@@ -104,7 +104,7 @@ TEST(SheetPeriod, TheCleaningKeepsThePeriodOfTheRemovedTopRows) {
     const auto parsed = testing::parse_request(c.grid, testing::mapping_for(titles),
                                                testing::clearing_for(testing::Parameters{c.before_num, 0, "", ""}));
     common::RowAccount account;
-    build_mapped_table(parsed.request.data, parsed.request.columns, read_clearing_balance(parsed.request.clearing),
+    build_mapped_table(*parsed.request.data, parsed.request.columns, read_clearing_balance(parsed.request.clearing),
                        account);
     if (c.year == 0) {
       EXPECT_FALSE(account.period.has_value());

@@ -188,7 +188,7 @@ constexpr const char* kBalanceGrid = R"([
 
 DirectionPreview preview_of(const Json& mapping, const char* grid_text) {
   const auto document = common::JsonDocument::parse(grid_text);
-  const auto grid = document->root().get_array().value();
+  const common::JsonGridRows grid(document->root().get_array().value());
   const auto applied = apply_mapping(mapping, grid);
   const auto subtotal = [](std::string_view text) { return text.find("小计") != std::string_view::npos; };
   return preview_directions(applied, grid, subtotal);

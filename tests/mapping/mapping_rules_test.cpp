@@ -71,7 +71,7 @@ TEST(MappingRules, DerivedCellsMatchTheSharedCases) {
 
     if (c.contains("error")) {
       try {
-        derive_cells(page, titles, grid, parameters_of(c));
+        derive_cells(page, titles, common::JsonGridRows(grid), parameters_of(c));
         ADD_FAILURE() << "expected the message " << c.at("error");
       } catch (const common::DisplayError& error) {
         EXPECT_EQ(error.what(), c.at("error").get<std::string>());
@@ -79,7 +79,7 @@ TEST(MappingRules, DerivedCellsMatchTheSharedCases) {
       continue;
     }
 
-    const auto derived = derive_cells(page, titles, grid, parameters_of(c));
+    const auto derived = derive_cells(page, titles, common::JsonGridRows(grid), parameters_of(c));
     Json appended = Json::array();
     for (const auto& column : derived) {
       appended.push_back(Json{{"title", column.header.title},
@@ -101,7 +101,7 @@ TEST(PageCellText, WritesCellsAsThePagesDo) {
   };
   for (const auto& c : cases) {
     const auto document = common::JsonDocument::parse(c.cell);
-    EXPECT_EQ(page_cell_text(document->root()), c.text) << c.cell;
+    EXPECT_EQ(page_cell_text(common::grid_cell(document->root())), c.text) << c.cell;
   }
 }
 

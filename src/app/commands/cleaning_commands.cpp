@@ -48,7 +48,7 @@ void add_cleaning(CommandTable& table, CleaningKind kind) {
   table.add(std::string(kind.command), Runs::EventLoop,
             [kind](const Arguments& arguments, const CommandContext& context) {
               // Bad arguments reject the call before any worker starts.
-              cleaning::CleaningRequest request{arguments.array("data"),
+              cleaning::CleaningRequest request{std::make_shared<common::JsonGridRows>(arguments.array("data")),
                                                 arguments.array("columns"),
                                                 arguments.object("clearing"),
                                                 arguments.string("selectType")};

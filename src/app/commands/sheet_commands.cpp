@@ -21,7 +21,9 @@
 #include "cleaning/balance_cleaning.h"
 #include "cleaning/keyword_filter.h"
 #include "mapping/column_mapping.h"
+#include "intake/cell_rows.h"
 #include "mapping/derived_cells.h"
+#include "mapping/derived_rows.h"
 #include "mapping/direction_preview.h"
 #include "mapping/mapping_checks.h"
 #include "mapping/mapping_texts.h"
@@ -114,16 +116,25 @@ class AnnouncingSink : public intake::RowSink {
   std::chrono::steady_clock::time_point last_progress_;
 };
 
-// The whole sheet (or only its first row) as a parsed SheetGrid, once the
-// read is complete.
-std::shared_ptr<const common::JsonDocument> grid_document(const sheets::CachedSheet& sheet, bool first_row_only) {
-  const std::string grid = sheet.with_complete([first_row_only](const intake::ReadSheet& read) {
-    if (!first_row_only) return intake::write_sheet_grid_json(read.cells, read.layout, read.date1904);
-    std::string row = "[";
-    intake::append_grid_rows(row, read.cells, read.layout, read.date1904, 0, 1);
-    return row + "]";
-  });
-  return common::JsonDocument::parse(grid);
+// The whole sheet as a parsed SheetGrid, once the read is complete: what
+// the steps read.
+std::shared_ptr<const common::JsonDocument> grid_document(const sheets::CachedSheet& sheet) {
+  return common::JsonDocument::parse(sheet.with_complete([](const intake::ReadSheet& read) {
+    return intake::write_sheet_grid_json(read.cells, read.layout, read.date1904);
+  }));
+}
+
+// The cached cells as rows, once the read is complete; they hold the sheet
+// even if its handle is let go meanwhile.
+std::shared_ptr<const common::GridRows> cached_rows(const sheets::CachedSheet& sheet) {
+  struct HeldRows {
+    explicit HeldRows(std::shared_ptr<const intake::ReadSheet> held)
+        : read(std::move(held)), rows(read->cells, read->layout, read->date1904) {}
+    std::shared_ptr<const intake::ReadSheet> read;
+    intake::CellRows rows;
+  };
+  auto held = std::make_shared<const HeldRows>(sheet.complete_sheet());
+  return std::shared_ptr<const common::GridRows>(held, &held->rows);
 }
 
 // The sheet row of the grid's first row (a used range may start below row
@@ -178,12 +189,12 @@ std::vector<steps::Step> page_steps(const PageConfirmation& confirmation) {
 }
 
 // The sheet with the steps and the mapping applied, by the functions
-// `tabrivo convert` uses. Without steps only the balance page needs the rows
-// (for repeated account codes); the others need the first row to count the
-// columns.
-mapping::PreparedGrid prepared_page_grid(const PageConfirmation& confirmation, bool whole) {
+// `tabrivo convert` uses. Without steps the cached cells are read as they
+// are; the steps work on the sheet's SheetGrid.
+mapping::PreparedGrid prepared_page_grid(const PageConfirmation& confirmation) {
   const auto steps = page_steps(confirmation);
-  const auto document = grid_document(*confirmation.sheet, !whole && steps.empty());
+  if (steps.empty()) return mapping::prepare_rows(cached_rows(*confirmation.sheet), confirmation.mapping);
+  const auto document = grid_document(*confirmation.sheet);
   try {
     return mapping::prepare_grid(document, grid_of(*document), confirmation.mapping, steps, confirmation.page,
                                  confirmation.balance_style, first_sheet_row(*confirmation.sheet));
@@ -202,7 +213,7 @@ Json check_reply(const PageConfirmation& confirmation) {
   const bool balance = confirmation.page == mapping::MappingPage::Balance;
   std::optional<mapping::PreparedGrid> prepared;
   try {
-    prepared = prepared_page_grid(confirmation, balance);
+    prepared = prepared_page_grid(confirmation);
   } catch (const StepRefusal& refusal) {
     return refusal_reply(refusal.what());
   }
@@ -215,17 +226,37 @@ Json check_reply(const PageConfirmation& confirmation) {
                 {"red", Json::array()},
                 {"highlightCheckbox", true}};
   }
-  return Json{{"ok", true}, {"askRepeatedCodes", balance && mapping::has_repeated_codes(applied, prepared->grid)}};
+  return Json{{"ok", true}, {"askRepeatedCodes", balance && mapping::has_repeated_codes(applied, *prepared->rows)}};
 }
 
-// The cleaning command's arguments, made from the cached sheet as
-// `tabrivo convert` makes them from a read grid.
-std::string confirmed_cleaning_arguments(const PageConfirmation& confirmation, std::string_view file_path) {
-  const auto prepared = prepared_page_grid(confirmation, true);
-  const auto check = mapping::check_mapping(confirmation.page, confirmation.balance_style, prepared.applied.titles);
-  if (!check.passed()) throw common::DisplayError(mapping::check_message(check, prepared.applied));
-  return mapping::prepared_cleaning_arguments(prepared, confirmation.page, confirmation.balance_style, file_path,
-                                              confirmation.sheet->sheet());
+// The confirmed sheet as its cleaning reads it: the prepared rows with the
+// derived columns appended, read in place rather than written out as the
+// cleaning command's JSON, and the small records beside them parsed.
+struct ConfirmedRequest {
+  mapping::PreparedGrid prepared;
+  std::vector<mapping::DerivedColumn> derived;
+  std::shared_ptr<const common::JsonDocument> records;
+  cleaning::CleaningRequest request;
+};
+
+std::unique_ptr<ConfirmedRequest> confirmed_request(const PageConfirmation& confirmation) {
+  auto confirmed = std::make_unique<ConfirmedRequest>();
+  confirmed->prepared = prepared_page_grid(confirmation);
+  const auto& applied = confirmed->prepared.applied;
+  const auto check = mapping::check_mapping(confirmation.page, confirmation.balance_style, applied.titles);
+  if (!check.passed()) throw common::DisplayError(mapping::check_message(check, applied));
+  confirmed->derived =
+      mapping::derive_cells(confirmation.page, applied.titles, *confirmed->prepared.rows, applied.derivation);
+  confirmed->records = common::JsonDocument::parse(
+      Json{{"columns", mapping::column_objects(applied, confirmed->derived)}, {"clearing", applied.clearing}}.dump());
+  const auto records = confirmed->records->root().get_object().value_unsafe();
+  // The derived rows view the prepared rows and the derived columns, which
+  // live as long as `confirmed`.
+  auto rows = std::make_shared<mapping::DerivedRows>(*confirmed->prepared.rows, confirmed->derived);
+  confirmed->request = cleaning::CleaningRequest{std::move(rows), records["columns"].get_array().value_unsafe(),
+                                                 records["clearing"].get_object().value_unsafe(),
+                                                 confirmation.balance_style};
+  return confirmed;
 }
 
 // A window of rows after the steps, with the sheet row of each and whether a
@@ -303,10 +334,10 @@ void apply_balance_cleaning(mapping::DirectionPreview& preview) {
 // back as "error", so the page can say why the list is missing.
 Json direction_preview_reply(const PageConfirmation& confirmation) {
   try {
-    const auto prepared = prepared_page_grid(confirmation, true);
+    const auto prepared = prepared_page_grid(confirmation);
     const cleaning::KeywordFilter filter(prepared.applied.clearing.at("keywords").get<std::string>());
     const auto matches = [&filter](std::string_view text) { return filter.active() && filter.matches(text); };
-    auto preview = mapping::preview_directions(prepared.applied, prepared.grid, matches);
+    auto preview = mapping::preview_directions(prepared.applied, *prepared.rows, matches);
     if (confirmation.page == mapping::MappingPage::Balance) apply_balance_cleaning(preview);
     return mapping::direction_preview_json(preview);
   } catch (const common::DisplayError& error) {
@@ -407,18 +438,18 @@ void register_sheet_commands(CommandTable& table) {
               store::CleaningTicket ticket =
                   context.store.issue_ticket(kind.slot, kind.slot == store::Slot::Balance ? store::SourceSheet() : source);
               const std::uint64_t conversion = ticket.conversion;
-              auto work = [confirmation = std::move(confirmation), file_path, kind, ticket = std::move(ticket),
+              auto work = [confirmation = std::move(confirmation), kind, ticket = std::move(ticket),
                            account = std::move(account), &store = context.store,
                            &cache = context.sheets](EventSink& events) mutable {
-                const auto document = common::JsonDocument::parse(confirmed_cleaning_arguments(confirmation, file_path));
-                const auto request_members = document->root().get_object().value_unsafe();
-                const cleaning::CleaningRequest request{
-                    request_members["data"].get_array().value_unsafe(),
-                    request_members["columns"].get_array().value_unsafe(),
-                    request_members["clearing"].get_object().value_unsafe(),
-                    std::string(request_members["selectType"].get_string().value_unsafe())};
+                const auto confirmed = confirmed_request(confirmation);
                 account.first_sheet_row = first_sheet_row(*confirmation.sheet);
-                clean_and_store(kind, request, std::move(account), ticket, store, events);
+                // Steps that reshaped the grid say where each row came from,
+                // as the cleaning command reads it from "rowNumbers".
+                if (const auto& sheet_rows = confirmed->prepared.sheet_rows) {
+                  account.grid_rows = sheet_rows->first;
+                  account.sheet_rows_before_steps = sheet_rows->second;
+                }
+                clean_and_store(kind, confirmed->request, std::move(account), ticket, store, events);
                 // Only a mapping that cleaned is worth offering the next export of this layout.
                 remember_confirmed_layout(*confirmation.sheet, std::string(kind.sheet_type), confirmation.mapping);
                 // The cleaning has its table; the sheet is no longer needed.

@@ -207,7 +207,7 @@ class ConvertRun {
       const auto check = mapping::check_mapping(source.page, job.balance_style, prepared->applied.titles);
       if (!check.passed()) fail(mapping::check_message(check, prepared->applied));
       if (source.page == mapping::MappingPage::Balance &&
-          mapping::has_repeated_codes(prepared->applied, prepared->grid)) {
+          mapping::has_repeated_codes(prepared->applied, *prepared->rows)) {
         note("notice", fmt::format(fmt::runtime(texts::kFileProblem), name,
                                                source.sheet_type, texts::kRepeatedCodesKept));
       }
