@@ -199,11 +199,12 @@ async function startProfile(page) {
 }
 
 // In the page: ms from the click until the grid's body shows rows with text
-// and no loading mask (polled every frame).
+// and no loading mask over them (the field selectors may still wait for the
+// proposals; polled every frame).
 const firstRowsAfterClick = (page) =>
   page.evaluate(async () => {
     for (;;) {
-      const shown = document.querySelector('.mapping-grid .el-loading-mask') === null &&
+      const shown = document.querySelector('.mapping-grid > .el-loading-mask') === null &&
         [...document.querySelectorAll('.mapping-grid .el-table-v2__row .cell-text')].some((cell) => cell.textContent !== '');
       if (shown && window.__bench.clickedAt !== null) return performance.now() - window.__bench.clickedAt;
       await new Promise((resolve) => requestAnimationFrame(resolve));
