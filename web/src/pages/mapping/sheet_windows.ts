@@ -16,6 +16,10 @@ export interface WindowOptions {
   columns?: number;
   // Windows kept besides the head.
   keptWindows?: number;
+  // Windows fetched ahead on each side of what the grid shows, once its own
+  // rows are here and no fetch is under way: scrolling on then shows rows at
+  // once instead of after a round trip.
+  neighbours?: number;
 }
 
 export interface WindowEvents {
@@ -39,6 +43,7 @@ export function windowRowsFor(columns: number): number {
 export class SheetWindows {
   private size: number;
   readonly keptWindows: number;
+  private readonly neighbours: number;
   private rowsRead: number;
   private readComplete: boolean;
   // Window index → its rows; Map order is the order of last use.
@@ -56,10 +61,12 @@ export class SheetWindows {
     complete: boolean,
     private readonly fetchRows: FetchRows,
     private readonly events: WindowEvents,
-    { columns = 0, windowSize = windowRowsFor(columns), keptWindows = KEPT_WINDOWS }: WindowOptions = {},
+    { columns = 0, windowSize = windowRowsFor(columns), keptWindows = KEPT_WINDOWS, neighbours = 0 }: WindowOptions = {},
   ) {
     this.size = windowSize;
     this.keptWindows = keptWindows;
+    // Never so many that fetching ahead evicts what the grid shows.
+    this.neighbours = Math.max(0, Math.min(neighbours, Math.floor((keptWindows - 1) / 4)));
     this.rowsRead = Math.max(rows, head.length);
     this.readComplete = complete;
   }
@@ -120,6 +127,7 @@ export class SheetWindows {
       const short = rows !== undefined && rows.length < Math.min(this.windowSize, this.rowsRead - start);
       if ((rows === undefined || short) && !this.fetching.has(index)) void this.fetch(index);
     }
+    this.fetchAhead();
   }
 
   /** The page is left: answers of fetches still under way are dropped. */
@@ -159,6 +167,24 @@ export class SheetWindows {
       this.events.failed(String(error));
     } finally {
       if (generation === this.generation) this.fetching.delete(index);
+    }
+    this.fetchAhead();
+  }
+
+  // The windows beside the shown ones, nearest first, while nothing else is fetched.
+  private fetchAhead(): void {
+    if (this.stopped || this.fetching.size > 0 || this.shown[1] < this.shown[0]) return;
+    const firstShown = this.windowOf(this.shown[0]);
+    const lastShown = this.windowOf(this.shown[1]);
+    for (let step = 1; step <= this.neighbours; step++) {
+      for (const index of [lastShown + step, firstShown - step]) {
+        const start = index * this.windowSize;
+        if (index < 0 || start + this.windowSize <= this.head.length || start >= this.rowsRead) continue;
+        if (this.windows.has(index)) continue;
+        void this.fetch(index);
+        // One at a time: the grid's own fetches are never queued behind these.
+        return;
+      }
     }
   }
 

@@ -100,7 +100,7 @@ export function useKeptSheet(
         opened.complete,
         fetchRows,
         { changed: refresh, failed: (text) => showMessage('error', text) },
-        { columns: opened.columns },
+        { columns: opened.columns, neighbours: 2 },
       );
       columnCount.value = opened.columns;
       rowCount.value = windows.rowCount;
