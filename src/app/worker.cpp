@@ -4,7 +4,6 @@
 
 #include <thread>
 
-#include "app/platform/thread_priority.h"
 #include "common/display_error.h"
 #include "common/json.h"
 #include "common/log.h"
@@ -72,8 +71,6 @@ void run_worker_job(EventSink& sink, const WorkerJob& job) noexcept {
 
 void start_worker(EventSink& events, WorkerJob job, std::function<void()> done) {
   auto body = [&events, job = std::move(job), done = std::move(done)]() {
-    // The thread is the job's alone and ends with it, so its priority stays lowered.
-    lower_this_threads_priority();
     run_worker_job(events, job);
     if (done) done();
   };

@@ -19,8 +19,7 @@ std::string tagged_payload(std::string_view request_id, std::string_view payload
 // the display text (or kUnexpectedErrorText, logging the cause).
 void run_worker_job(EventSink& events, const WorkerJob& job) noexcept;
 
-// Starts the job on a new detached thread at a lower CPU priority (inherited
-// by the threads the job starts); `done` (if set) runs on that
+// Starts the job on a new detached thread; `done` (if set) runs on that
 // thread after the job has sent its outcome event.
 void start_worker(EventSink& events, WorkerJob job, std::function<void()> done);
 

@@ -1,5 +1,4 @@
 #include "app/command_table.h"
-#include "app/platform/thread_priority.h"
 #include "app/platform/written_outputs.h"
 
 #include <gtest/gtest.h>
@@ -180,28 +179,6 @@ TEST_F(CommandTableTest, WorkersReplyNullAtOnceAndReportLater) {
             [](const auto& a, const auto& b) { return a.payload_json < b.payload_json; });
   EXPECT_EQ(events[0].payload_json, "\"first\"");
   EXPECT_EQ(events[1].payload_json, "\"second\"");
-}
-
-// A sheet read or a cleaning must not take the CPU from the window: the
-// job's thread, and the threads it starts (the reader's inflater), run lower.
-TEST_F(CommandTableTest, WorkersRunAtALowerPriorityInheritedByTheirThreads) {
-  std::atomic<int> job_nice = -100;
-  std::atomic<int> started_nice = -100;
-  table_.add("niced_job", Runs::EventLoop, [&](const Arguments&, const CommandContext&) {
-    return BoundCommand{[] { return Json(); }, WorkerJob{"read_excel_error", [&](EventSink& events) {
-                                                          job_nice = this_threads_nice();
-                                                          std::thread([&] { started_nice = this_threads_nice(); }).join();
-                                                          events.emit("balance_data", "null");
-                                                        }}};
-  });
-  const int normal = this_threads_nice();
-  table_.dispatch("niced_job", tabrivo::testing::parse_arguments("niced_job", "{}"), sink_, [](CommandReply) {}, {});
-  ASSERT_TRUE(sink_.wait_for(1));
-
-  const int lowered = std::min(normal + kBackgroundNiceIncrement, 19);
-  EXPECT_EQ(job_nice.load(), lowered);
-  EXPECT_EQ(started_nice.load(), lowered);
-  EXPECT_EQ(this_threads_nice(), normal) << "the caller's own thread was lowered";
 }
 
 TEST_F(CommandTableTest, AWorkerFailureBecomesItsErrorEvent) {
