@@ -20,6 +20,9 @@ export interface WindowOptions {
   // rows are here and no fetch is under way: scrolling on then shows rows at
   // once instead of after a round trip.
   neighbours?: number;
+  // How long the grid must stand still before a window is fetched ahead, so
+  // a jump elsewhere never waits behind one.
+  aheadAfterMs?: number;
 }
 
 export interface WindowEvents {
@@ -31,6 +34,8 @@ export interface WindowEvents {
 
 export const WINDOW_SIZE = 500;
 export const KEPT_WINDOWS = 40;
+// The grid stands still this long: it is read, not scrolled through.
+export const AHEAD_AFTER_MS = 250;
 // Cells per window: well below what the back end gives in one reply, so a
 // sheet that gains columns as it is read still gets its windows whole.
 export const WINDOW_CELLS = 50_000;
@@ -44,6 +49,8 @@ export class SheetWindows {
   private size: number;
   readonly keptWindows: number;
   private readonly neighbours: number;
+  private readonly aheadAfterMs: number;
+  private aheadTimer: ReturnType<typeof setTimeout> | undefined;
   private rowsRead: number;
   private readComplete: boolean;
   // Window index → its rows; Map order is the order of last use.
@@ -61,12 +68,13 @@ export class SheetWindows {
     complete: boolean,
     private readonly fetchRows: FetchRows,
     private readonly events: WindowEvents,
-    { columns = 0, windowSize = windowRowsFor(columns), keptWindows = KEPT_WINDOWS, neighbours = 0 }: WindowOptions = {},
+    { columns = 0, windowSize = windowRowsFor(columns), keptWindows = KEPT_WINDOWS, neighbours = 0, aheadAfterMs = 0 }: WindowOptions = {},
   ) {
     this.size = windowSize;
     this.keptWindows = keptWindows;
     // Never so many that fetching ahead evicts what the grid shows.
     this.neighbours = Math.max(0, Math.min(neighbours, Math.floor((keptWindows - 1) / 4)));
+    this.aheadAfterMs = aheadAfterMs;
     this.rowsRead = Math.max(rows, head.length);
     this.readComplete = complete;
   }
@@ -127,12 +135,13 @@ export class SheetWindows {
       const short = rows !== undefined && rows.length < Math.min(this.windowSize, this.rowsRead - start);
       if ((rows === undefined || short) && !this.fetching.has(index)) void this.fetch(index);
     }
-    this.fetchAhead();
+    this.scheduleAhead();
   }
 
   /** The page is left: answers of fetches still under way are dropped. */
   stop(): void {
     this.stopped = true;
+    clearTimeout(this.aheadTimer);
     this.windows.clear();
   }
 
@@ -168,7 +177,17 @@ export class SheetWindows {
     } finally {
       if (generation === this.generation) this.fetching.delete(index);
     }
-    this.fetchAhead();
+    this.scheduleAhead();
+  }
+
+  private scheduleAhead(): void {
+    if (this.neighbours === 0) return;
+    clearTimeout(this.aheadTimer);
+    if (this.aheadAfterMs === 0) {
+      this.fetchAhead();
+      return;
+    }
+    this.aheadTimer = setTimeout(() => this.fetchAhead(), this.aheadAfterMs);
   }
 
   // The windows beside the shown ones, nearest first, while nothing else is fetched.

@@ -139,9 +139,7 @@ describe('useKeptSheet', () => {
     send('sheet_progress', { requestId: page.requestId, payload: { handle: 'h0', rows: 9000, columns: 2, complete: true } });
     page.sheet().show(2400, 2420);
     await settle();
-    // The shown window first, then those beside it (none past the rows read).
-    expect(calls('get_sheet_rows').map(({ first }) => first)).toEqual([2000, 2500, 1500, 1000]);
-    expect(calls('get_sheet_rows')[0]).toEqual({ handle: 'h1', first: 2000, count: 500 });
+    expect(calls('get_sheet_rows')).toEqual([{ handle: 'h1', first: 2000, count: 500 }]);
     expect(page.sheet().rowCount.value).toBe(3000);
     expect(page.sheet().columnCount.value).toBe(3);
     expect([...page.sheet().rows.value[2410]]).toEqual([2410, 'r2410']);

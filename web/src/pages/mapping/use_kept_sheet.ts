@@ -11,7 +11,7 @@ import { newRequestId } from '@/domain/request_ids';
 import { showMessage } from '@/messages';
 import { virtualRows, type KeyedRow } from './grid_rows';
 import { releaseRead, sendOpenSheet, takeOpening, type ReadEvent, type SheetToOpen } from './sheet_opening';
-import { SheetWindows } from './sheet_windows';
+import { AHEAD_AFTER_MS, SheetWindows } from './sheet_windows';
 
 export type { SheetToOpen } from './sheet_opening';
 
@@ -100,7 +100,7 @@ export function useKeptSheet(
         opened.complete,
         fetchRows,
         { changed: refresh, failed: (text) => showMessage('error', text) },
-        { columns: opened.columns, neighbours: 2 },
+        { columns: opened.columns, neighbours: 2, aheadAfterMs: AHEAD_AFTER_MS },
       );
       columnCount.value = opened.columns;
       rowCount.value = windows.rowCount;
