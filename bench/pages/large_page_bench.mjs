@@ -19,7 +19,7 @@
 // scripts; BENCH_PROFILE=1 prints the functions of the page's CPU profile
 // that took most time in each phase (with two callers).
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import {
@@ -30,6 +30,7 @@ import {
   waitUntil,
 } from '../../tests/browser/conversion_steps.mjs';
 import { newPage, openSession, pageDriver } from '../../tests/browser/support.mjs';
+import { peakResidentMiB, processTable, residentMiB, runsBelow } from './process_memory.mjs';
 
 const [binary, readSheet, samples, runsText = '3', sheetName = '序时账'] = process.argv.slice(2);
 if (samples === undefined) {
@@ -56,40 +57,11 @@ function headlessRead() {
 
 // The processes below the browser of `profile`: its renderers' peak resident memory.
 function rendererPids(profile) {
-  const parents = new Map();
-  const lines = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parents.set(entry, stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      lines.set(entry, readFileSync(`/proc/${entry}/cmdline`, 'utf8'));
-    } catch {
-      // Ended meanwhile.
-    }
-  }
-  const ofBrowser = (pid) => {
-    for (let at = pid; at !== undefined && at !== '0'; at = parents.get(at)) {
-      if (lines.get(at)?.includes(profile) && !lines.get(at).includes('--type=')) return true;
-    }
-    return false;
-  };
-  return [...lines].filter(([pid, line]) => line.includes('--type=renderer') && ofBrowser(pid)).map(([pid]) => pid);
-}
-
-function residentMiB(pid) {
-  try {
-    const match = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
-    return match ? Number(match[1]) / 1024 : 0;
-  } catch {
-    return 0;
-  }
-}
-
-// The highest resident memory the process has had (the kernel keeps it).
-function peakResidentMiB(pid) {
-  const match = /VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
-  return match ? Number(match[1]) / 1024 : 0;
+  const table = processTable();
+  const isBrowser = (pid, line) => line.includes(profile) && !line.includes('--type=');
+  return [...table]
+    .filter(([pid, { line }]) => line.includes('--type=renderer') && runsBelow(table, pid, isBrowser))
+    .map(([pid]) => pid);
 }
 
 /** Samples the page's heap (CDP) and its renderers' memory until stopped. */
@@ -199,11 +171,12 @@ async function startProfile(page) {
 }
 
 // In the page: ms from the click until the grid's body shows rows with text
-// and no loading mask (polled every frame).
+// and no loading mask over them (the field selectors may still wait for the
+// proposals; polled every frame).
 const firstRowsAfterClick = (page) =>
   page.evaluate(async () => {
     for (;;) {
-      const shown = document.querySelector('.mapping-grid .el-loading-mask') === null &&
+      const shown = document.querySelector('.mapping-grid > .el-loading-mask') === null &&
         [...document.querySelectorAll('.mapping-grid .el-table-v2__row .cell-text')].some((cell) => cell.textContent !== '');
       if (shown && window.__bench.clickedAt !== null) return performance.now() - window.__bench.clickedAt;
       await new Promise((resolve) => requestAnimationFrame(resolve));

@@ -67,7 +67,9 @@ export async function measureLargeJournal(driver, journal) {
     what: 'the cleaning to end',
   });
   const cleanedSeconds = (Date.now() - confirmed) / 1000;
-  assert.match(await driver.evaluate(() => location.hash), /backOk=0&backOk=1/);
+  // The last marker is the cleaning's request id ("0": none was sent).
+  const markers = new URLSearchParams((await driver.evaluate(() => location.hash)).split('?')[1]).getAll('backOk');
+  assert.notEqual(markers.at(-1), '0', `no cleaning sent: ${markers}`);
   return [
     `grid arrival: ${loadSeconds} s until the mask went; ${describeBlocks(arrival)}`,
     `scrolling: ${describeBlocks(scrolling)}`,

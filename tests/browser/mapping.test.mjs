@@ -125,7 +125,8 @@ describe('mapping templates, remembered layouts and read failures', () => {
 
     await fileRow(page, '辅助余额表2023').locator('.set-mapping').click();
     await page.waitForURL(/#\/auxiliary\?/);
-    await page.locator('.mapping-grid .el-loading-mask').waitFor({ state: 'detached' });
+    // The grid's mask and the field selectors' (while the fields are proposed) may fade at once.
+    await page.waitForFunction(() => document.querySelector('.mapping-grid .el-loading-mask') === null);
     assert.deepEqual(await shownFields(driver), ['不适用', ...recognized.slice(1)]);
     assert.equal(await page.locator('.form-account_num input').inputValue(), '2000');
     assert.equal(await page.locator('.form-account_name input').inputValue(), '部门辅助');

@@ -109,6 +109,7 @@ export const PAGE_PROFILES: Record<PageKind, PageProfile> = {
 
 export const MAPPING_TEXTS = {
   loading: '正在处理数据……请稍后……',
+  proposing: '正在识别各列……',
   confirming: '请稍后……正在处理数据……',
   headerHint: '必选：唯一且必须选择，有则选：尽量选择；否在全部选不适用',
   directionHint: '请根据实际科目编号第一位选择科目借贷关系',

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { SheetRows } from '@/bridge';
 import type { SheetGrid } from '@/domain/sheet_grid';
 import { SheetWindows, windowRowsFor, type WindowOptions } from './sheet_windows';
@@ -46,6 +46,49 @@ describe('SheetWindows', () => {
     expect(windows.row(12)).toEqual([12]);
     expect(windows.row(99)).toBeUndefined();
     expect(seen.changed).toBeGreaterThan(0);
+  });
+
+  it('fetches the neighbouring windows one at a time once the shown rows are here', async () => {
+    const { sheet, windows } = windowsOver(100, { windowSize: 10, keptWindows: 10, neighbours: 2 });
+    windows.progress(100, true);
+    windows.want(42, 47);
+    // The shown window alone until it has come.
+    expect(sheet.calls).toEqual([[40, 10]]);
+    for (let turn = 0; turn < 6; turn++) await settle();
+    expect(sheet.calls).toEqual([[40, 10], [50, 10], [30, 10], [60, 10], [20, 10]]);
+    expect(windows.row(65)).toEqual([65]);
+
+    // At the end of the sheet and beside the head there is nothing ahead to fetch.
+    sheet.calls.length = 0;
+    windows.want(95, 99);
+    for (let turn = 0; turn < 6; turn++) await settle();
+    expect(sheet.calls).toEqual([[90, 10], [80, 10], [70, 10]]);
+    const top = windowsOver(100, { windowSize: 5, keptWindows: 10, neighbours: 1 });
+    top.windows.progress(100, true);
+    top.windows.want(0, 4);
+    for (let turn = 0; turn < 4; turn++) await settle();
+    expect(top.sheet.calls).toEqual([[5, 5]]);
+  });
+
+  it('fetches ahead only once the grid has stood still, and not after the page was left', async () => {
+    vi.useFakeTimers();
+    try {
+      const { sheet, windows } = windowsOver(100, { windowSize: 10, keptWindows: 10, neighbours: 1, aheadAfterMs: 250 });
+      windows.progress(100, true);
+      windows.want(42, 47);
+      await vi.advanceTimersByTimeAsync(200);
+      // Scrolled on before the pause was over: the new place first.
+      windows.want(72, 77);
+      await vi.advanceTimersByTimeAsync(200);
+      expect(sheet.calls).toEqual([[40, 10], [70, 10]]);
+      await vi.advanceTimersByTimeAsync(100);
+      expect(sheet.calls).toEqual([[40, 10], [70, 10], [80, 10]]);
+      windows.stop();
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(sheet.calls).toHaveLength(3);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('asks once for a window already on its way', async () => {

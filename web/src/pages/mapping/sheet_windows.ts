@@ -16,6 +16,13 @@ export interface WindowOptions {
   columns?: number;
   // Windows kept besides the head.
   keptWindows?: number;
+  // Windows fetched ahead on each side of what the grid shows, once its own
+  // rows are here and no fetch is under way: scrolling on then shows rows at
+  // once instead of after a round trip.
+  neighbours?: number;
+  // How long the grid must stand still before a window is fetched ahead, so
+  // a jump elsewhere never waits behind one.
+  aheadAfterMs?: number;
 }
 
 export interface WindowEvents {
@@ -27,6 +34,8 @@ export interface WindowEvents {
 
 export const WINDOW_SIZE = 500;
 export const KEPT_WINDOWS = 40;
+// The grid stands still this long: it is read, not scrolled through.
+export const AHEAD_AFTER_MS = 250;
 // Cells per window: well below what the back end gives in one reply, so a
 // sheet that gains columns as it is read still gets its windows whole.
 export const WINDOW_CELLS = 50_000;
@@ -39,6 +48,9 @@ export function windowRowsFor(columns: number): number {
 export class SheetWindows {
   private size: number;
   readonly keptWindows: number;
+  private readonly neighbours: number;
+  private readonly aheadAfterMs: number;
+  private aheadTimer: ReturnType<typeof setTimeout> | undefined;
   private rowsRead: number;
   private readComplete: boolean;
   // Window index → its rows; Map order is the order of last use.
@@ -56,10 +68,13 @@ export class SheetWindows {
     complete: boolean,
     private readonly fetchRows: FetchRows,
     private readonly events: WindowEvents,
-    { columns = 0, windowSize = windowRowsFor(columns), keptWindows = KEPT_WINDOWS }: WindowOptions = {},
+    { columns = 0, windowSize = windowRowsFor(columns), keptWindows = KEPT_WINDOWS, neighbours = 0, aheadAfterMs = 0 }: WindowOptions = {},
   ) {
     this.size = windowSize;
     this.keptWindows = keptWindows;
+    // Never so many that fetching ahead evicts what the grid shows.
+    this.neighbours = Math.max(0, Math.min(neighbours, Math.floor((keptWindows - 1) / 4)));
+    this.aheadAfterMs = aheadAfterMs;
     this.rowsRead = Math.max(rows, head.length);
     this.readComplete = complete;
   }
@@ -120,11 +135,13 @@ export class SheetWindows {
       const short = rows !== undefined && rows.length < Math.min(this.windowSize, this.rowsRead - start);
       if ((rows === undefined || short) && !this.fetching.has(index)) void this.fetch(index);
     }
+    this.scheduleAhead();
   }
 
   /** The page is left: answers of fetches still under way are dropped. */
   stop(): void {
     this.stopped = true;
+    clearTimeout(this.aheadTimer);
     this.windows.clear();
   }
 
@@ -159,6 +176,34 @@ export class SheetWindows {
       this.events.failed(String(error));
     } finally {
       if (generation === this.generation) this.fetching.delete(index);
+    }
+    this.scheduleAhead();
+  }
+
+  private scheduleAhead(): void {
+    if (this.neighbours === 0) return;
+    clearTimeout(this.aheadTimer);
+    if (this.aheadAfterMs === 0) {
+      this.fetchAhead();
+      return;
+    }
+    this.aheadTimer = setTimeout(() => this.fetchAhead(), this.aheadAfterMs);
+  }
+
+  // The windows beside the shown ones, nearest first, while nothing else is fetched.
+  private fetchAhead(): void {
+    if (this.stopped || this.fetching.size > 0 || this.shown[1] < this.shown[0]) return;
+    const firstShown = this.windowOf(this.shown[0]);
+    const lastShown = this.windowOf(this.shown[1]);
+    for (let step = 1; step <= this.neighbours; step++) {
+      for (const index of [lastShown + step, firstShown - step]) {
+        const start = index * this.windowSize;
+        if (index < 0 || start + this.windowSize <= this.head.length || start >= this.rowsRead) continue;
+        if (this.windows.has(index)) continue;
+        void this.fetch(index);
+        // One at a time: the grid's own fetches are never queued behind these.
+        return;
+      }
     }
   }
 

@@ -2,7 +2,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createApp, defineComponent, h } from 'vue';
 import type { SheetOpened } from '@/bridge';
-import { useKeptSheet } from './use_kept_sheet';
+import { startOpening, takeOpening } from './sheet_opening';
+import { useKeptSheet, type SheetToOpen } from './use_kept_sheet';
 
 // The bridge as the back end drives it: calls are recorded and answered by
 // `replies`, events are sent by the test.
@@ -45,14 +46,16 @@ function head(rows: number, columns = 2): SheetOpened['head'] {
   return Array.from({ length: rows }, (_, i) => Array.from({ length: columns }, (_, c) => (c === 0 ? i : `r${i}`)));
 }
 
+const JOURNAL: SheetToOpen = { path: '/books/序时账.xlsx', sheet: 'Sheet1', sheetType: '序时账', conversion: 7 };
+
 // Mounts a page using the sheet; what its handlers saw and the sheet's state.
-function mountPage() {
+function mountPage(source: SheetToOpen = JOURNAL) {
   const seen = { opened: 0, completed: 0, failures: [] as string[] };
   let sheet!: ReturnType<typeof useKeptSheet>;
   const Page = defineComponent({
     setup() {
       sheet = useKeptSheet(
-        { path: '/books/序时账.xlsx', sheet: 'Sheet1', sheetType: '序时账', conversion: 7 },
+        source,
         {
           opened: () => seen.opened++,
           completed: () => seen.completed++,
@@ -69,6 +72,8 @@ function mountPage() {
 }
 
 beforeEach(() => {
+  // An opening a test left untaken is dropped.
+  takeOpening({ path: '', sheet: '', sheetType: '' });
   bridge.calls.length = 0;
   bridge.listeners.clear();
   bridge.rowsRead = 0;
@@ -190,5 +195,86 @@ describe('useKeptSheet', () => {
     failed.leave();
     await settle();
     expect(calls('release_sheet')).toEqual([]);
+  });
+});
+
+// The click on "设置对应关系" starts the read; the page it leads to takes it over.
+describe('an opening started before the page', () => {
+  const openedPayload = (handle: string, rows = 5) => ({ handle, columns: 2, rows, complete: false, head: head(rows) });
+  const openedOf = (call: number) => calls('open_sheet')[call].requestId as string;
+
+  it('is taken over with the events that came meanwhile, without a second read', async () => {
+    startOpening(JOURNAL);
+    const requestId = openedOf(0);
+    send('sheet_opened', { requestId, payload: openedPayload('h1', 500) });
+    send('sheet_progress', { requestId, payload: { handle: 'h1', rows: 800, columns: 2, complete: false } });
+    send('sheet_opened', { requestId: 'another read', payload: openedPayload('h9') });
+
+    const page = mountPage();
+    expect(calls('open_sheet')).toHaveLength(1);
+    await settle();
+    expect(page.seen.opened).toBe(1);
+    expect(page.sheet().handle()).toBe('h1');
+    expect(page.sheet().rowCount.value).toBe(800);
+    expect([...page.sheet().rows.value[499]]).toEqual([499, 'r499']);
+
+    // Later events reach the page once, not also through the held ones.
+    send('sheet_progress', { requestId, payload: { handle: 'h1', rows: 900, columns: 2, complete: true } });
+    expect(page.seen.completed).toBe(1);
+    expect(page.sheet().rowCount.value).toBe(900);
+    page.leave();
+    await settle();
+    expect(calls('release_sheet')).toEqual([{ handle: 'h1' }]);
+  });
+
+  it('hands a read that failed meanwhile to the page, with nothing to release', async () => {
+    startOpening(JOURNAL);
+    send('read_excel_error', { requestId: openedOf(0), payload: '序时账.xlsx 读取失败：文件已损坏' });
+    const page = mountPage();
+    await settle();
+    expect(page.seen.failures).toEqual(['序时账.xlsx 读取失败：文件已损坏']);
+    page.leave();
+    await settle();
+    expect(calls('release_sheet')).toEqual([]);
+  });
+
+  it.each([
+    {
+      name: 'another sheet is clicked before any page took it',
+      act: () => startOpening({ ...JOURNAL, sheet: 'Sheet2' }),
+      opens: 2,
+    },
+    {
+      name: 'the page reached is for another sheet',
+      act: () => mountPage({ ...JOURNAL, conversion: 8 }).leave(),
+      opens: 2,
+    },
+    {
+      name: 'the page is left before it took the held events',
+      act: () => mountPage().leave(),
+      opens: 1,
+    },
+  ])('is released when $name', async ({ act, opens }) => {
+    startOpening(JOURNAL);
+    const requestId = openedOf(0);
+    send('sheet_opened', { requestId, payload: openedPayload('h1') });
+    act();
+    await settle();
+    expect(calls('open_sheet')).toHaveLength(opens);
+    expect(calls('release_sheet')).toContainEqual({ handle: 'h1' });
+    // Its later events find no one holding them.
+    send('sheet_opened', { requestId, payload: openedPayload('h1') });
+    await settle();
+    expect(calls('release_sheet').filter((args) => args.handle === 'h1')).toHaveLength(1);
+  });
+
+  it('releases a read whose head comes only after it was abandoned', async () => {
+    startOpening(JOURNAL);
+    const requestId = openedOf(0);
+    startOpening({ ...JOURNAL, path: '/books/明细账.xlsx' });
+    expect(calls('release_sheet')).toEqual([]);
+    send('sheet_opened', { requestId, payload: openedPayload('h1') });
+    await settle();
+    expect(calls('release_sheet')).toEqual([{ handle: 'h1' }]);
   });
 });

@@ -4,20 +4,16 @@
 // page is left without "确定" (a confirmed sheet is released by the back end
 // once its cleaning has the table).
 import { onBeforeUnmount, ref, shallowRef } from 'vue';
-import { invoke, listen, untag } from '@/bridge';
-import type { MaybeTagged, SheetGrid, SheetOpened } from '@/bridge';
+import { invoke, untag } from '@/bridge';
+import type { EventEnvelope, EventPayloads, MaybeTagged, SheetGrid, SheetOpened } from '@/bridge';
 import { useBackendEvent } from '@/composables/use_backend_event';
 import { newRequestId } from '@/domain/request_ids';
 import { showMessage } from '@/messages';
 import { virtualRows, type KeyedRow } from './grid_rows';
-import { SheetWindows } from './sheet_windows';
+import { releaseRead, sendOpenSheet, takeOpening, type ReadEvent, type SheetToOpen } from './sheet_opening';
+import { AHEAD_AFTER_MS, SheetWindows } from './sheet_windows';
 
-export interface SheetToOpen {
-  path: string;
-  sheet: string;
-  sheetType: string;
-  conversion?: number;
-}
+export type { SheetToOpen } from './sheet_opening';
 
 /** Rows `start` to `start + count` of a sheet (fewer at its end). */
 export type RowSource = (start: number, count: number) => Promise<SheetGrid>;
@@ -34,8 +30,10 @@ export function useKeptSheet(
   },
 ) {
   // This visit's read: events of an earlier visit's read (still running
-  // when that page was left) are not this page's.
-  const requestId = newRequestId();
+  // when that page was left) are not this page's. Usually the click that
+  // led here started it.
+  const early = takeOpening(source);
+  const requestId = early?.requestId ?? newRequestId();
   let handle: string | null = null;
   let windows: SheetWindows | null = null;
   let confirmed = false;
@@ -91,60 +89,67 @@ export function useKeptSheet(
     handle = null;
   }
 
-  useBackendEvent('sheet_opened', (envelope) => {
-    const opened = ofThisRead(envelope.payload);
-    if (opened === null || left) return;
-    handle = opened.handle;
-    windows = new SheetWindows(
-      opened.head,
-      opened.rows,
-      opened.complete,
-      fetchRows,
-      { changed: refresh, failed: (text) => showMessage('error', text) },
-      { columns: opened.columns },
-    );
-    columnCount.value = opened.columns;
-    rowCount.value = windows.rowCount;
-    complete.value = opened.complete;
-    const current = windows;
-    rows.value = virtualRows(current.rowCount, (index) => current.row(index));
-    handlers.opened(opened);
-    if (opened.complete) handlers.completed();
-  });
-
-  useBackendEvent('sheet_progress', (envelope) => {
-    const progress = ofThisRead(envelope.payload);
-    if (progress === null || windows === null || progress.handle !== handle) return;
-    const wasComplete = windows.complete;
-    columnCount.value = Math.max(columnCount.value, progress.columns);
-    windows.progress(progress.rows, progress.complete);
-    if (progress.complete && !wasComplete) {
-      // The grid's row count must be final before the page acts on the end.
+  const onEvent: { [E in ReadEvent]: (envelope: EventEnvelope<EventPayloads[E]>) => void } = {
+    sheet_opened: (envelope) => {
+      const opened = ofThisRead(envelope.payload);
+      if (opened === null || left) return;
+      handle = opened.handle;
+      windows = new SheetWindows(
+        opened.head,
+        opened.rows,
+        opened.complete,
+        fetchRows,
+        { changed: refresh, failed: (text) => showMessage('error', text) },
+        { columns: opened.columns, neighbours: 2, aheadAfterMs: AHEAD_AFTER_MS },
+      );
+      columnCount.value = opened.columns;
       rowCount.value = windows.rowCount;
-      complete.value = true;
-      handlers.completed();
-    }
-  });
+      complete.value = opened.complete;
+      const current = windows;
+      rows.value = virtualRows(current.rowCount, (index) => current.row(index));
+      handlers.opened(opened);
+      if (opened.complete) handlers.completed();
+    },
+    sheet_progress: (envelope) => {
+      const progress = ofThisRead(envelope.payload);
+      if (progress === null || windows === null || progress.handle !== handle) return;
+      const wasComplete = windows.complete;
+      columnCount.value = Math.max(columnCount.value, progress.columns);
+      windows.progress(progress.rows, progress.complete);
+      if (progress.complete && !wasComplete) {
+        // The grid's row count must be final before the page acts on the end.
+        rowCount.value = windows.rowCount;
+        complete.value = true;
+        handlers.completed();
+      }
+    },
+    read_excel_error: (envelope) => {
+      const text = ofThisRead(envelope.payload);
+      if (text === null) return;
+      // A read failing after its head arrived has released its handle.
+      handle = null;
+      windows?.stop();
+      handlers.failed(text);
+    },
+  };
+  useBackendEvent('sheet_opened', onEvent.sheet_opened);
+  useBackendEvent('sheet_progress', onEvent.sheet_progress);
+  useBackendEvent('read_excel_error', onEvent.read_excel_error);
 
-  useBackendEvent('read_excel_error', (envelope) => {
-    const text = ofThisRead(envelope.payload);
-    if (text === null) return;
-    // A read failing after its head arrived has released its handle.
-    handle = null;
-    windows?.stop();
-    handlers.failed(text);
-  });
-
-  // Asked for at once, not once the page is mounted: the back end reads while
-  // the page's first render (hundreds of ms on a loaded machine) goes on. The
-  // listeners above are already in place for its events.
-  invoke('open_sheet', {
-    path: source.path,
-    sheet: source.sheet,
-    sheetType: source.sheetType,
-    requestId,
-    ...(source.conversion === undefined ? {} : { conversion: source.conversion }),
-  }).catch((error) => showMessage('error', String(error)));
+  if (early === null) {
+    // Asked for at once, not once the page is mounted: the back end reads
+    // while the page's first render (hundreds of ms on a loaded machine)
+    // goes on. The listeners above are already in place for its events.
+    sendOpenSheet(source, requestId);
+  } else {
+    // After the setup that called here (the page's handlers may use what it
+    // returns), before any later event of the read.
+    queueMicrotask(() => {
+      for (const { event, envelope } of early.held) {
+        if (!left) (onEvent[event] as (envelope: EventEnvelope<unknown>) => void)(envelope);
+      }
+    });
+  }
 
   onBeforeUnmount(() => {
     left = true;
@@ -154,20 +159,9 @@ export function useKeptSheet(
       release();
       return;
     }
-    // Left before the head arrived: its handle is released once it does.
-    const stopOpened = listen('sheet_opened', (envelope) => {
-      const opened = ofThisRead(envelope.payload);
-      if (opened === null) return;
-      stop();
-      void invoke('release_sheet', { handle: opened.handle }).catch(() => undefined);
-    });
-    const stopFailed = listen('read_excel_error', (envelope) => {
-      if (ofThisRead(envelope.payload) !== null) stop();
-    });
-    const stop = () => {
-      stopOpened();
-      stopFailed();
-    };
+    // Left before the head arrived (or before the held events were taken):
+    // its handle is released once it does.
+    releaseRead(requestId, early?.held);
   });
 
   return {
