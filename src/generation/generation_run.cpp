@@ -16,6 +16,7 @@
 #include "generation/aux_balance_writer.h"
 #include "generation/aux_detail_writer.h"
 #include "generation/balance_lookup.h"
+#include "generation/background_save.h"
 #include "generation/balance_writer.h"
 #include "generation/generation_tables.h"
 #include "generation/generation_texts.h"
@@ -33,9 +34,6 @@ namespace {
 using common::DisplayError;
 
 constexpr std::string_view kTemplateFileName = "template.xlsx";
-
-// The failure text of one save, or nothing when the file was written.
-using SaveOutcome = std::optional<std::string>;
 
 SaveOutcome save_output(const ooxml::Workbook& book, const std::filesystem::path& path,
                         const std::string& name, const std::filesystem::path& directory,
@@ -238,13 +236,15 @@ void Run::write_series(const SheetSeries& series, const table::Table& rows,
 }
 
 void Run::start_save(ooxml::Workbook book) {
+  // One save at a time beside the sheets being filled: saves falling behind
+  // would otherwise hold several files' workbooks in memory at once.
+  for (auto& pending : pending_) pending.outcome.wait();
   const std::size_t number = ++file_counter_;
-  auto outcome = std::async(std::launch::async,
-                            [book = std::move(book), path = names_.file_path(number),
-                             name = names_.file_name(number), directory = names_.directory,
-                             save = options_.save] {
-                              return save_output(book, path, name, directory, save);
-                            });
+  auto outcome = save_in_background([book = std::move(book), path = names_.file_path(number),
+                                     name = names_.file_name(number), directory = names_.directory,
+                                     save = options_.save] {
+    return save_output(book, path, name, directory, save);
+  });
   pending_.push_back({number, std::move(outcome)});
 }
 
