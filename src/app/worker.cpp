@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "app/platform/free_memory.h"
 #include "common/display_error.h"
 #include "common/json.h"
 #include "common/log.h"
@@ -72,6 +73,9 @@ void run_worker_job(EventSink& sink, const WorkerJob& job) noexcept {
 void start_worker(EventSink& events, WorkerJob job, std::function<void()> done) {
   auto body = [&events, job = std::move(job), done = std::move(done)]() {
     run_worker_job(events, job);
+    // What the job freed (a sheet's rows, a cleaning's intermediate columns)
+    // is not kept for the process while the user goes on to the next step.
+    return_free_memory();
     if (done) done();
   };
   try {
