@@ -47,6 +47,22 @@ export function windowDriver(session) {
     find: (target) => session.executeScript(`return (${locate})(arguments[0]);`, target),
     click: (element) => element.click(),
     async type(element, text) {
+      if (/[^\x00-\x7f]/.test(text)) {
+        // WebKitWebDriver's key events do not carry Chinese characters into
+        // the field: the text is committed at once, as an input method
+        // commits it, with the input event the page's fields listen to.
+        await session.executeScript(
+          `const [field, text] = arguments;
+           field.focus();
+           field.value = text;
+           field.dispatchEvent(new Event('input', { bubbles: true }));
+           field.dispatchEvent(new Event('change', { bubbles: true }));`,
+          element,
+          text,
+        );
+        await element.sendKeys(Key.TAB);
+        return;
+      }
       // The typed text fires the input events the page's fields listen to.
       await element.clear();
       await element.sendKeys(text, Key.TAB);
