@@ -17,7 +17,9 @@
 // The peak resident memory of the tabrivo process (VmHWM) is reported too.
 // BENCH_FRAMES=1 prints each phase's longest animation frame and its
 // scripts; BENCH_PROFILE=1 prints the functions of the page's CPU profile
-// that took most time in each phase (with two callers).
+// that took most time in each phase's longest task; BENCH_TRACE=1 the
+// renderer's trace events inside the phase's longest task, by time spent in
+// them (script, style, layout, compilation, garbage collection).
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -139,8 +141,10 @@ const reportLongestFrame = async (page, phase) => {
       `${entry.name.split('/').pop()} ${Math.round(entry.startTime - window.__bench.clickedAt)}–${Math.round(entry.responseEnd - window.__bench.clickedAt)} ${entry.transferSize}B`))));
 };
 
-// With BENCH_PROFILE set, the page's CPU profile of a phase: the functions
-// that took most time themselves, with their callers, printed at its end.
+// With BENCH_PROFILE set, the page's CPU profile of a phase, printed at its
+// end for the longest stretch of samples without idle time (the longest
+// task, give or take a few ms): the functions with the most time on the
+// stack (inclusive), then the ones with the most time themselves.
 async function startProfile(page) {
   if (!process.env.BENCH_PROFILE) return { stop: async () => undefined };
   const cdp = await page.context().newCDPSession(page);
@@ -154,18 +158,84 @@ async function startProfile(page) {
       const nodes = new Map(profile.nodes.map((node) => [node.id, node]));
       const parent = new Map();
       for (const node of profile.nodes) for (const child of node.children ?? []) parent.set(child, node.id);
-      const self = new Map();
-      const step = (profile.endTime - profile.startTime) / 1000 / profile.samples.length;
-      for (const id of profile.samples) {
-        const name = (at) => {
-          const frame = nodes.get(at)?.callFrame;
-          return frame ? `${frame.functionName || '(anonymous)'} ${frame.url.split('/').pop()}:${frame.lineNumber}` : '';
-        };
-        const key = [id, parent.get(id), parent.get(parent.get(id))].map(name).join(' < ');
-        self.set(key, (self.get(key) ?? 0) + step);
+      const name = (id) => {
+        const frame = nodes.get(id).callFrame;
+        return `${frame.functionName || '(anonymous)'} ${frame.url.split('/').pop()}:${frame.lineNumber}`;
+      };
+      const idle = (id) => nodes.get(id).callFrame.functionName === '(idle)';
+      // The sample times (µs), then the longest run of busy samples.
+      const times = [];
+      let at = profile.startTime;
+      for (const delta of profile.timeDeltas) times.push((at += delta));
+      let best = [0, -1];
+      for (let first = 0, index = 0; index <= profile.samples.length; index++) {
+        if (index < profile.samples.length && !idle(profile.samples[index])) continue;
+        if (index > first && times[index - 1] - times[first] > times[best[1]] - times[best[0]] || best[1] < 0) best = [first, index - 1];
+        first = index + 1;
       }
-      console.log(phase, 'profile:');
+      const inclusive = new Map();
+      const self = new Map();
+      for (let index = best[0]; index <= best[1] && index >= 0; index++) {
+        const ms = (times[index + 1] ?? times[index]) / 1000 - times[index] / 1000;
+        const id = profile.samples[index];
+        self.set(name(id), (self.get(name(id)) ?? 0) + ms);
+        const seen = new Set();
+        for (let node = id; node !== undefined; node = parent.get(node)) {
+          const key = name(node);
+          if (seen.has(key)) continue;
+          seen.add(key);
+          inclusive.set(key, (inclusive.get(key) ?? 0) + ms);
+        }
+      }
+      const span = best[1] < 0 ? 0 : (times[best[1]] - times[best[0]]) / 1000;
+      console.log(phase, `profile of the longest busy stretch (${Math.round(span)} ms), inclusive:`);
+      for (const [key, ms] of [...inclusive].sort((a, b) => b[1] - a[1]).slice(0, 30)) console.log(`  ${Math.round(ms)} ms ${key}`);
+      console.log(phase, 'self:');
       for (const [key, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 15)) console.log(`  ${Math.round(ms)} ms ${key}`);
+    },
+  };
+}
+
+// With BENCH_TRACE set, a Chromium trace of a phase; at its end the main
+// thread's longest task is taken apart: the time of each kind of event
+// directly inside it and below its script calls, longest first.
+async function startTrace(page) {
+  if (!process.env.BENCH_TRACE) return { stop: async () => undefined };
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', ({ value }) => events.push(...value));
+  const done = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+  await cdp.send('Tracing.start', {
+    categories: 'devtools.timeline,disabled-by-default-devtools.timeline,v8,v8.execute,blink.user_timing',
+    transferMode: 'ReportEvents',
+  });
+  return {
+    async stop(phase) {
+      await cdp.send('Tracing.end');
+      await done;
+      await cdp.detach();
+      const complete = events.filter((event) => event.ph === 'X' && event.dur !== undefined);
+      const tasks = complete.filter((event) => event.name === 'RunTask' && event.cat.includes('disabled-by-default-devtools.timeline'));
+      const longest = tasks.reduce((a, b) => (b.dur > (a?.dur ?? -1) ? b : a), null);
+      if (longest === null) return;
+      const inside = complete.filter(
+        (event) => event !== longest && event.tid === longest.tid && event.pid === longest.pid &&
+          event.ts >= longest.ts && event.ts + event.dur <= longest.ts + longest.dur,
+      );
+      // Self time by event name: each event's time less its children's.
+      inside.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+      const self = new Map();
+      const stack = [];
+      for (const event of inside) {
+        while (stack.length > 0 && stack.at(-1).ts + stack.at(-1).dur <= event.ts) stack.pop();
+        const parent = stack.at(-1);
+        if (parent) self.set(parent.name, (self.get(parent.name) ?? 0) - event.dur);
+        self.set(event.name, (self.get(event.name) ?? 0) + event.dur);
+        stack.push(event);
+      }
+      // tdur is the thread's CPU time: the task's own work, whatever else ran on the machine.
+      console.log(phase, `longest task ${Math.round(longest.dur / 1000)} ms (${Math.round((longest.tdur ?? 0) / 1000)} ms on the CPU), self time inside it:`);
+      for (const [name, us] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 12)) console.log(`  ${Math.round(us / 1000)} ms ${name}`);
     },
   };
 }
@@ -211,6 +281,7 @@ async function oneRun() {
   const session = await openSession('tabrivo-page-bench-');
   try {
     const page = await newPage(session.browser);
+    if (process.env.BENCH_CONSOLE) page.on('console', (m) => { if (m.text().startsWith('T ')) console.log(m.text()); });
     const driver = pageDriver(page);
     await openWorkflow(driver, session.server.address, job.balanceStyle, folder);
     await chooseType(driver, journalName, '序时账');
@@ -218,6 +289,7 @@ async function oneRun() {
 
     await armPhase(page, '.set-mapping');
     const openProfile = await startProfile(page);
+    const openTrace = await startTrace(page);
     await clickOn(driver, { css: '.set-mapping', within: { css: '.file-table tr.el-table__row', text: journalName } });
     const firstRowsMs = await firstRowsAfterClick(page);
     // Until the read is complete: the rest of the rows come in while the page stays usable.
@@ -228,6 +300,7 @@ async function oneRun() {
     const openLongest = await longestTask(page);
     await reportLongestFrame(page, 'opening');
     await openProfile.stop('opening');
+    await openTrace.stop('opening');
 
     const scrolls = [];
     for (const fraction of [0.37, 0.91, 0.05, 0.62, 1]) scrolls.push(await scrollAndWait(page, fraction));
@@ -236,6 +309,7 @@ async function oneRun() {
 
     await armPhase(page, '.mapping-page .confirm');
     const confirmProfile = await startProfile(page);
+    const confirmTrace = await startTrace(page);
     await clickOn(driver, { css: '.mapping-page .confirm' });
     const confirmMs = await page.evaluate(async () => {
       for (;;) {
@@ -249,6 +323,7 @@ async function oneRun() {
     const confirmLongest = await longestTask(page);
     await reportLongestFrame(page, 'after 确定');
     await confirmProfile.stop('after 确定');
+    await confirmTrace.stop('after 确定');
     await memory.stop();
     const tabrivoMiB = peakResidentMiB(session.server.child.pid);
     return {
