@@ -135,7 +135,7 @@ export async function chooseType(driver, name, type) {
   await pickOption(driver, type);
 }
 
-/** Opens the mapping page of a listed file and waits for its grid. */
+/** Opens the mapping page of a listed file and waits for its grid and its header's field selectors. */
 export async function openMapping(driver, name, type, timeout = 60000) {
   await chooseType(driver, name, type);
   await clickOn(driver, { css: '.set-mapping', within: fileRow(name) });
@@ -143,6 +143,10 @@ export async function openMapping(driver, name, type, timeout = 60000) {
   await waitUntil(driver, () => document.querySelector('.mapping-grid .el-loading-mask') === null, undefined, {
     timeout,
     what: 'the grid',
+  });
+  await waitUntil(driver, () => document.querySelector('.mapping-grid .header-proposing') === null, undefined, {
+    timeout,
+    what: 'the field selectors',
   });
 }
 
