@@ -44,6 +44,12 @@ async function holdCalls(page, name) {
   });
   return {
     held,
+    // Waits until `count` calls are held: "确定" sends its mapping only once
+    // the workflow page is back up.
+    async sent(count) {
+      for (let waited = 0; held.length < count && waited < 10000; waited += 25) await new Promise((resolve) => setTimeout(resolve, 25));
+      assert.equal(held.length, count, `${name} calls held`);
+    },
     stop: () => page.unroute(pattern),
     // Sends the held call to the back end; resolves with the request id of
     // the first `event` that follows it, or with "none" when `event` is null.
@@ -88,6 +94,8 @@ describe('one conversion at a time', () => {
   test('a cleaning that ends after another page was left releases its own marker, and typed files must be mapped', async () => {
     await openWorkflow(driver, session.server.address, STYLE, folder);
     await mapFile(driver, balanceFile, 'integrity');
+    // The balance's cleaning has ended (so its mapping was sent) before A's is held.
+    await page.waitForFunction(() => document.querySelector('.generate:not(.is-loading)') !== null);
     const cleanings = await holdCalls(page, 'confirm_mapping');
     await mapFile(driver, journalA, 'integrity');
     assert.equal(await generateDisabled(page), true);
@@ -126,6 +134,7 @@ describe('one conversion at a time', () => {
     await openWorkflow(driver, session.server.address, STYLE, folder);
     const cleanings = await holdCalls(page, 'confirm_mapping');
     await mapFile(driver, journalA, 'integrity');
+    await cleanings.sent(1);
     await cleanings.stop();
 
     // "返回" asks first, since A's mapping would be lost; "取消" stays.
