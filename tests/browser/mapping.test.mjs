@@ -169,6 +169,8 @@ describe('mapping templates, remembered layouts and read failures', () => {
     const mapping = { ...journal.mapping, keywords: '小计#合计' };
     await openWorkflow(driver, server.address, '余额以正负反应借贷方向', join(work, '一月'));
     await mapFile(driver, { ...journal, mapping }, 'remembered-first');
+    // The mapping is sent once the workflow page is up; its cleaning's end shows it was.
+    await page.waitForFunction(() => document.querySelector('.generate:not(.is-loading)') !== null);
 
     await openWorkflow(driver, server.address, '余额以正负反应借贷方向', join(work, '二月'));
     await openMapping(driver, '凭证导出', '序时账');
