@@ -106,12 +106,17 @@ ErrorRows write_line_sheet(ooxml::Worksheet& sheet, std::uint32_t sheet_number,
                            std::size_t rows_per_sheet, std::span<const std::uint32_t> sheet_columns,
                            const LookupCells& lookup) {
   constexpr std::uint32_t kColumnA = 1;
+  const std::size_t count = rows.size();
+  // Each row holds its data cells, the line number and the lookup.
+  if (count > 0 && rows.column_count() <= sheet_columns.size()) {
+    sheet.reserve_rows(kFirstDataRow, static_cast<std::uint32_t>(kFirstDataRow + count - 1),
+                       static_cast<std::uint32_t>(rows.column_count() + 2));
+  }
   ErrorRows errors = write_data_columns(sheet, sheet.name(), rows, sheet_columns,
                                         IntegerCells::AsText);
   if (rows.column_count() == 0) return errors;
 
   std::size_t line = (static_cast<std::size_t>(sheet_number) - 1) * rows_per_sheet + 1;
-  const std::size_t count = rows.size();
   for (std::size_t i = 0; i < count; ++i, ++line) {
     const auto r = static_cast<std::uint32_t>(i + kFirstDataRow);
     sheet.set_text(r, kColumnA, fmt::format("{}", line));
