@@ -39,10 +39,6 @@ bool same_columns(const table::Table& a, const table::Table& b) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The tables of a map that stack_map would stack, in map order.
 std::vector<const table::Table*> stackable(const store::TableMap& tables) {
   std::vector<const table::Table*> parts;
@@ -71,8 +67,8 @@ const std::vector<table::SortKey> kVoucherKeys = {{kMonth}, {kVoucherKind}, {kVo
 
 // Positions 0..n-1 of voucher lines in their order: by the three text keys
 // of `texts` (read at text_rows[p]), then by line number (numbers[number_rows[p]],
-// missing first), then by position. Two stable passes, the line number first,
-// as sort_voucher_lines does.
+// missing first), then by position: two stable passes, the line number first,
+// then the texts, which keeps equal texts in line order.
 std::vector<std::uint32_t> voucher_positions(const table::Table& texts,
                                              std::span<const table::RowIndex> text_rows,
                                              const table::Column& numbers,
@@ -118,6 +114,9 @@ SheetRows MergedJournal::lines() const {
   return SheetRows(std::move(columns), order_);
 }
 
+const table::Column& MergedJournal::comparisons() const { return source_->column(kComparison); }
+const table::Column& MergedJournal::line_numbers() const { return source_->column(kLineNumber); }
+
 MergedJournal merge_journal(const store::TableMap& journals) {
   MergedJournal merged;
   merged.source_ = as_one(journals, merged.stacked_);
@@ -131,6 +130,7 @@ MergedJournal merge_journal(const store::TableMap& journals) {
   (void)merged.lines();
   return merged;
 }
+
 table::Table keep_leaf_accounts(const table::Table& stacked) {
   const std::vector<table::SortKey> descending = {{kAccountCode, table::SortOrder::Descending}};
   const table::Table sorted = stacked.sorted(descending);

@@ -26,8 +26,8 @@ class MergedJournal {
   // The ten columns the voucher sheets take, in order.
   SheetRows lines() const;
   // 比较 and 编号 of every line, in order (for match_aux_detail).
-  const table::Column& comparisons() const { return source_->column("比较"); }
-  const table::Column& line_numbers() const { return source_->column("编号"); }
+  const table::Column& comparisons() const;
+  const table::Column& line_numbers() const;
   std::span<const table::RowIndex> order() const { return order_; }
   std::size_t row_count() const { return order_.size(); }
 
