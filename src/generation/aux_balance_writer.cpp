@@ -58,17 +58,16 @@ ErrorRows write_auxiliary_sheet(ooxml::Worksheet& sheet, std::string_view balanc
 
   ErrorRows errors = detail::write_data_columns(sheet, sheet.name(), rows, positions,
                                                 detail::IntegerCells::AsText);
-  if (rows.table.column_count() == 0) return errors;
+  if (rows.column_count() == 0) return errors;
 
-  const auto& columns = rows.table.columns();
   const std::size_t count = rows.size();
   std::array<std::string, 5> buffers;  // one per value read in a row
   for (std::size_t i = 0; i < count; ++i) {
     const auto r = static_cast<std::uint32_t>(i + kFirstDataRow);
     // The value written from table column k; an empty cell past the table's columns.
     const auto at = [&](std::size_t k, std::string& buffer) {
-      return k < columns.size()
-                 ? detail::written_cell(columns[k], rows.first + i, detail::IntegerCells::AsText, buffer).value
+      return k < rows.column_count()
+                 ? detail::written_cell(rows.column(k), rows.source_row(i), detail::IntegerCells::AsText, buffer).value
                  : formula::Value{};
     };
     if (is_direction) {

@@ -108,7 +108,7 @@ class Run {
   void report_checks(std::size_t files);
   void load_template();
   void write_balance();
-  void write_series(const SheetSeries& series, const table::Table& rows, std::size_t sheet_count,
+  void write_series(const SheetSeries& series, const SheetRows& rows, std::size_t sheet_count,
                     const SheetFiller& fill);
   void add_error_rows(std::string_view sheet_name, const ErrorRows& rows, std::string_view short_end,
                       std::string_view long_end);
@@ -199,7 +199,7 @@ void Run::write_balance() {
   add_error_rows(kBalanceSheetName, errors, texts::kErrorRowsEnd, texts::kErrorRowsEnd);
 }
 
-void Run::write_series(const SheetSeries& series, const table::Table& rows,
+void Run::write_series(const SheetSeries& series, const SheetRows& rows,
                        std::size_t sheet_count, const SheetFiller& fill) {
   if (sheet_count > kMaxSheetNumber) {
     throw DisplayError(fmt::format(fmt::runtime(texts::kTooManySheets), series.table_name,
@@ -259,15 +259,16 @@ void Run::execute() {
 
   progress(texts::kPreparingJournal);
   const bool with_aux = !access_.aux_balances().empty();
-  MergedJournal journal = merge_journal(access_.journals(), with_aux);
-  access_.release_journals();
+  // The voucher lines are read where the store keeps them, so the journal
+  // cell stays held until the last use of them (the detail match).
+  MergedJournal journal = merge_journal(access_.journals());
+  if (with_aux) (void)journal.comparisons();
   write_series({kVoucherSheetName, kVoucherSheetPrefix, texts::kJournalName,
                 options_.voucher_sheets_per_file, texts::kErrorRowsEnd, texts::kErrorRowsEnd, false},
-               journal.lines, sheet_count_for(journal.lines.row_count()),
+               journal.lines(), sheet_count_for(journal.row_count()),
                [this](ooxml::Worksheet& sheet, std::uint32_t s, const RowSlice& rows, const LookupTarget& target) {
                  return write_voucher_sheet(sheet, s, rows, target, options_.rows_per_sheet);
                });
-  journal.lines = {};
 
   if (with_aux) {
     progress(texts::kPreparingAuxBalance);
@@ -284,8 +285,9 @@ void Run::execute() {
     access_.release_aux_balances();
 
     progress(texts::kPreparingAuxDetail);
-    MatchedDetail detail = match_aux_detail(access_.aux_details(), *journal.keys);
-    journal.keys.reset();
+    MatchedDetail detail = match_aux_detail(access_.aux_details(), journal);
+    journal = {};
+    access_.release_journals();
     access_.release_aux_details();
     if (detail.count_changed) {
       progress(texts::kAuxDetailUnmatched);
@@ -305,6 +307,8 @@ void Run::execute() {
                    return write_subsidiary_sheet(sheet, s, rows, target, options_.rows_per_sheet);
                  });
   } else {
+    journal = {};
+    access_.release_journals();
     base_.append_sheet(template_book_->copy_sheet(kAuxBalanceSheetName));
     base_.append_sheet(template_book_->copy_sheet(kAuxDetailSheetName));
     const std::size_t number = ++file_counter_;

@@ -1,11 +1,14 @@
 #include "generation/generation_tables.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "common/log.h"
+#include "table/table_error.h"
 
 namespace tabrivo::generation {
 namespace {
@@ -36,9 +39,8 @@ bool same_columns(const table::Table& a, const table::Table& b) {
   return true;
 }
 
-}  // namespace
-
-table::Table stack_map(const store::TableMap& tables) {
+// The tables of a map that stack_map would stack, in map order.
+std::vector<const table::Table*> stackable(const store::TableMap& tables) {
   std::vector<const table::Table*> parts;
   for (const auto& [source, table] : tables) {
     if (parts.empty() || same_columns(*parts.front(), table)) {
@@ -47,38 +49,85 @@ table::Table stack_map(const store::TableMap& tables) {
       common::log_warning("generation: skipping a table with other columns: " + source.path + " [" + source.sheet + "]");
     }
   }
+  return parts;
+}
+
+// The tables of a map as one: the only one where it is, or a stacked copy
+// kept in `stacked`.
+const table::Table* as_one(const store::TableMap& tables, std::unique_ptr<const table::Table>& stacked) {
+  static const table::Table kEmpty;
+  const std::vector<const table::Table*> parts = stackable(tables);
+  if (parts.empty()) return &kEmpty;
+  if (parts.size() == 1) return parts.front();
+  stacked = std::make_unique<const table::Table>(table::Table::stack(parts));
+  return stacked.get();
+}
+
+const std::vector<table::SortKey> kVoucherKeys = {{kMonth}, {kVoucherKind}, {kVoucherNumber}};
+
+// Positions 0..n-1 of voucher lines in their order: by the three text keys
+// of `texts` (read at text_rows[p]), then by line number (numbers[number_rows[p]],
+// missing first), then by position: two stable passes, the line number first,
+// then the texts, which keeps equal texts in line order.
+std::vector<std::uint32_t> voucher_positions(const table::Table& texts,
+                                             std::span<const table::RowIndex> text_rows,
+                                             const table::Column& numbers,
+                                             std::span<const table::RowIndex> number_rows) {
+  std::vector<std::uint32_t> by_number(text_rows.size());
+  std::iota(by_number.begin(), by_number.end(), std::uint32_t{0});
+  if (numbers.type() == table::ColumnType::Int32) {
+    std::stable_sort(by_number.begin(), by_number.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const table::RowIndex left = number_rows[a];
+      const table::RowIndex right = number_rows[b];
+      const bool a_missing = numbers.is_missing(left);
+      const bool b_missing = numbers.is_missing(right);
+      if (a_missing || b_missing) return a_missing && !b_missing;
+      return numbers.int_at(left) < numbers.int_at(right);
+    });
+  }
+  std::vector<table::RowIndex> rows(by_number.size());
+  for (std::size_t at = 0; at < rows.size(); ++at) rows[at] = text_rows[by_number[at]];
+  std::vector<std::uint32_t> order = texts.sorted_positions(kVoucherKeys, rows);
+  for (std::uint32_t& position : order) position = by_number[position];
+  return order;
+}
+
+std::vector<table::RowIndex> all_rows(std::size_t count) {
+  std::vector<table::RowIndex> rows(count);
+  std::iota(rows.begin(), rows.end(), table::RowIndex{0});
+  return rows;
+}
+
+}  // namespace
+
+table::Table stack_map(const store::TableMap& tables) {
+  const std::vector<const table::Table*> parts = stackable(tables);
   if (parts.empty()) return {};
   if (parts.size() == 1) return *parts.front();
   return table::Table::stack(parts);
 }
 
-table::Table sort_voucher_lines(const table::Table& lines) {
-  // Two stable passes give the four-key order: first by the line number,
-  // then by the three text keys, which keeps equal texts in line order.
-  const table::Column& numbers = lines.column(kLineNumber);
-  std::vector<table::RowIndex> order(lines.row_count());
-  std::iota(order.begin(), order.end(), table::RowIndex{0});
-  if (numbers.type() == table::ColumnType::Int32) {
-    std::stable_sort(order.begin(), order.end(), [&](table::RowIndex a, table::RowIndex b) {
-      const bool a_missing = numbers.is_missing(a);
-      const bool b_missing = numbers.is_missing(b);
-      if (a_missing || b_missing) return a_missing && !b_missing;
-      return numbers.int_at(a) < numbers.int_at(b);
-    });
-  }
-  const table::Table by_number = lines.gather(order);
-  const std::vector<table::SortKey> keys = {{kMonth}, {kVoucherKind}, {kVoucherNumber}};
-  return by_number.sorted(keys);
+SheetRows MergedJournal::lines() const {
+  std::vector<const table::Column*> columns;
+  columns.reserve(kJournalColumns.size());
+  for (const std::string& name : kJournalColumns) columns.push_back(&source_->column(name));
+  return SheetRows(std::move(columns), order_);
 }
 
-MergedJournal merge_journal(const store::TableMap& journals, bool with_keys) {
+const table::Column& MergedJournal::comparisons() const { return source_->column(kComparison); }
+const table::Column& MergedJournal::line_numbers() const { return source_->column(kLineNumber); }
+
+MergedJournal merge_journal(const store::TableMap& journals) {
   MergedJournal merged;
-  table::Table sorted = sort_voucher_lines(stack_map(journals));
-  if (with_keys) {
-    const std::vector<std::string> key_columns = {kComparison, kLineNumber};
-    merged.keys = sorted.select(key_columns);
-  }
-  merged.lines = sorted.select(kJournalColumns);
+  merged.source_ = as_one(journals, merged.stacked_);
+  const table::Table& source = *merged.source_;
+  merged.order_ = all_rows(source.row_count());
+  const std::vector<std::uint32_t> order =
+      voucher_positions(source, merged.order_, source.column(kLineNumber), merged.order_);
+  // Positions of all rows are row numbers.
+  merged.order_.assign(order.begin(), order.end());
+  // Fails here, as selecting them would, when a column is missing.
+  (void)merged.lines();
   return merged;
 }
 
@@ -98,22 +147,47 @@ table::Table keep_leaf_accounts(const table::Table& stacked) {
   return sorted.filter(keep).sorted(ascending);
 }
 
-MatchedDetail match_aux_detail(const store::TableMap& details, const table::Table& journal_keys) {
+MatchedDetail match_aux_detail(const store::TableMap& details, const MergedJournal& journal) {
   MatchedDetail matched;
-  table::Table stacked = stack_map(details);
-  matched.stacked_rows = stacked.row_count();
-  table::Table joined = stacked.left_join(journal_keys, kComparison, kComparison);
-  stacked = {};
-
-  const table::Column& numbers = joined.column(kLineNumber);
-  std::vector<std::uint8_t> has_number(joined.row_count());
-  for (std::size_t row = 0; row < joined.row_count(); ++row) {
-    has_number[row] = numbers.is_missing(row) ? 0 : 1;
+  std::unique_ptr<const table::Table> stacked;
+  const table::Table& lines = *as_one(details, stacked);
+  matched.stacked_rows = lines.row_count();
+  if (lines.has_column(kLineNumber)) {
+    throw table::TableError(fmt::format("连接的两个表格都有名为“{}”的列", kLineNumber));
   }
-  table::Table kept = joined.filter(has_number);
+
+  // Every detail line once per journal line of its 比较, in journal order;
+  // lines without a numbered partner are dropped.
+  table::JoinedRows joined =
+      table::left_join_rows(lines.column(kComparison), journal.comparisons(), journal.order());
+  const table::Column& numbers = journal.line_numbers();
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < joined.left.size(); ++at) {
+    const table::RowIndex partner = joined.right[at];
+    if (partner == table::kNoRow || numbers.is_missing(partner)) continue;
+    joined.left[kept] = joined.left[at];
+    joined.right[kept] = partner;
+    ++kept;
+  }
+  joined.left.resize(kept);
+  joined.right.resize(kept);
+  matched.count_changed = kept != matched.stacked_rows;
+
+  const std::vector<std::uint32_t> order = voucher_positions(lines, joined.left, numbers, joined.right);
+  std::vector<table::RowIndex> line_rows(order.size());
+  std::vector<table::RowIndex> number_rows(order.size());
+  for (std::size_t at = 0; at < order.size(); ++at) {
+    line_rows[at] = joined.left[order[at]];
+    number_rows[at] = joined.right[order[at]];
+  }
   joined = {};
-  matched.count_changed = kept.row_count() != matched.stacked_rows;
-  matched.lines = sort_voucher_lines(kept).select(kAuxDetailColumns);
+
+  std::vector<table::Column> columns;
+  columns.reserve(kAuxDetailColumns.size());
+  for (const std::string& name : kAuxDetailColumns) {
+    columns.push_back(name == kLineNumber ? numbers.gather(number_rows) : lines.column(name).gather(line_rows));
+  }
+  matched.lines = table::Table(std::move(columns));
   return matched;
 }
 

@@ -4,8 +4,11 @@
 // lines. Failures throw TableError (a DisplayError) with a readable text.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include "generation/sheet_rows.h"
 #include "store/conversion_store.h"
 #include "table/table.h"
 
@@ -15,17 +18,32 @@ namespace tabrivo::generation {
 // columns differ from the first one's is left out.
 table::Table stack_map(const store::TableMap& tables);
 
-// Stable sort by 会计月, 凭证种类, 凭证编号 (texts) and 编号 as a number, so
-// line 2 of a voucher comes before line 10.
-table::Table sort_voucher_lines(const table::Table& lines);
+// The journal tables as one, in voucher-line order, without a copy of them:
+// a single table is read where the store keeps it, several are stacked once,
+// and the order is a list of row numbers.
+class MergedJournal {
+ public:
+  // The ten columns the voucher sheets take, in order.
+  SheetRows lines() const;
+  // 比较 and 编号 of every line, in order (for match_aux_detail).
+  const table::Column& comparisons() const;
+  const table::Column& line_numbers() const;
+  std::span<const table::RowIndex> order() const { return order_; }
+  std::size_t row_count() const { return order_.size(); }
 
-struct MergedJournal {
-  table::Table lines;                // the ten columns the voucher sheets take
-  std::optional<table::Table> keys;  // 比较 and 编号, when asked for
+ private:
+  friend MergedJournal merge_journal(const store::TableMap& journals);
+
+  std::unique_ptr<const table::Table> stacked_;  // when several tables were stacked
+  const table::Table* source_ = nullptr;         // the store's table or stacked_
+  std::vector<table::RowIndex> order_;
 };
 
-// Stacks and sorts the journal tables and reduces them to the ten columns.
-MergedJournal merge_journal(const store::TableMap& journals, bool with_keys);
+// Stacks the journal tables and orders them as voucher lines: stably by
+// 会计月, 凭证种类, 凭证编号 (texts) and 编号 as a number, so line 2 of a
+// voucher comes before line 10. The tables must stay in place, unchanged,
+// while the result is used.
+MergedJournal merge_journal(const store::TableMap& journals);
 
 // Of stacked auxiliary balance tables, the rows of leaf accounts: a row is
 // dropped when the code of the row before it (codes descending) is longer and
@@ -41,6 +59,6 @@ struct MatchedDetail {
 // Gives every auxiliary detail line the 编号 of each journal line with the
 // same 比较, drops lines without one, sorts them as voucher lines and reduces
 // them to the fourteen columns.
-MatchedDetail match_aux_detail(const store::TableMap& details, const table::Table& journal_keys);
+MatchedDetail match_aux_detail(const store::TableMap& details, const MergedJournal& journal);
 
 }  // namespace tabrivo::generation

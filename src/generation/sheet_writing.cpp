@@ -58,22 +58,22 @@ WrittenCell written_cell(const table::Column& column, std::size_t row, IntegerCe
 ErrorRows write_data_columns(ooxml::Worksheet& sheet, std::string_view sheet_name,
                              const RowSlice& rows, std::span<const std::uint32_t> sheet_columns,
                              IntegerCells integers) {
-  const auto& columns = rows.table.columns();
-  if (columns.size() > sheet_columns.size()) {
+  const std::size_t column_count = rows.column_count();
+  if (column_count > sheet_columns.size()) {
     throw common::DisplayError(
-        fmt::format(fmt::runtime(texts::kTooManyColumns), sheet_name, columns.size(),
+        fmt::format(fmt::runtime(texts::kTooManyColumns), sheet_name, column_count,
                     sheet_columns.size()),
-        fmt::format("{} columns for {} sheet positions", columns.size(), sheet_columns.size()));
+        fmt::format("{} columns for {} sheet positions", column_count, sheet_columns.size()));
   }
-  const std::size_t end = rows.first + rows.size();
+  const std::size_t count = rows.size();
   ErrorRows errors;
   std::string buffer;
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    const table::Column& column = columns[k];
+  for (std::size_t k = 0; k < column_count; ++k) {
+    const table::Column& column = rows.column(k);
     const std::uint32_t sheet_column = sheet_columns[k];
     std::uint32_t row = kFirstDataRow;
-    for (std::size_t i = rows.first; i < end; ++i, ++row) {
-      const WrittenCell cell = written_cell(column, i, integers, buffer);
+    for (std::size_t i = 0; i < count; ++i, ++row) {
+      const WrittenCell cell = written_cell(column, rows.source_row(i), integers, buffer);
       if (cell.marked) {
         mark_error(sheet, row, sheet_column);
         errors.push_back(row);
@@ -92,10 +92,9 @@ void set_lookup(ooxml::Worksheet& sheet, const RowSlice& rows, std::size_t i, st
                 const LookupTarget& target, const LookupCells& cells) {
   std::string buffer;
   // A table narrower than the sheet leaves the key cell empty.
-  const auto& columns = rows.table.columns();
   const formula::Value key =
-      cells.key_table_column < columns.size()
-          ? written_cell(columns[cells.key_table_column], rows.first + i, IntegerCells::AsText, buffer).value
+      cells.key_table_column < rows.column_count()
+          ? written_cell(rows.column(cells.key_table_column), rows.source_row(i), IntegerCells::AsText, buffer).value
           : formula::Value{};
   const std::string_view result_column = cells.looked_up == LookupColumn::Name ? "C" : "F";
   sheet.set_formula(r, cells.result_column, lookup_formula(target.sheet_reference, cells.key_column, result_column, r),
@@ -107,12 +106,17 @@ ErrorRows write_line_sheet(ooxml::Worksheet& sheet, std::uint32_t sheet_number,
                            std::size_t rows_per_sheet, std::span<const std::uint32_t> sheet_columns,
                            const LookupCells& lookup) {
   constexpr std::uint32_t kColumnA = 1;
+  const std::size_t count = rows.size();
+  // Each row holds its data cells, the line number and the lookup.
+  if (count > 0 && rows.column_count() <= sheet_columns.size()) {
+    sheet.reserve_rows(kFirstDataRow, static_cast<std::uint32_t>(kFirstDataRow + count - 1),
+                       static_cast<std::uint32_t>(rows.column_count() + 2));
+  }
   ErrorRows errors = write_data_columns(sheet, sheet.name(), rows, sheet_columns,
                                         IntegerCells::AsText);
-  if (rows.table.column_count() == 0) return errors;
+  if (rows.column_count() == 0) return errors;
 
   std::size_t line = (static_cast<std::size_t>(sheet_number) - 1) * rows_per_sheet + 1;
-  const std::size_t count = rows.size();
   for (std::size_t i = 0; i < count; ++i, ++line) {
     const auto r = static_cast<std::uint32_t>(i + kFirstDataRow);
     sheet.set_text(r, kColumnA, fmt::format("{}", line));

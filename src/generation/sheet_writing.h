@@ -14,6 +14,7 @@
 #include "generation/balance_lookup.h"
 #include "generation/formula_values.h"
 #include "generation/ooxml/worksheet.h"
+#include "generation/sheet_rows.h"
 #include "table/table.h"
 
 namespace tabrivo::generation {
@@ -24,19 +25,26 @@ using ErrorRows = std::vector<std::uint32_t>;
 inline constexpr std::uint32_t kErrorFill = 0xFFFF0000;
 inline constexpr std::string_view kAmountFormat = "0.00";
 
-// Rows [first, first + count) of a table, written from sheet row 5 on. Lets a
+// Rows [first, first + count) of a view, written from sheet row 5 on. Lets a
 // writer fill one sheet of a large table without copying the slice.
 struct RowSlice {
-  const table::Table& table;
+  SheetRows rows;
   std::size_t first = 0;
   std::size_t count = 0;
 
-  static RowSlice all(const table::Table& table) { return {table, 0, table.row_count()}; }
-  // The rows actually there, clamped to the table.
-  std::size_t size() const {
-    const std::size_t rows = table.row_count();
-    return first >= rows ? 0 : std::min(count, rows - first);
+  static RowSlice all(SheetRows rows) {
+    const std::size_t count = rows.row_count();
+    return {std::move(rows), 0, count};
   }
+  // The rows actually there, clamped to the view.
+  std::size_t size() const {
+    const std::size_t total = rows.row_count();
+    return first >= total ? 0 : std::min(count, total - first);
+  }
+  std::size_t column_count() const { return rows.column_count(); }
+  const table::Column& column(std::size_t k) const { return rows.column(k); }
+  // The row of the columns that sheet row kFirstDataRow + i is written from.
+  std::size_t source_row(std::size_t i) const { return rows.source_row(first + i); }
 };
 
 // Where the lookup formulas point and what they find there.

@@ -20,6 +20,20 @@ namespace tabrivo::table {
 
 enum class SortOrder { Ascending, Descending };
 
+// The row pairs of a left join: left[i] joined with right[i] (kNoRow when
+// the left row matched nothing).
+struct JoinedRows {
+  std::vector<RowIndex> left;
+  std::vector<RowIndex> right;
+};
+
+// The pairs of a left join on text key columns, without building the joined
+// table: every left row in order, once per matching row among `right_rows`
+// (in that order, which lists each row at most once), or once with kNoRow.
+// Missing keys match nothing.
+JoinedRows left_join_rows(const Column& left_keys, const Column& right_keys,
+                          std::span<const RowIndex> right_rows);
+
 struct SortKey {
   std::string column;
   SortOrder order = SortOrder::Ascending;
@@ -71,6 +85,11 @@ class Table {
   // missing value sorts before every text in ascending order (so after every
   // text in descending order).
   Table sorted(std::span<const SortKey> keys) const;
+  // The same order without moving any value: the positions of `rows` (row
+  // numbers of this table, repeats allowed) sorted by the keys of the rows
+  // they name, equal keys keeping their order in `rows`.
+  std::vector<std::uint32_t> sorted_positions(std::span<const SortKey> keys,
+                                              std::span<const RowIndex> rows) const;
 
   // Left join on text keys: every row of this table, in order, once per
   // matching row of `right` (in right's order), or once with missing right

@@ -58,31 +58,37 @@ RankedKey rank_text_column(const Column& column, SortOrder order) {
   return key;
 }
 
-std::vector<RowIndex> order_rows(const std::vector<RankedKey>& keys, std::size_t rows) {
-  std::vector<RowIndex> order(rows);
-  std::iota(order.begin(), order.end(), RowIndex{0});
+// Positions of `rows` ordered by their rank tuples, ties by position.
+std::vector<std::uint32_t> order_positions(const std::vector<RankedKey>& keys,
+                                           std::span<const RowIndex> rows) {
+  const std::size_t count = rows.size();
+  std::vector<std::uint32_t> order(count);
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
 
   // When the rank tuple fits in 64 bits, sort one packed integer per row.
   unsigned total_bits = 0;
   for (const auto& key : keys) total_bits += std::bit_width(key.rank_count);
   if (total_bits <= 64) {
-    std::vector<std::pair<std::uint64_t, RowIndex>> packed(rows);
-    for (std::size_t row = 0; row < rows; ++row) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> packed(count);
+    for (std::size_t at = 0; at < count; ++at) {
+      const RowIndex row = rows[at];
       std::uint64_t value = 0;
       for (const auto& key : keys) {
         const auto bits = std::bit_width(key.rank_count);
         value = bits == 64 ? key.ranks[row] : (value << bits) | key.ranks[row];
       }
-      packed[row] = {value, static_cast<RowIndex>(row)};
+      packed[at] = {value, static_cast<std::uint32_t>(at)};
     }
     std::sort(packed.begin(), packed.end());
-    for (std::size_t row = 0; row < rows; ++row) order[row] = packed[row].second;
+    for (std::size_t at = 0; at < count; ++at) order[at] = packed[at].second;
     return order;
   }
 
-  std::stable_sort(order.begin(), order.end(), [&](RowIndex a, RowIndex b) {
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     for (const auto& key : keys) {
-      if (key.ranks[a] != key.ranks[b]) return key.ranks[a] < key.ranks[b];
+      const std::uint32_t left = key.ranks[rows[a]];
+      const std::uint32_t right = key.ranks[rows[b]];
+      if (left != right) return left < right;
     }
     return false;
   });
@@ -92,6 +98,16 @@ std::vector<RowIndex> order_rows(const std::vector<RankedKey>& keys, std::size_t
 }  // namespace
 
 Table Table::sorted(std::span<const SortKey> keys) const {
+  if (keys.empty()) return *this;
+  std::vector<RowIndex> rows(row_count_);
+  std::iota(rows.begin(), rows.end(), RowIndex{0});
+  // Positions of the identity are row numbers.
+  const std::vector<std::uint32_t> order = sorted_positions(keys, rows);
+  return gather(order);
+}
+
+std::vector<std::uint32_t> Table::sorted_positions(std::span<const SortKey> keys,
+                                                   std::span<const RowIndex> rows) const {
   std::vector<RankedKey> ranked;
   ranked.reserve(keys.size());
   for (const auto& key : keys) {
@@ -101,9 +117,12 @@ Table Table::sorted(std::span<const SortKey> keys) const {
     }
     ranked.push_back(rank_text_column(key_column, key.order));
   }
-  if (ranked.empty()) return *this;
-  const auto order = order_rows(ranked, row_count_);
-  return gather(order);
+  if (ranked.empty()) {
+    std::vector<std::uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    return order;
+  }
+  return order_positions(ranked, rows);
 }
 
 }  // namespace tabrivo::table

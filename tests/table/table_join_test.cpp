@@ -28,6 +28,25 @@ TEST(TableJoin, KeepsEveryLeftRowAndRepeatsItPerMatch) {
   EXPECT_EQ(number.int32(4), std::nullopt);  // a missing key matches nothing
 }
 
+TEST(TableJoin, RowPairsFollowTheListedOrderOfTheRightRows) {
+  const Column left = text_column("比较", {"k1", "k2", std::nullopt, "k3"});
+  const Column right = text_column("比较", {"k2", "k1", "k2", "k3"});
+  // Right rows as a sorted view lists them: row 2 before row 0, row 3 left out.
+  const RowIndex listed[] = {2, 1, 0};
+  const JoinedRows joined = left_join_rows(left, right, listed);
+  EXPECT_EQ(joined.left, (std::vector<RowIndex>{0, 1, 1, 2, 3}));
+  EXPECT_EQ(joined.right, (std::vector<RowIndex>{1, 2, 0, kNoRow, kNoRow}));
+}
+
+TEST(TableJoin, RowPairsNeedTextKeys) {
+  const std::optional<std::int32_t> numbers[] = {1};
+  const Column text = text_column("比较", {"1"});
+  const Column number = Column::ints("编号", numbers);
+  const RowIndex listed[] = {0};
+  EXPECT_DISPLAY_ERROR(left_join_rows(number, text, listed), "列“编号”不是文本列，不能作为连接的键");
+  EXPECT_DISPLAY_ERROR(left_join_rows(text, number, listed), "列“编号”不是文本列，不能作为连接的键");
+}
+
 TEST(TableJoin, ClashingColumnNamesAreAnError) {
   const Table left({text_column("key", {"1"}), text_column("v", {"x"})});
   const Table right({text_column("key", {"1"}), text_column("v", {"y"})});

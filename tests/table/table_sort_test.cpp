@@ -62,5 +62,43 @@ TEST(TableSort, KeysMustBeTextColumns) {
   EXPECT_DISPLAY_ERROR(table.sorted(unknown), "表格中没有名为“月”的列");
 }
 
+// The positions of a row list sorted by the rows' keys, as sorted() orders
+// a table gathered from that list: once with a packed rank tuple and once
+// with enough keys to need the general comparison.
+TEST(TableSort, PositionsOfARowListSortLikeTheGatheredTable) {
+  struct Case {
+    const char* name;
+    int keys;
+  };
+  for (const Case c : {Case{"packed", 1}, Case{"general", 40}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<Column> columns;
+    std::vector<SortKey> keys;
+    for (int key = 0; key < c.keys; ++key) {
+      const std::string name = "k" + std::to_string(key);
+      columns.push_back(text_column(name, {"b", "a", std::nullopt, "a", "c"}));
+      keys.push_back({name});
+    }
+    const Table table(std::move(columns));
+    // A subset in a shuffled order, row 1 twice: equal keys keep their
+    // place in the list, not their row order.
+    const RowIndex rows[] = {3, 1, 4, 0, 1, 2};
+    const std::vector<std::uint32_t> positions = table.sorted_positions(keys, rows);
+    EXPECT_EQ(positions, (std::vector<std::uint32_t>{5, 0, 1, 4, 3, 2}));
+
+    std::vector<RowIndex> gathered_rows;
+    for (const std::uint32_t position : positions) gathered_rows.push_back(rows[position]);
+    EXPECT_EQ(texts_of(table.gather(gathered_rows), "k0"), texts_of(table.gather(rows).sorted(keys), "k0"));
+  }
+}
+
+TEST(TableSort, PositionsOfAnEmptyListOrNoKeys) {
+  const Table table({text_column("k", {"b", "a"})});
+  const SortKey keys[] = {{"k"}};
+  EXPECT_TRUE(table.sorted_positions(keys, {}).empty());
+  const RowIndex rows[] = {1, 0};
+  EXPECT_EQ(table.sorted_positions({}, rows), (std::vector<std::uint32_t>{0, 1}));
+}
+
 }  // namespace
 }  // namespace tabrivo::table

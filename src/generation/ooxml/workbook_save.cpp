@@ -207,7 +207,7 @@ class PackageWriter {
       std::vector<std::uint32_t> ids(sheet->texts_.size());
       bool added = false;
       for (std::size_t idx = 0; idx < ids.size(); ++idx) {
-        const std::string_view text = sheet->texts_[idx];
+        const std::string_view text = sheet->texts_[static_cast<std::uint32_t>(idx)];
         ids[idx] = index_.find_or_add(text, static_cast<std::uint32_t>(strings_.size()), text_of, added);
         if (added) strings_.push_back(text);
       }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "generation/ooxml/cell_ref.h"
+#include "generation/ooxml/formula_rows.h"
 
 namespace tabrivo::generation::ooxml {
 
@@ -49,7 +50,7 @@ Worksheet::Worksheet(const Worksheet& other)
     : name_(other.name_),
       rows_(other.rows_),
       texts_(other.texts_),
-      formula_text_(other.formula_text_),
+      formula_texts_(other.formula_texts_),
       formula_slots_(other.formula_slots_),
       formats_(other.formats_),
       derived_formats_(other.derived_formats_),
@@ -61,21 +62,11 @@ Worksheet::Worksheet(const Worksheet& other)
       comments_(other.comments_),
       local_names_(other.local_names_),
       default_font_(other.default_font_),
-      theme_(other.theme_) {
-  rebuild_text_index();
-}
+      theme_(other.theme_) {}
 
 Worksheet& Worksheet::operator=(const Worksheet& other) {
   if (this != &other) *this = Worksheet(other);
   return *this;
-}
-
-void Worksheet::rebuild_text_index() {
-  text_index_.clear();
-  bool added = false;
-  for (std::size_t idx = 0; idx < texts_.size(); ++idx)
-    text_index_.find_or_add(texts_[idx], static_cast<std::uint32_t>(idx),
-                            [this](std::uint32_t number) -> std::string_view { return texts_[number]; }, added);
 }
 
 void Worksheet::rename(std::string new_name) {
@@ -100,15 +91,6 @@ void Worksheet::rename(std::string new_name) {
   name_ = std::move(new_name);
 }
 
-std::uint32_t Worksheet::intern_text(std::string_view text) {
-  bool added = false;
-  const auto next = static_cast<std::uint32_t>(texts_.size());
-  const std::uint32_t index = text_index_.find_or_add(
-      text, next, [this](std::uint32_t number) -> std::string_view { return texts_[number]; }, added);
-  if (added) texts_.emplace_back(text);
-  return index;
-}
-
 std::uint32_t Worksheet::default_format(const detail::Row& row, std::uint32_t column) const {
   if (row.custom_format) return row.format;
   return column <= column_formats_.size() ? column_formats_[column - 1] : 0;
@@ -121,7 +103,7 @@ detail::Cell& Worksheet::cell_slot(std::uint32_t row, std::uint32_t column) {
   auto& cells = target.cells;
   const auto col16 = static_cast<std::uint16_t>(column);
   // Writers go left to right within a row, so appending is the common case.
-  if (cells.empty()) cells.reserve(std::max<std::size_t>(4, column_formats_.size()));
+  if (cells.capacity() == 0) cells.reserve(std::max<std::size_t>(4, column_formats_.size()));
   if (cells.empty() || cells.back().column < col16) {
     detail::Cell fresh{col16, CellKind::Blank, 0, default_format(target, column), {}};
     fresh.index = 0;
@@ -135,16 +117,25 @@ detail::Cell& Worksheet::cell_slot(std::uint32_t row, std::uint32_t column) {
   return *cells.insert(at, fresh);
 }
 
-std::string_view Worksheet::formula(std::uint32_t index) const {
+std::string Worksheet::formula(std::uint32_t index, std::uint32_t row) const {
   const FormulaSlot& slot = formula_slots_[index];
-  return std::string_view(formula_text_).substr(slot.offset, slot.formula_length);
+  const std::string_view stored = formula_texts_[slot.formula];
+  if (!slot.relative) return std::string(stored);
+  std::string text;
+  const std::string digits = std::to_string(row);
+  detail::for_each_piece(stored, digits, [&](std::string_view piece) { text += piece; });
+  return text;
 }
 
 FormulaResult Worksheet::formula_result(std::uint32_t index) const {
   const FormulaSlot& slot = formula_slots_[index];
-  const std::string_view text =
-      std::string_view(formula_text_).substr(slot.offset + slot.formula_length, slot.result_length);
-  return {slot.result, slot.number, text};
+  switch (slot.result) {
+    case FormulaResult::Kind::Number: return FormulaResult::of_number(slot.number);
+    case FormulaResult::Kind::Text: return FormulaResult::of_text(formula_texts_[slot.text]);
+    case FormulaResult::Kind::Error: return FormulaResult::of_error(formula_texts_[slot.text]);
+    case FormulaResult::Kind::None: break;
+  }
+  return {};
 }
 
 const detail::Cell* Worksheet::find(std::uint32_t row, std::uint32_t column) const {
@@ -159,7 +150,7 @@ const detail::Cell* Worksheet::find(std::uint32_t row, std::uint32_t column) con
 void Worksheet::set_text(std::uint32_t row, std::uint32_t column, std::string_view text) {
   detail::Cell& cell = cell_slot(row, column);
   cell.kind = CellKind::Text;
-  cell.index = intern_text(text);
+  cell.index = texts_.add(text);
 }
 
 void Worksheet::set_number(std::uint32_t row, std::uint32_t column, double value) {
@@ -172,12 +163,16 @@ void Worksheet::set_formula(std::uint32_t row, std::uint32_t column, std::string
                             const FormulaResult& result) {
   if (!formula.empty() && formula.front() == '=') formula.remove_prefix(1);
   detail::Cell& cell = cell_slot(row, column);
-  const bool has_text = result.kind == FormulaResult::Kind::Text || result.kind == FormulaResult::Kind::Error;
-  // A replaced formula's text stays in the arena; writers set each cell once.
-  const FormulaSlot slot{formula_text_.size(), static_cast<std::uint32_t>(formula.size()),
-                         has_text ? static_cast<std::uint32_t>(result.text.size()) : 0, result.number, result.kind};
-  formula_text_.append(formula);
-  if (has_text) formula_text_.append(result.text);
+  FormulaSlot slot;
+  thread_local std::string relative;
+  slot.relative = detail::to_row_relative(formula, row, relative);
+  slot.formula = formula_texts_.add(slot.relative ? std::string_view(relative) : formula);
+  slot.result = result.kind;
+  if (result.kind == FormulaResult::Kind::Number) {
+    slot.number = result.number;
+  } else if (result.kind == FormulaResult::Kind::Text || result.kind == FormulaResult::Kind::Error) {
+    slot.text = formula_texts_.add(result.text);
+  }
   if (cell.kind == CellKind::Formula) {
     formula_slots_[cell.index] = slot;
     return;
@@ -220,6 +215,20 @@ void Worksheet::set_number_format(std::uint32_t row, std::uint32_t column, std::
   cell.format = derived;
 }
 
+void Worksheet::reserve_rows(std::uint32_t first, std::uint32_t last, std::uint32_t cells) {
+  if (first > last) return;
+  check_address(first, 1);
+  check_address(last, 1);
+  if (rows_.size() < last) {
+    rows_.reserve(last);
+    rows_.resize(last);
+  }
+  for (std::uint32_t row = first; row <= last; ++row) {
+    auto& row_cells = rows_[row - 1].cells;
+    if (row_cells.capacity() < cells) row_cells.reserve(cells);
+  }
+}
+
 void Worksheet::set_solid_fill(std::uint32_t row, std::uint32_t column, std::uint32_t argb) {
   detail::Cell& cell = cell_slot(row, column);
   cell.format = derive_format(cell.format, kDeriveFill, solid_fill_xml(argb));
@@ -234,7 +243,7 @@ std::optional<CellView> Worksheet::cell(std::uint32_t row, std::uint32_t column)
     case CellKind::Text: view.text = texts_[found->index]; break;
     case CellKind::Number: view.number = found->number; break;
     case CellKind::Formula:
-      view.formula = formula(found->index);
+      view.formula = formula(found->index, row);
       view.result = formula_result(found->index);
       break;
     case CellKind::Blank: break;

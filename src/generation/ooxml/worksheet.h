@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +20,7 @@
 #include <vector>
 
 #include "generation/ooxml/cell_format.h"
-#include "generation/ooxml/text_index.h"
+#include "generation/ooxml/text_pool.h"
 #include "generation/ooxml/xml_tree.h"
 
 namespace tabrivo::generation::ooxml {
@@ -45,10 +44,10 @@ struct FormulaResult {
 // What a cell holds, for reading back. Views stay valid until the sheet changes.
 struct CellView {
   CellKind kind = CellKind::Blank;
-  std::string_view text;     // Text
-  double number = 0;         // Number
-  std::string_view formula;  // Formula, without the leading "="
-  FormulaResult result;      // Formula: its stored result
+  std::string_view text;  // Text
+  double number = 0;      // Number
+  std::string formula;    // Formula, without the leading "="
+  FormulaResult result;   // Formula: its stored result
 };
 
 // A cell comment (note) as the sheet's comments part holds it.
@@ -128,6 +127,11 @@ class Worksheet {
   void set_number_format(std::uint32_t row, std::uint32_t column, std::string_view format_code);
   // Gives the cell a solid pattern fill in an ARGB colour, e.g. 0xFFFF0000.
   void set_solid_fill(std::uint32_t row, std::uint32_t column, std::uint32_t argb);
+  // Sizes rows first..last (creating them) for `cells` cells each, once: a
+  // writer that knows its rows' width says so before filling them column by
+  // column, and each row then takes exactly that room instead of growing to
+  // the template's full width.
+  void reserve_rows(std::uint32_t first, std::uint32_t last, std::uint32_t cells);
 
   // Reading back.
   std::optional<CellView> cell(std::uint32_t row, std::uint32_t column) const;
@@ -148,26 +152,27 @@ class Worksheet {
   detail::Cell& cell_slot(std::uint32_t row, std::uint32_t column);
   const detail::Cell* find(std::uint32_t row, std::uint32_t column) const;
   std::uint32_t default_format(const detail::Row& row, std::uint32_t column) const;
-  std::uint32_t intern_text(std::string_view text);
-  std::string_view formula(std::uint32_t index) const;
+  // The formula of a cell in `row`, as set.
+  std::string formula(std::uint32_t index, std::uint32_t row) const;
   FormulaResult formula_result(std::uint32_t index) const;
   std::uint32_t derive_format(std::uint32_t base, int what, std::string_view value);
-  void rebuild_text_index();
 
   std::string name_;
   std::vector<detail::Row> rows_;  // index row - 1
-  std::deque<std::string> texts_;  // deque: views into it stay valid as it grows
-  detail::TextIndex text_index_;
-  // Formula texts, each followed by its result's text, one after another; a
-  // cell holds its slot in formula_slots_.
+  detail::TextPool texts_;         // cell texts, which become shared strings
+  // A formula cell holds its slot. Formulas are kept relative to their row
+  // (formula_rows.h), so the 190,000 lookups of a voucher sheet are
+  // one text in formula_texts_; result texts are kept there too, once each.
   struct FormulaSlot {
-    std::size_t offset = 0;
-    std::uint32_t formula_length = 0;
-    std::uint32_t result_length = 0;
-    double number = 0;
+    std::uint32_t formula = 0;  // in formula_texts_
     FormulaResult::Kind result = FormulaResult::Kind::None;
+    bool relative = false;      // row marks stand for the cell's row
+    union {
+      double number = 0;        // Number
+      std::uint32_t text;       // Text and Error, in formula_texts_
+    };
   };
-  std::string formula_text_;
+  detail::TextPool formula_texts_;
   std::vector<FormulaSlot> formula_slots_;
   std::vector<CellFormat> formats_;
   std::unordered_map<std::string, std::uint32_t> derived_formats_;

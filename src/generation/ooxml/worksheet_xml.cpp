@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "generation/ooxml/cell_ref.h"
+#include "generation/ooxml/formula_rows.h"
 
 namespace tabrivo::generation::ooxml::detail {
 
@@ -356,14 +357,14 @@ void SheetWriter::render_rows(std::uint32_t first_row, std::uint32_t end_row, st
             out += " t=\"e\"><v>#NUM!</v></c>";
           }
           break;
-        case CellKind::Formula: render_formula(cell.index, out); break;
+        case CellKind::Formula: render_formula(cell.index, row_digits, out); break;
       }
     }
     out += "</row>";
   }
 }
 
-void SheetWriter::render_formula(std::uint32_t index, std::string& out) const {
+void SheetWriter::render_formula(std::uint32_t index, std::string_view row_digits, std::string& out) const {
   using Kind = FormulaResult::Kind;
   const FormulaResult result = sheet_.formula_result(index);
   // A spreadsheet cannot hold NaN or infinity; those store the error value.
@@ -371,7 +372,13 @@ void SheetWriter::render_formula(std::uint32_t index, std::string& out) const {
   if (result.kind == Kind::Text) out += " t=\"str\"";
   if (result.kind == Kind::Error || !finite) out += " t=\"e\"";
   out += "><f>";
-  append_escaped_text(out, sheet_.formula(index));
+  const Worksheet::FormulaSlot& slot = sheet_.formula_slots_[index];
+  const std::string_view stored = sheet_.formula_texts_[slot.formula];
+  if (slot.relative) {
+    for_each_piece(stored, row_digits, [&](std::string_view piece) { append_escaped_text(out, piece); });
+  } else {
+    append_escaped_text(out, stored);
+  }
   out += "</f>";
   switch (result.kind) {
     case Kind::None: break;

@@ -42,7 +42,7 @@ class SheetWriter {
   void render_rows(std::uint32_t first_row, std::uint32_t end_row, std::string& out) const;
   void render_tail(std::string& out) const;
   // From the cell's " s=..." on: the type of the stored result, formula, result.
-  void render_formula(std::uint32_t index, std::string& out) const;
+  void render_formula(std::uint32_t index, std::string_view row_digits, std::string& out) const;
 
   const Worksheet& sheet_;
   const std::vector<std::uint32_t>& text_ids_;
