@@ -28,7 +28,8 @@ trap cleanup EXIT
 # --- 1. the product window --------------------------------------------------
 "$tabrivo" >"$out/tabrivo.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 100); do
+# Up to a minute: on a machine busy with builds the window once took over 30 s to map.
+for _ in $(seq 1 200); do
   xwininfo -name Tabrivo >"$out/xwininfo.txt" 2>/dev/null &&
     grep -q 'Map State: IsViewable' "$out/xwininfo.txt" && break
   sleep 0.3
