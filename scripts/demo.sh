@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/setup.sh
+# shellcheck source=scripts/compiler_cache.sh
+source scripts/compiler_cache.sh
 cmake --preset release
 cmake --build --preset release --target tabrivo
 

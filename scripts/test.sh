@@ -9,6 +9,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # Also installs the npm packages of the pages and of the browser tests.
 bash scripts/setup.sh
+# shellcheck source=scripts/compiler_cache.sh
+source scripts/compiler_cache.sh
 
 bash fuzz/run_fuzz.sh "${TABRIVO_FUZZ_SECONDS:-60}"
 
