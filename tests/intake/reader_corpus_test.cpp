@@ -12,6 +12,7 @@
 #include "intake/text/spreadsheet_ml_workbook.h"
 #include "intake/workbook.h"
 #include "temp_folder.h"
+#include "xls_builder.h"
 #include "xlsx_builder.h"
 
 namespace tabrivo::intake {
@@ -396,6 +397,75 @@ TEST(ReaderCorpus, MemoryLimitsEndInAClearCause) {
   run({
       {inflating.build(), FailureCause::TooLarge, "a part inflating to far more than the file"},
       {no_row_end, FailureCause::TooLarge, "64 MiB of sheet XML without a row start"},
+  });
+}
+
+// Counts bounded whatever the file's size: a small compressed file can
+// declare millions of sheets or strings. Each format that can hold them.
+TEST(ReaderCorpus, SheetAndStringCountsEndInTheirOwnCause) {
+  std::string many_sheets_ml =
+      R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+      R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">)";
+  testing::XlsxBuilder many_sheets_xlsx;
+  std::vector<testing::BiffSheet> many_sheets_xls;
+  for (std::size_t k = 0; k <= kMaxSheets; ++k) {
+    many_sheets_ml += "<Worksheet ss:Name=\"S" + std::to_string(k) + "\"><Table/></Worksheet>";
+    many_sheets_xlsx.sheet("S" + std::to_string(k), "");
+    many_sheets_xls.push_back({u"S" + std::u16string(1, static_cast<char16_t>(u'0' + k % 10)), {}});
+  }
+  many_sheets_ml += "</Workbook>";
+  std::string empty_strings;
+  for (std::size_t k = 0; k <= kMaxSharedStrings; ++k) empty_strings += "<si/>";
+  const Bytes many_strings_xlsx = testing::XlsxBuilder()
+                                      .sheet("Sheet1", R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)")
+                                      .shared_strings(empty_strings)
+                                      .build();
+  testing::Bytes xf(20, 0);
+  testing::Bytes sst;
+  testing::put_u32(sst, 1);
+  testing::put_u32(sst, static_cast<std::uint32_t>(kMaxSharedStrings + 1));
+  const testing::Bytes sst_globals = [&] {
+    testing::Bytes out = testing::biff_record(0x00E0, xf);
+    const testing::Bytes record = testing::biff_record(0x00FC, sst);
+    out.insert(out.end(), record.begin(), record.end());
+    return out;
+  }();
+  run({
+      {bytes_of(many_sheets_ml), FailureCause::TooManySheets, "SpreadsheetML with 4097 sheets"},
+      {many_sheets_xlsx.build(), FailureCause::TooManySheets, ".xlsx with 4097 sheets"},
+      {testing::compound_file(u"Workbook", testing::biff_workbook_stream(testing::biff_record(0x00E0, xf),
+                                                                        many_sheets_xls)).bytes,
+       FailureCause::TooManySheets, ".xls with 4097 sheets"},
+      {many_strings_xlsx, FailureCause::TooManyStrings, ".xlsx with 4194305 empty shared strings"},
+      {testing::compound_file(u"Workbook", testing::biff_workbook_stream(sst_globals, {{u"Sheet1", {}}})).bytes,
+       FailureCause::TooManyStrings, ".xls declaring 4194305 shared strings"},
+  });
+}
+
+// The values of one sheet are counted as they are added, whichever reader
+// adds them.
+TEST(ReaderCorpus, ASheetHoldsAtMostItsCountOfValues) {
+  SheetCells sheet;
+  sheet.cells.assign(kMaxSheetCells - 1, Cell::boolean(0, false));
+  EXPECT_NO_THROW(sheet.begin_row(1));
+  sheet.cells.emplace_back(Cell::boolean(0, true));
+  try {
+    sheet.begin_row(2);
+    ADD_FAILURE() << "one value more than the limit was taken";
+  } catch (const SheetReadError& error) {
+    EXPECT_EQ(error.cause(), FailureCause::TooManyCells);
+  }
+}
+
+// SpreadsheetML names its sheets freely; a second sheet of a name already
+// used could never be chosen, so the file says so rather than hide it.
+TEST(ReaderCorpus, SpreadsheetMlWithTwoSheetsOfOneNameIsRefused) {
+  const std::string head =
+      R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+      R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">)";
+  const std::string sheet = R"(<Worksheet ss:Name="凭证"><Table><Row><Cell><Data ss:Type="String">a</Data></Cell></Row></Table></Worksheet>)";
+  run({
+      {bytes_of(head + sheet + sheet + "</Workbook>"), FailureCause::RepeatedSheetName, "two sheets named 凭证"},
   });
 }
 
