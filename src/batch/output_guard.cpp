@@ -10,6 +10,7 @@
 #include "batch/batch_texts.h"
 #include "batch/run_record.h"
 #include "checks/html_report.h"
+#include "common/file_name_text.h"
 #include "common/log.h"
 #include "common/path_text.h"
 #include "common/text.h"

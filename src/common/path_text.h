@@ -12,10 +12,4 @@ namespace tabrivo::common {
 std::filesystem::path path_from_utf8(std::string_view text);
 std::string utf8_of(const std::filesystem::path& path);
 
-// A file name's bytes as a text to show: unchanged when they are UTF-8, else
-// decoded as GB18030 (names unpacked from archives made on Chinese Windows)
-// where that decodes, else with each byte that is no UTF-8 shown as U+FFFD.
-// Always valid UTF-8.
-std::string display_name(std::string_view bytes);
-
 }  // namespace tabrivo::common
