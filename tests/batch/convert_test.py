@@ -620,7 +620,8 @@ class SmallJobs(unittest.TestCase):
         first = run_convert(self.write_job())
         self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
         record = self.folder / "out" / "前端数据-manifest.json"
-        self.assertTrue(record.is_file())
+        earlier = json.loads(record.read_text(encoding="utf-8"))["started"]
+        time.sleep(1.1)  # the record's times are in whole seconds
         # Killed the moment the first new output exists: the earlier record
         # must already be gone.
         job = self.write_job()
@@ -640,6 +641,7 @@ class SmallJobs(unittest.TestCase):
         if record.exists():
             # Only this run's own record, written last, may stand beside its outputs.
             written = json.loads(record.read_text(encoding="utf-8"))
+            self.assertNotEqual(written["started"], earlier, "the earlier run's record vouches for the new output")
             self.assertEqual([o["sha256"] for o in written["outputs"]], [sha256(output)])
 
     def test_output_names_that_are_no_text_or_no_ordinary_folder_are_refused(self):
