@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "intake/read_failure.h"
 
 namespace tabrivo::intake {
@@ -88,7 +89,13 @@ struct SheetCells {
     const std::size_t count = shared_count();
     return index < count ? (*shared)[index] : texts[index - count];
   }
+  // A text whose bytes are no UTF-8 (what the reader's decoding of the
+  // file's encoding left undecoded) is refused rather than shown altered:
+  // the same rule for every reader, the file named in the message.
   std::uint32_t add_text(std::string text) {
+    if (!common::is_valid_utf8(text)) {
+      throw SheetReadError("a text that is not valid in the file's encoding", FailureCause::InvalidText);
+    }
     texts.push_back(std::move(text));
     return static_cast<std::uint32_t>(shared_count() + texts.size() - 1);
   }

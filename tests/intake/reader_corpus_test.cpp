@@ -265,6 +265,10 @@ TEST(ReaderCorpus, HtmlTablesUnderAnXlsName) {
       {bytes_of("<table><tr><td colspan=16384>a<td>b</table>"), FailureCause::Damaged, "a row wider than XFD"},
       {bytes_of("<html><head><meta charset=\"x-no-such-set\"></head><table><tr><td>a</table></html>"),
        FailureCause::Unsupported, "a charset nobody knows"},
+      {bytes_of("<html><head><meta charset=\"utf-7\"></head><table><tr><td>a</table></html>"),
+       FailureCause::Unsupported, "UTF-7, in which the markup would not be markup"},
+      {bytes_of("<html><head><meta charset=\"UTF-16LE\"></head><table><tr><td>a</table></html>"),
+       FailureCause::Unsupported, "UTF-16 declared in a page read as ASCII"},
   });
 }
 
@@ -455,6 +459,25 @@ TEST(ReaderCorpus, ASheetHoldsAtMostItsCountOfValues) {
   } catch (const SheetReadError& error) {
     EXPECT_EQ(error.cause(), FailureCause::TooManyCells);
   }
+}
+
+// One rule for every reader: a text whose bytes are not valid in the
+// file's encoding is refused, never shown altered.
+TEST(ReaderCorpus, TextNotValidInItsEncodingIsRefusedByEveryReader) {
+  const std::string ml_head =
+      R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+      R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"><Worksheet ss:Name="S"><Table><Row><Cell>)";
+  run({
+      {testing::XlsxBuilder()
+           .sheet("Sheet1", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\xFFb</t></is></c></row>")
+           .build(),
+       FailureCause::InvalidText, ".xlsx inline string"},
+      {bytes_of(ml_head + "<Data ss:Type=\"String\">a\xFF\xFEb</Data></Cell></Row></Table></Worksheet></Workbook>"),
+       FailureCause::InvalidText, "SpreadsheetML"},
+      {bytes_of("<html><head><meta charset=\"utf-8\"></head><table><tr><td>a\xC3</td><td>\xFF</td></tr></table></html>"),
+       FailureCause::InvalidText, "HTML declaring UTF-8"},
+      {bytes_of("a,\xFF\xFF\n"), FailureCause::Damaged, "CSV neither UTF-8 nor GB18030"},
+  });
 }
 
 // SpreadsheetML names its sheets freely; a second sheet of a name already
