@@ -46,6 +46,8 @@ std::string_view cause_text(FailureCause cause) noexcept {
       return "文本（共享字符串）超过4,194,304条，超出本程序能读取的数量。请在表格程序中另存为新文件，或导出为CSV文件后重试";
     case FailureCause::TooManyCells:
       return "一个工作表中有数据的单元格超过24,000,000个，超出本程序能读取的数量。请把数据分到多个文件后重试";
+    case FailureCause::NotRegularFile:
+      return "不是普通文件（而是管道、设备或文件夹等），无法读取";
     case FailureCause::InvalidText:
       return "有的文字不符合文件的字符编码（文件可能已损坏，或导出时用了错误的编码），为免数据被改动，不读取这个文件。请重新导出后重试";
     case FailureCause::RepeatedSheetName:

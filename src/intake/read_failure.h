@@ -23,6 +23,7 @@ enum class FailureCause : std::uint8_t {
   TooManyStrings,  // more shared strings than kMaxSharedStrings
   TooManyCells,    // a sheet with more values than kMaxSheetCells
   RepeatedSheetName,  // two sheets of one name: the second could never be chosen
+  NotRegularFile,  // a pipe, device or folder under a workbook's name
   InvalidText,     // bytes not valid in the encoding the file declares or we detected
 };
 

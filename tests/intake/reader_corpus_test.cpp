@@ -3,6 +3,8 @@
 // content, as for a file on disk.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 #include <variant>
@@ -478,6 +480,24 @@ TEST(ReaderCorpus, TextNotValidInItsEncodingIsRefusedByEveryReader) {
        FailureCause::InvalidText, "HTML declaring UTF-8"},
       {bytes_of("a,\xFF\xFF\n"), FailureCause::Damaged, "CSV neither UTF-8 nor GB18030"},
   });
+}
+
+// A pipe or device under a workbook's name is refused at once: opening a
+// pipe for reading would otherwise wait for a writer for ever.
+TEST(ReaderCorpus, OnlyRegularFilesAreRead) {
+  const testing::TempFolder folder;
+  const auto pipe = folder.path() / "凭证.xlsx";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::vector<std::filesystem::path> cases = {pipe, folder.path(), "/dev/zero"};
+  for (const auto& path : cases) {
+    SCOPED_TRACE(path.string());
+    try {
+      open_workbook(path);
+      ADD_FAILURE() << "opened";
+    } catch (const ReadFailure& failure) {
+      EXPECT_EQ(failure.cause(), FailureCause::NotRegularFile);
+    }
+  }
 }
 
 // SpreadsheetML names its sheets freely; a second sheet of a name already
