@@ -17,7 +17,7 @@ inline constexpr std::string_view kMustBeList = "必须是列表";
 inline constexpr std::string_view kMustBeNonEmptyList = "必须是至少有一项的列表";
 inline constexpr std::string_view kMustBeObject = "必须是对象";
 inline constexpr std::string_view kMustBeBoolean = "必须是 true 或 false";
-inline constexpr std::string_view kMustBeWholeNumber = "必须是不小于 0 的整数";
+inline constexpr std::string_view kMustBeRowCount = "必须是 0 到 4194304 之间的整数";
 inline constexpr std::string_view kMustBeStyle =
     "必须是“余额分借贷两列”、“余额以借贷列反应方向”或“余额以正负反应借贷方向”";
 inline constexpr std::string_view kMustBeSheetType =
