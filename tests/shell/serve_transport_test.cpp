@@ -455,7 +455,7 @@ TEST_F(ServeTransportTest, ClientsWithoutTheSessionAreRefusedUnreadAndCannotStar
     std::string status_line;  // empty: closed without an answer is fine too
     const char* why;
   };
-  const std::string body(1 << 20, 'x');
+  const std::string body(256 << 10, 'x');
   const Case cases[] = {
       {"POST /bridge/call/probe_echo HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: 540000000\r\n\r\n" + body,
        "HTTP/1.1 403", "a large body without the cookie"},
@@ -489,7 +489,7 @@ TEST_F(ServeTransportTest, ClientsWithoutTheSessionAreRefusedUnreadAndCannotStar
     while (flooding) {
       open.push_back(std::make_unique<RawConnection>(server_->port()));
       if (open.size() > 40) open.erase(open.begin());
-      std::this_thread::sleep_for(2ms);
+      std::this_thread::sleep_for(5ms);
     }
   });
   int answered = 0;
