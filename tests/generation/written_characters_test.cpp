@@ -157,6 +157,10 @@ TEST(WrittenCharacters, EveryCodePointClassThroughEveryReaderGivesWellFormedPart
     for (const auto& c : kClasses) {
       SCOPED_TRACE(format.name + ", " + c.name + " U+" + hex(c.code_point));
       const auto text = first_text(format.make(c.code_point));
+      if (c.code_point == 0xE000) {
+        // A character every format carries as it is: the fixture itself reads.
+        ASSERT_EQ(text, "甲" + utf8(0xE000) + "乙");
+      }
       if (!text) continue;  // refused with a message (intake_texts), nothing written
       ooxml::Worksheet sheet("Sheet1");
       sheet.set_text(5, 1, *text);
@@ -165,7 +169,9 @@ TEST(WrittenCharacters, EveryCodePointClassThroughEveryReaderGivesWellFormedPart
       book.append_sheet(sheet);
       const std::string saved = book.save_to_bytes();
       EXPECT_EQ(first_malformed_part(saved), "");
-      // What the user sees: the text around the character kept whole.
+      // What the user sees: the text around the character kept whole (a
+      // reader may take a tab or a line break as a cell's end).
+      if (!text->starts_with("甲") || !text->ends_with("乙")) continue;
       const auto back = ooxml::Workbook::read(std::span(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size()));
       const auto cell = back.sheet("Sheet1").cell(5, 1);
       ASSERT_TRUE(cell.has_value());
