@@ -67,7 +67,7 @@ bool is_system_folder(const fs::path& folder) {
 }
 
 // What is there under a name the run writes, when it is anything but an
-// ordinary file (a link is followed: the run replaces what it names).
+// ordinary file, followed through links.
 bool taken_by_other_than_a_file(const fs::path& file) {
   std::error_code error;
   const auto status = fs::status(file, error);

@@ -203,13 +203,13 @@ bool ConnectionGuard::admit(int peer_port, unsigned long inode) {
     // closes, or the deadline (the sweep also shuts the socket then).
     set_low_water_mark(socket, received.size() + 1);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd wait{socket, POLLIN | POLLRDHUP, 0};
-    if (left <= 0 || ::poll(&wait, 1, static_cast<int>(left)) == 0) {
+    pollfd readable{socket, POLLIN | POLLRDHUP, 0};
+    if (left <= 0 || ::poll(&readable, 1, static_cast<int>(left)) == 0) {
       set_low_water_mark(socket, 1);
       refuse_connection(peer_port, socket, kHeadTooSlow);
       return false;
     }
-    if ((wait.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+    if ((readable.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
       set_low_water_mark(socket, 1);
       ::shutdown(socket, SHUT_RDWR);
       return false;
