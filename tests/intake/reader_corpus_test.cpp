@@ -479,6 +479,16 @@ TEST(ReaderCorpus, TextNotValidInItsEncodingIsRefusedByEveryReader) {
       {bytes_of("<html><head><meta charset=\"utf-8\"></head><table><tr><td>a\xC3</td><td>\xFF</td></tr></table></html>"),
        FailureCause::InvalidText, "HTML declaring UTF-8"},
       {bytes_of("a,\xFF\xFF\n"), FailureCause::Damaged, "CSV neither UTF-8 nor GB18030"},
+      {[] {
+         testing::Bytes label = {0, 0, 0, 0, 0, 0};  // row, column, XF
+         const testing::Bytes text = testing::biff_string(u"a\xD800b");
+         label.insert(label.end(), text.begin(), text.end());
+         return testing::compound_file(
+                    u"Workbook", testing::biff_workbook_stream(testing::biff_record(0x00E0, testing::Bytes(20, 0)),
+                                                               {{u"Sheet1", testing::biff_record(0x0204, label)}}))
+             .bytes;
+       }(),
+       FailureCause::InvalidText, ".xls with half a surrogate pair"},
   });
 }
 
