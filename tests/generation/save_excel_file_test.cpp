@@ -346,9 +346,9 @@ TEST_F(SaveExcelFile, AnEarlierRunsRecordIsGoneBeforeTheNewOutputsAreWritten) {
   Json save = save_call();
   save["args"]["runRecord"] = false;
   const auto lines = run({cleaning_call("cleaning_balance", balance, kBalanceTitles),
-                          cleaning_call("cleaning_chronological", journal, kJournalTitles), save});
+                          cleaning_call("cleaning_chronological", journal, kJournalTitles, "/data/序时账.xls"), save});
   ASSERT_GE(lines.size(), 2U);
-  EXPECT_EQ(lines[lines.size() - 2]["event"], "change_finish");
+  EXPECT_EQ(lines[lines.size() - 2]["event"], "change_finish") << lines[lines.size() - 2].dump();
   EXPECT_TRUE(std::filesystem::exists(out_.path() / "前端数据-1.xlsx"));
   EXPECT_FALSE(std::filesystem::exists(record)) << "the earlier run's record outlived the new outputs";
   // The new report replaced the link itself, not what it named.
