@@ -471,17 +471,17 @@ TEST(ReaderCorpus, TextNotValidInItsEncodingIsRefusedByEveryReader) {
       R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"><Worksheet ss:Name="S"><Table><Row><Cell>)";
   run({
       {testing::XlsxBuilder()
-           .sheet("Sheet1", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\xFFb</t></is></c></row>")
+           .sheet("Sheet1", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\xFF" "b</t></is></c></row>")
            .build(),
        FailureCause::InvalidText, ".xlsx inline string"},
-      {bytes_of(ml_head + "<Data ss:Type=\"String\">a\xFF\xFEb</Data></Cell></Row></Table></Worksheet></Workbook>"),
+      {bytes_of(ml_head + "<Data ss:Type=\"String\">a\xFF\xFE" "b</Data></Cell></Row></Table></Worksheet></Workbook>"),
        FailureCause::InvalidText, "SpreadsheetML"},
       {bytes_of("<html><head><meta charset=\"utf-8\"></head><table><tr><td>a\xC3</td><td>\xFF</td></tr></table></html>"),
        FailureCause::InvalidText, "HTML declaring UTF-8"},
       {bytes_of("a,\xFF\xFF\n"), FailureCause::Damaged, "CSV neither UTF-8 nor GB18030"},
       {[] {
          testing::Bytes label = {0, 0, 0, 0, 0, 0};  // row, column, XF
-         const testing::Bytes text = testing::biff_string(u"a\xD800b");
+         const testing::Bytes text = testing::biff_string(u"a\xD800" u"b");
          label.insert(label.end(), text.begin(), text.end());
          return testing::compound_file(
                     u"Workbook", testing::biff_workbook_stream(testing::biff_record(0x00E0, testing::Bytes(20, 0)),
