@@ -17,7 +17,7 @@ inline constexpr std::string_view kMustBeList = "必须是列表";
 inline constexpr std::string_view kMustBeNonEmptyList = "必须是至少有一项的列表";
 inline constexpr std::string_view kMustBeObject = "必须是对象";
 inline constexpr std::string_view kMustBeBoolean = "必须是 true 或 false";
-inline constexpr std::string_view kMustBeWholeNumber = "必须是不小于 0 的整数";
+inline constexpr std::string_view kMustBeRowCount = "必须是 0 到 4194304 之间的整数";
 inline constexpr std::string_view kMustBeStyle =
     "必须是“余额分借贷两列”、“余额以借贷列反应方向”或“余额以正负反应借贷方向”";
 inline constexpr std::string_view kMustBeSheetType =
@@ -41,6 +41,20 @@ inline constexpr std::string_view kSheetListedTwice = "文件“{0}”的工作�
 inline constexpr std::string_view kNoSavedMapping = "没有为文件“{0}”（{1}）保存的对应关系，请先在页面上“保存为默认设置”，或在任务文件中写明对应关系";
 inline constexpr std::string_view kFileProblem = "{0}（{1}）：{2}";
 inline constexpr std::string_view kOutputFolderMissing = "保存位置“{0}”不存在，请先创建该文件夹";
+inline constexpr std::string_view kOutputFolderNotFolder = "保存位置“{0}”不是文件夹，请换一个保存位置";
+inline constexpr std::string_view kOutputFolderSystem =
+    "保存位置“{0}”是系统的设备或内核文件夹，不能在其中保存文件，请换一个保存位置";
+inline constexpr std::string_view kOutputFolderNotWritable =
+    "保存位置“{0}”不可写入，请换一个保存位置或检查该文件夹的权限";
+// {0} the file in the output folder that is a folder, a device or a pipe.
+inline constexpr std::string_view kOutputNameTaken =
+    "“{0}”不是普通文件（而是文件夹、设备或管道等），无法写入，请换一个输出文件名或保存位置";
+// {0} the earlier run's record or report.
+inline constexpr std::string_view kPreviousRecordKept =
+    "无法删除之前运行留下的“{0}”，生成未开始：请检查该文件夹是否可写";
+// {0} the name as shown (decoded as GB18030 where it decodes).
+inline constexpr std::string_view kOutputNameNotUtf8 =
+    "输出“{0}”的名称不是有效的 UTF-8 文本，无法使用，请换一个输出文件名或保存位置";
 // {0} the output path, {1} the kept file's role, {2} its path.
 inline constexpr std::string_view kOutputWouldReplace =
     "输出“{0}”会覆盖{1}“{2}”，转换未开始。请换一个输出文件名或保存位置";

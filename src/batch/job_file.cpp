@@ -21,6 +21,10 @@ namespace tabrivo::batch {
 namespace fs = std::filesystem;
 namespace {
 
+// The most rows a source can hold (a CSV journal); no count of rows to
+// remove is larger.
+constexpr std::uint64_t kMaxRowCount = 4'194'304;
+
 using common::path_from_utf8;
 using common::utf8_of;
 
@@ -74,14 +78,15 @@ class MemberReader {
     }
   }
 
-  // A whole number from 0, or null; missing gives `fallback`.
+  // A count of rows, 0 to kMaxRowCount, or null; missing gives `fallback`.
+  // Bounded here so that the mapping rules, which take it as a signed
+  // 64-bit number, never meet one they cannot hold.
   Json optional_count(std::string_view key, Json fallback) const {
     const Json* value = find(key);
     if (!value) return fallback;
     if (value->is_null()) return *value;
-    if (!value->is_number_unsigned() && !(value->is_number_integer() && value->get<std::int64_t>() >= 0)) {
-      wrong(key, texts::kMustBeWholeNumber);
-    }
+    const bool whole = value->is_number_unsigned() || (value->is_number_integer() && value->get<std::int64_t>() >= 0);
+    if (!whole || value->get<std::uint64_t>() > kMaxRowCount) wrong(key, texts::kMustBeRowCount);
     return *value;
   }
 

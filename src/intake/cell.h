@@ -8,7 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
+#include "intake/read_failure.h"
+
 namespace tabrivo::intake {
+
+// Counts no accounting export comes near, each refused with its own message
+// (intake_texts) long before the memory they would take: the sheets of one
+// workbook, the shared strings of one workbook, the values of one sheet (a
+// full 1,048,576-row journal of 22 columns fits).
+inline constexpr std::size_t kMaxSheets = 4'096;
+inline constexpr std::size_t kMaxSharedStrings = 4'194'304;
+inline constexpr std::size_t kMaxSheetCells = 24'000'000;
 
 enum class CellKind : std::uint8_t {
   Number,    // number(), also integers: workbooks store every number as a double
@@ -78,12 +89,25 @@ struct SheetCells {
     const std::size_t count = shared_count();
     return index < count ? (*shared)[index] : texts[index - count];
   }
+  // A text whose bytes are no UTF-8 (what the reader's decoding of the
+  // file's encoding left undecoded) is refused rather than shown altered:
+  // the same rule for every reader, the file named in the message.
   std::uint32_t add_text(std::string text) {
+    if (!common::is_valid_utf8(text)) {
+      throw SheetReadError("a text that is not valid in the file's encoding", FailureCause::InvalidText);
+    }
     texts.push_back(std::move(text));
     return static_cast<std::uint32_t>(shared_count() + texts.size() - 1);
   }
-  // Starts a new row unless `row` is the row already being filled.
+  // Starts a new row unless `row` is the row already being filled. Every
+  // reader calls it before each value it adds, so the values a sheet may
+  // hold are bounded here (a few bytes of a compressed file can declare
+  // millions of them).
   void begin_row(std::uint32_t row) {
+    if (cells.size() >= kMaxSheetCells) {
+      throw SheetReadError("more than " + std::to_string(kMaxSheetCells) + " values in one sheet",
+                           FailureCause::TooManyCells);
+    }
     if (!rows.empty() && rows.back().row == row) return;
     rows.push_back({row, static_cast<std::uint32_t>(cells.size())});
   }

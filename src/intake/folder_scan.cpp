@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/file_name_text.h"
 #include "common/log.h"
 #include "common/path_text.h"
+#include "common/text.h"
 #include "intake/intake_texts.h"
 #include "intake/workbook.h"
 
@@ -71,6 +73,7 @@ ScanResult scan_folder(std::string_view folder_path) {
   }
   std::vector<std::string> names;
   std::vector<std::string> owners;
+  std::vector<std::string> not_utf8;
   for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
     if (error) {
       // An unreadable listing record is skipped; one that keeps failing ends the listing.
@@ -81,6 +84,12 @@ ScanResult scan_folder(std::string_view folder_path) {
     std::error_code type_error;
     if (!entry.is_regular_file(type_error) || type_error) continue;
     std::string name = utf8_of(entry.path().filename());
+    if (!common::is_valid_utf8(name)) {
+      // Listed with its reason under the name as it reads, never opened by a
+      // path the pages could not send back.
+      if (has_listed_extension(name)) not_utf8.push_back(std::move(name));
+      continue;
+    }
     if (is_owner_file(name)) {
       owners.push_back(std::move(name));
     } else if (has_listed_extension(name)) {
@@ -109,6 +118,12 @@ ScanResult scan_folder(std::string_view folder_path) {
       common::log_error(fmt::format("folder scan: {} failed: {}", utf8_of(full_path), failure.what()));
       result.files.push_back({utf8_of(full_path), "", "", texts::scan_reason(name, ReadFailure(failure.what())), ""});
     }
+  }
+  for (const auto& name : not_utf8) {
+    const std::string shown = common::display_name(name);
+    common::log_warning(fmt::format("folder scan: {} has a name that is no UTF-8", shown));
+    result.files.push_back({common::display_name(utf8_of(folder / name)), "", "",
+                            fmt::format(fmt::runtime(texts::kNameNotUtf8), shown), ""});
   }
   return result;
 }

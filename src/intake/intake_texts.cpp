@@ -40,6 +40,18 @@ std::string_view cause_text(FailureCause cause) noexcept {
       return "已用区域远大于其中的数据，请删除数据以外的多余行列后重试";
     case FailureCause::TooManyRows:
       return "行数超过了一个工作表最多能有的1,048,576行，表格程序也无法打开它。请把数据分到多个工作表，或导出为CSV文件后重试";
+    case FailureCause::TooManySheets:
+      return "工作表超过4,096个，超出本程序能读取的数量。请删除多余的工作表，或把需要的工作表另存为新文件后重试";
+    case FailureCause::TooManyStrings:
+      return "文本（共享字符串）超过4,194,304条，超出本程序能读取的数量。请在表格程序中另存为新文件，或导出为CSV文件后重试";
+    case FailureCause::TooManyCells:
+      return "一个工作表中有数据的单元格超过24,000,000个，超出本程序能读取的数量。请把数据分到多个文件后重试";
+    case FailureCause::NotRegularFile:
+      return "不是普通文件（而是管道、设备或文件夹等），无法读取";
+    case FailureCause::InvalidText:
+      return "有的文字不符合文件的字符编码（文件可能已损坏，或导出时用了错误的编码），为免数据被改动，不读取这个文件。请重新导出后重试";
+    case FailureCause::RepeatedSheetName:
+      return "有两个工作表同名，后一个无法选择。请在表格程序中给其中一个改名后重试";
   }
   return "文件无法读取";
 }

@@ -13,6 +13,9 @@ inline constexpr std::string_view kNoReadableFile = "没有可读取的文件";
 inline constexpr std::string_view kWorkbookOpenElsewhere = "{} 正在被其他程序打开，请保存并关闭后重试。";
 // {file name} {cause}
 inline constexpr std::string_view kFileCannotOpen = "{} 无法打开：{}。";
+// {} the name as it reads (decoded as GB18030 where it decodes).
+inline constexpr std::string_view kNameNotUtf8 =
+    "{} 无法打开：文件名不是有效的 UTF-8 文本（常见于解压 GBK 编码的压缩包），请把文件改名后重试。";
 // {file name} {sheet name} {cause}
 inline constexpr std::string_view kSheetCannotRead = "{} 的工作表“{}”无法读取：{}。";
 // {file name} {sheet name}

@@ -19,6 +19,12 @@ enum class FailureCause : std::uint8_t {
   Unsupported,   // a real workbook in a format we do not read (Excel 95)
   SparseRange,   // a sheet's used range is absurdly larger than its values
   TooManyRows,   // a row number past the last row a sheet can have
+  TooManySheets,   // more sheets than kMaxSheets (cell.h)
+  TooManyStrings,  // more shared strings than kMaxSharedStrings
+  TooManyCells,    // a sheet with more values than kMaxSheetCells
+  RepeatedSheetName,  // two sheets of one name: the second could never be chosen
+  NotRegularFile,  // a pipe, device or folder under a workbook's name
+  InvalidText,     // bytes not valid in the encoding the file declares or we detected
 };
 
 class ReadFailure : public std::runtime_error {

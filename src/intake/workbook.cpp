@@ -1,5 +1,9 @@
 #include "intake/workbook.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -46,18 +50,30 @@ struct OpenedFile {
 
 // The file opened for reading and its size, checked against the limit.
 OpenedFile open_checked(const std::filesystem::path& path) {
-  // errno tells permission from absence, which the user acts on differently.
-  FileHandle file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) {
+  // Opened without waiting, so that a pipe or device under a workbook's
+  // name is refused at once instead of blocking the read until a writer
+  // comes; errno tells permission from absence, which the user acts on
+  // differently.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
     const int error = errno;
     const auto cause = error == EACCES || error == EPERM   ? FailureCause::NoPermission
                        : error == EBUSY || error == ETXTBSY ? FailureCause::Locked
                                                             : FailureCause::Unreadable;
     throw WorkbookOpenError("cannot open " + path.string() + ": " + std::strerror(error), cause);
   }
-  std::error_code size_error;
-  const auto size = std::filesystem::file_size(path, size_error);
-  if (size_error) throw WorkbookOpenError("cannot size " + path.string() + ": " + size_error.message(), FailureCause::Unreadable);
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    throw WorkbookOpenError(path.string() + " is not a regular file", FailureCause::NotRegularFile);
+  }
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  FileHandle file(::fdopen(descriptor, "rb"), &std::fclose);
+  if (!file) {
+    ::close(descriptor);
+    throw WorkbookOpenError("cannot open " + path.string() + ": " + std::strerror(errno), FailureCause::Unreadable);
+  }
+  const auto size = static_cast<std::uint64_t>(status.st_size);
   if (size > kMaxWorkbookFileBytes) {
     throw WorkbookOpenError(path.string() + " holds " + std::to_string(size) + " bytes, more than the limit of " +
                                 std::to_string(kMaxWorkbookFileBytes),

@@ -70,12 +70,20 @@ class StepReader {
       return fallback;
     }
     if (!value->is_array() || value->empty()) wrong(key, std::string(texts::kMustBeTextList));
+    if (value->size() > kMaxStepTexts) wrong(key, fmt::format(fmt::runtime(texts::kTooManyTexts), kMaxStepTexts));
     std::vector<std::string> list;
     for (const auto& item : *value) {
       if (!item.is_string()) wrong(key, std::string(texts::kMustBeTextList));
-      list.push_back(item.get<std::string>());
+      list.push_back(bounded(key, item.get<std::string>(), kMaxStepTextCharacters));
     }
     return list;
+  }
+
+  std::string bounded(std::string_view key, std::string text, std::size_t max_characters) const {
+    std::size_t characters = 0;
+    for (const char byte : text) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    if (characters > max_characters) wrong(key, fmt::format(fmt::runtime(texts::kTextTooLong), max_characters));
+    return text;
   }
 
   std::vector<std::string> into(std::size_t count, const FieldFilter& is_field,
@@ -126,7 +134,8 @@ RowFilter read_filter(const StepReader& reader, bool keep, Step& step) {
     if (!pattern.is_string()) reader.wrong("pattern", std::string(texts::kMustBeText));
     RE2::Options options;
     options.set_log_errors(false);
-    auto compiled = std::make_shared<const RE2>(pattern.get<std::string>(), options);
+    auto compiled = std::make_shared<const RE2>(
+        reader.bounded("pattern", pattern.get<std::string>(), kMaxStepPatternCharacters), options);
     if (!compiled->ok()) {
       reader.wrong("pattern", fmt::format(fmt::runtime(texts::kBadPattern), compiled->error()));
     }
@@ -178,7 +187,7 @@ Step read_step(const Json& object, std::string member, const FieldFilter& is_fie
   } else if (op == "constant") {
     const Json& value = reader.require("value");
     if (!value.is_string()) reader.wrong("value", std::string(texts::kMustBeText));
-    step.operation = Constant{value.get<std::string>()};
+    step.operation = Constant{reader.bounded("value", value.get<std::string>(), kMaxStepTextCharacters)};
     step.into = reader.into(1, is_field, filled);
   } else {
     step.operation = Period{reader.column("column", step)};

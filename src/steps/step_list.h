@@ -34,6 +34,11 @@
 namespace tabrivo::steps {
 
 inline constexpr std::size_t kMaxSteps = 100;
+// A step's texts are words and fixed values, copied into every row they
+// fill: bounded so that a list of steps cannot grow a sheet by gigabytes.
+inline constexpr std::size_t kMaxStepTextCharacters = 200;
+inline constexpr std::size_t kMaxStepPatternCharacters = 1000;
+inline constexpr std::size_t kMaxStepTexts = 100;
 
 struct FillDown {
   std::vector<std::size_t> columns;

@@ -6,6 +6,7 @@
 
 #include "common/display_error.h"
 #include "common/log.h"
+#include "templates/template_texts.h"
 #include "user_files/private_file.h"
 
 namespace tabrivo::templates {
@@ -25,6 +26,19 @@ bool is_blank(std::string_view text) {
   throw common::DisplayError(fmt::format(fmt::runtime(text_format), path.string()), std::move(detail));
 }
 
+// A file far larger than any the program writes is named to the user, not
+// read (and not taken for a missing one).
+void refuse_if_too_large(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) return;
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error && size > kMaxJsonObjectFileBytes) {
+    throw common::DisplayError(fmt::format(fmt::runtime(texts::kJsonFileTooLarge), path.string(),
+                                           kMaxJsonObjectFileBytes >> 20),
+                               fmt::format("{}: {} bytes", path.string(), size));
+  }
+}
+
 }  // namespace
 
 JsonObjectFile::JsonObjectFile(const std::filesystem::path& folder, std::string_view file_name,
@@ -35,7 +49,8 @@ JsonObjectFile::JsonObjectFile(const std::filesystem::path& folder, std::string_
       texts_(&texts) {}
 
 std::optional<Json> JsonObjectFile::read_object(WhenMissing when_missing) const {
-  const user_files::FileRead read = user_files::read_whole_file(path_);
+  refuse_if_too_large(path_);
+  const user_files::FileRead read = user_files::read_whole_file(path_, kMaxJsonObjectFileBytes);
   if (read.status == user_files::ReadStatus::Missing) {
     if (when_missing == WhenMissing::CreateEmpty) {
       try {
@@ -64,7 +79,8 @@ void JsonObjectFile::update(const std::function<void(Json&)>& change) const {
     fail(texts_->unwritable, path_, error.what());
   }
 
-  const user_files::FileRead read = user_files::read_whole_file(path_);
+  refuse_if_too_large(path_);
+  const user_files::FileRead read = user_files::read_whole_file(path_, kMaxJsonObjectFileBytes);
   if (read.status == user_files::ReadStatus::Failed) fail(texts_->unreadable, path_, read.error);
   if (read.status == user_files::ReadStatus::Refused) {
     throw common::DisplayError(fmt::format(fmt::runtime(texts_->refused), read.error), read.error);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <cstdint>
 #include <string_view>
 
 #include "common/json.h"
@@ -29,6 +30,10 @@ struct JsonFileTexts {
 
 enum class WhenMissing { Leave, CreateEmpty };
 
+// Saved mappings and remembered layouts: a few KiB an entry, thousands of
+// entries at most.
+inline constexpr std::uint64_t kMaxJsonObjectFileBytes = 16ULL << 20;
+
 class JsonObjectFile {
  public:
   // The file `file_name` inside `folder`; nothing is touched until used.
@@ -41,7 +46,10 @@ class JsonObjectFile {
 
   // The content when the file holds a JSON object; nullopt for every other
   // case (missing, not JSON, refused, unreadable), failures logged. A missing
-  // file is created holding {} when asked. Never throws.
+  // file is created holding {} when asked. Throws DisplayError naming the
+  // file only when it is larger than kMaxJsonObjectFileBytes: no file the
+  // program writes comes near that, and parsing it would take many times
+  // its size in memory.
   std::optional<Json> read_object(WhenMissing when_missing = WhenMissing::Leave) const;
 
   // Reads the object (an empty, blank or null file, or one that is not JSON,

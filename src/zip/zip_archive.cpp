@@ -174,6 +174,13 @@ std::span<const std::uint8_t> ZipArchive::compressed_data(const Entry& entry) co
   return compressed;
 }
 
+std::vector<std::string> ZipArchive::entry_names() const {
+  std::vector<std::string> names;
+  names.reserve(entries_.size());
+  for (const auto& entry : entries_) names.push_back(entry.name);
+  return names;
+}
+
 std::uint64_t ZipArchive::declared_size(std::string_view name) const {
   const Entry* entry = find(name);
   return entry == nullptr ? 0 : entry->uncompressed_size;

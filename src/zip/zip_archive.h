@@ -46,6 +46,9 @@ class ZipArchive {
   class EntryStream;
   std::optional<EntryStream> stream(std::string_view name) const;
 
+  // The entries' names, lower-cased, in the order of the central directory.
+  std::vector<std::string> entry_names() const;
+
   // Its declared uncompressed size (0 when there is no such entry).
   std::uint64_t declared_size(std::string_view name) const;
 

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -558,6 +559,12 @@ class SmallJobs(unittest.TestCase):
             job.rename(renamed)
             return renamed, (), renamed, "任务文件"
 
+        def job_named_like_the_check_report():
+            job = self.write_job(output="out.xlsx", folder="in")
+            renamed = self.folder / "out-检查报告.html"
+            job.rename(renamed)
+            return renamed, (), renamed, "任务文件"
+
         def run_record_linked_to_the_template():
             # XDG_DATA_HOME is the test's folder (run_convert).
             (self.folder / "tabrivo").mkdir(mode=0o700)
@@ -570,6 +577,7 @@ class SmallJobs(unittest.TestCase):
             ("an input named like an output", input_named_like_an_output),
             ("an input hit through --output", input_hit_through_output_option),
             ("the job file named like the run record", job_named_like_the_run_record),
+            ("the job file named like the check report", job_named_like_the_check_report),
             ("the run record a link to the template file", run_record_linked_to_the_template),
         ]:
             with self.subTest(name):
@@ -607,6 +615,47 @@ class SmallJobs(unittest.TestCase):
         # Nothing of the temporary files is left beside the outputs.
         self.assertEqual(sorted(p.name for p in (self.folder / "out").iterdir()),
                          ["前端数据-1.xlsx", "前端数据-3.xlsx", "前端数据-manifest.json", "前端数据-检查报告.html"])
+
+    def test_a_run_killed_between_its_outputs_and_its_record_never_looks_complete(self):
+        first = run_convert(self.write_job())
+        self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
+        record = self.folder / "out" / "前端数据-manifest.json"
+        earlier = json.loads(record.read_text(encoding="utf-8"))["started"]
+        time.sleep(1.1)  # the record's times are in whole seconds
+        # Killed the moment the first new output exists: the earlier record
+        # must already be gone.
+        job = self.write_job()
+        env = dict(os.environ, TMPDIR=str(self.folder), XDG_DATA_HOME=str(self.folder), XDG_RUNTIME_DIR="")
+        output = self.folder / "out" / "前端数据-1.xlsx"
+        output.unlink()
+        process = subprocess.Popen([TABRIVO, "convert", str(job), "--overwrite"], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + 300
+            while not output.exists() and process.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.005)
+            process.kill()
+        finally:
+            process.wait()
+        self.assertTrue(output.exists(), "the run ended before writing its output")
+        if record.exists():
+            # Only this run's own record, written last, may stand beside its outputs.
+            written = json.loads(record.read_text(encoding="utf-8"))
+            self.assertNotEqual(written["started"], earlier, "the earlier run's record vouches for the new output")
+            self.assertEqual([o["sha256"] for o in written["outputs"]], [sha256(output)])
+
+    def test_output_names_that_are_no_text_or_no_ordinary_folder_are_refused(self):
+        cases = [
+            (os.fsdecode(bytes(self.folder / "out") + b"/\xbf\xc6.xlsx"), "的名称不是有效的 UTF-8 文本"),
+            ("/dev/full.xlsx", "保存位置“/dev”是系统的设备或内核文件夹"),
+        ]
+        for output, message in cases:
+            with self.subTest(output):
+                result = run_convert(self.write_job(), output=output)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertNotIn("程序内部错误", result.stderr)
+        self.assertFalse(Path("/dev/full-1.xlsx").exists())
 
     def test_the_output_option_follows_the_job_files_rules(self):
         for output in ["/", str(self.folder / "out" / "x.txt"), str(self.folder / "out" / ".xlsx")]:

@@ -265,6 +265,98 @@ TEST_F(SaveExcelFile, TheRunRecordIsWrittenBesideTheOutputsUnlessTheCallerKeepsI
   }
 }
 
+// The save from the pages is refused, before anything is written, when it
+// would write over what the run reads: a source named like one of its
+// outputs, its report or its record. Nothing is replaced and no record is
+// written.
+TEST_F(SaveExcelFile, ASaveThatWouldReplaceASourceIsRefusedBeforeWriting) {
+  const Json balance = {{"科目编号", "科目名称", "方向", "期初", "借", "贷", "期末"},
+                        {"1001", "库存现金", "借", "100", "50", "20", "130"}};
+  const Json journal = {{"2023-01-05", "2023", "1", "记", "1", "提现", "1001", "20", "0"}};
+  for (const char* source : {"前端数据-1.xlsx", "前端数据-检查报告.html", "前端数据-manifest.json"}) {
+    SCOPED_TRACE(source);
+    std::filesystem::remove_all(out_.path());
+    std::filesystem::create_directories(out_.path());
+    store_.clear_all();
+    const auto source_path = out_.path() / source;
+    std::ofstream(source_path) << "the export as it was read";
+    const auto lines = run({cleaning_call("cleaning_balance", balance, kBalanceTitles),
+                            cleaning_call("cleaning_chronological", journal, kJournalTitles, source_path.string()),
+                            save_call()});
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[lines.size() - 2],
+              (Json{{"event", "write_error"},
+                    {"payload", "输出“" + (out_.path() / "前端数据.xlsx").string() + "”会覆盖输入文件“" +
+                                    source_path.string() + "”，转换未开始。请换一个输出文件名或保存位置"}}));
+    std::ifstream in(source_path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the export as it was read");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(out_.path())) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{source});
+  }
+}
+
+// Output folders that are no ordinary folder the user may write, and names
+// the run writes that are taken by something other than a file.
+TEST_F(SaveExcelFile, OutputFoldersThatAreNoOrdinaryFoldersAreRefused) {
+  const Json balance = {{"科目编号", "科目名称", "方向", "期初", "借", "贷", "期末"},
+                        {"1001", "库存现金", "借", "100", "50", "20", "130"}};
+  const Json journal = {{"2023-01-05", "2023", "1", "记", "1", "提现", "1001", "20", "0"}};
+  std::filesystem::create_directory(out_.path() / "前端数据-2.xlsx");
+  std::ofstream(out_.path() / "a-file") << "x";
+  struct Case {
+    std::string output;
+    std::string message;
+  };
+  const std::string out = out_.path().string();
+  const std::vector<Case> cases = {
+      {"/dev/full.xlsx", "保存位置“/dev”是系统的设备或内核文件夹，不能在其中保存文件，请换一个保存位置"},
+      {"/proc/self/x.xlsx", "保存位置“/proc/self”是系统的设备或内核文件夹，不能在其中保存文件，请换一个保存位置"},
+      {out + "/nowhere/x.xlsx", "保存位置“" + out + "/nowhere”不存在，请先创建该文件夹"},
+      {out + "/a-file/x.xlsx", "保存位置“" + out + "/a-file”不是文件夹，请换一个保存位置"},
+      {out + "/前端数据.xlsx", "“" + out + "/前端数据-2.xlsx”不是普通文件（而是文件夹、设备或管道等），无法写入，请换一个输出文件名或保存位置"},
+      {out + "/x.txt", "输出“" + out + "/x.txt”必须是以 .xlsx 结尾的文件路径"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    store_.clear_all();
+    Json save = save_call();
+    save["args"]["filePath"] = c.output;
+    const auto lines = run({cleaning_call("cleaning_balance", balance, kBalanceTitles),
+                            cleaning_call("cleaning_chronological", journal, kJournalTitles), save});
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[lines.size() - 2], (Json{{"event", "write_error"}, {"payload", c.message}}));
+  }
+  EXPECT_FALSE(std::filesystem::exists("/dev/full-1.xlsx"));
+}
+
+// A run killed after its outputs and before its record must not leave the
+// earlier run's record (and report) vouching for the new files: they are
+// gone before the first output is written. The caller that keeps its own
+// record (convert) stands for a run killed at that point.
+TEST_F(SaveExcelFile, AnEarlierRunsRecordIsGoneBeforeTheNewOutputsAreWritten) {
+  const Json balance = {{"科目编号", "科目名称", "方向", "期初", "借", "贷", "期末"},
+                        {"1001", "库存现金", "借", "100", "50", "20", "130"}};
+  const Json journal = {{"2023-01-05", "2023", "1", "记", "1", "提现", "1001", "20", "0"}};
+  const auto record = out_.path() / "前端数据-manifest.json";
+  const auto report = out_.path() / "前端数据-检查报告.html";
+  std::ofstream(record) << R"({"outcome": "change_finish"})";
+  std::ofstream(out_.path() / "elsewhere.html") << "kept";
+  std::filesystem::create_symlink(out_.path() / "elsewhere.html", report);
+  Json save = save_call();
+  save["args"]["runRecord"] = false;
+  const auto lines = run({cleaning_call("cleaning_balance", balance, kBalanceTitles),
+                          cleaning_call("cleaning_chronological", journal, kJournalTitles, "/data/序时账.xls"), save});
+  ASSERT_GE(lines.size(), 2U);
+  EXPECT_EQ(lines[lines.size() - 2]["event"], "change_finish") << lines[lines.size() - 2].dump();
+  EXPECT_TRUE(std::filesystem::exists(out_.path() / "前端数据-1.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(record)) << "the earlier run's record outlived the new outputs";
+  // The new report replaced the link itself, not what it named.
+  EXPECT_FALSE(std::filesystem::is_symlink(report));
+  std::ifstream kept(out_.path() / "elsewhere.html");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+}
+
 TEST_F(SaveExcelFile, MissingArgumentRejectsTheCall) {
   const auto lines = run({{{"command", "save_excel_file"}, {"args", {{"selectType", "余额分借贷两列"}}}}});
   ASSERT_EQ(lines.size(), 1U);

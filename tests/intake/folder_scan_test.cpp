@@ -188,6 +188,36 @@ TEST(FolderScan, AFileThatDoesNotOpenIsListedWithItsReasonBesideTheOthers) {
   }
 }
 
+// Names unpacked from GBK archives are bytes that are no UTF-8: such a file
+// is listed with its reason under the name as it reads, and the others of
+// the folder are listed as always (the reply stays valid JSON).
+TEST(FolderScan, AFileWhoseNameIsNoUtf8IsListedWithItsReason) {
+  const testing::TempFolder folder;
+  write_file(folder.path() / "good.xlsx", xlsx_with({"Sheet1"}));
+  struct Case {
+    std::string name;   // the bytes on disk
+    std::string shown;  // as the reason names it
+  };
+  const std::vector<Case> cases = {
+      {"\xBF\xC6\xC4\xBF\xD3\xE0\xB6\xEE.xlsx", "科目余额.xlsx"},  // GBK: read as GB18030
+      {"\xFF\xFE.csv", "\xEF\xBF\xBD\xEF\xBF\xBD.csv"},                // no encoding: U+FFFD for each byte
+  };
+  for (const auto& c : cases) write_file(folder.path() / c.name, xlsx_with({"Sheet1"}));
+  write_file(folder.path() / "\xBF\xC6.txt", {'x'});  // not a listed kind: left out as before
+
+  const ScanResult result = scan_folder(folder.path().string());
+  ASSERT_TRUE(result.failure.empty());
+  std::string dumped;
+  ASSERT_NO_THROW(dumped = scan_reply(result).dump());
+  std::map<std::string, std::string> reasons;
+  for (const auto& file : result.files) reasons[fs::path(file.file_path).filename().string()] = file.reason;
+  EXPECT_EQ(reasons.size(), 3U) << dumped;
+  EXPECT_EQ(reasons["good.xlsx"], "");
+  for (const auto& c : cases) {
+    EXPECT_EQ(reasons[c.shown], c.shown + " 无法打开：文件名不是有效的 UTF-8 文本（常见于解压 GBK 编码的压缩包），请把文件改名后重试。");
+  }
+}
+
 TEST(FolderScan, ReadsOnlyWhatNamesTheSheets) {
   const testing::TempFolder folder;
   // Damage in the sheet data or the shared strings shows only when a sheet is read.

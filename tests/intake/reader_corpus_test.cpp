@@ -3,6 +3,8 @@
 // content, as for a file on disk.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 #include <variant>
@@ -12,6 +14,7 @@
 #include "intake/text/spreadsheet_ml_workbook.h"
 #include "intake/workbook.h"
 #include "temp_folder.h"
+#include "xls_builder.h"
 #include "xlsx_builder.h"
 
 namespace tabrivo::intake {
@@ -264,6 +267,10 @@ TEST(ReaderCorpus, HtmlTablesUnderAnXlsName) {
       {bytes_of("<table><tr><td colspan=16384>a<td>b</table>"), FailureCause::Damaged, "a row wider than XFD"},
       {bytes_of("<html><head><meta charset=\"x-no-such-set\"></head><table><tr><td>a</table></html>"),
        FailureCause::Unsupported, "a charset nobody knows"},
+      {bytes_of("<html><head><meta charset=\"utf-7\"></head><table><tr><td>a</table></html>"),
+       FailureCause::Unsupported, "UTF-7, in which the markup would not be markup"},
+      {bytes_of("<html><head><meta charset=\"UTF-16LE\"></head><table><tr><td>a</table></html>"),
+       FailureCause::Unsupported, "UTF-16 declared in a page read as ASCII"},
   });
 }
 
@@ -396,6 +403,122 @@ TEST(ReaderCorpus, MemoryLimitsEndInAClearCause) {
   run({
       {inflating.build(), FailureCause::TooLarge, "a part inflating to far more than the file"},
       {no_row_end, FailureCause::TooLarge, "64 MiB of sheet XML without a row start"},
+  });
+}
+
+// Counts bounded whatever the file's size: a small compressed file can
+// declare millions of sheets or strings. Each format that can hold them.
+TEST(ReaderCorpus, SheetAndStringCountsEndInTheirOwnCause) {
+  std::string many_sheets_ml =
+      R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+      R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">)";
+  testing::XlsxBuilder many_sheets_xlsx;
+  std::vector<testing::BiffSheet> many_sheets_xls;
+  for (std::size_t k = 0; k <= kMaxSheets; ++k) {
+    many_sheets_ml += "<Worksheet ss:Name=\"S" + std::to_string(k) + "\"><Table/></Worksheet>";
+    many_sheets_xlsx.sheet("S" + std::to_string(k), "");
+    many_sheets_xls.push_back({u"S" + std::u16string(1, static_cast<char16_t>(u'0' + k % 10)), {}});
+  }
+  many_sheets_ml += "</Workbook>";
+  std::string empty_strings;
+  for (std::size_t k = 0; k <= kMaxSharedStrings; ++k) empty_strings += "<si/>";
+  const Bytes many_strings_xlsx = testing::XlsxBuilder()
+                                      .sheet("Sheet1", R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)")
+                                      .shared_strings(empty_strings)
+                                      .build();
+  testing::Bytes xf(20, 0);
+  testing::Bytes sst;
+  testing::put_u32(sst, 1);
+  testing::put_u32(sst, static_cast<std::uint32_t>(kMaxSharedStrings + 1));
+  const testing::Bytes sst_globals = [&] {
+    testing::Bytes out = testing::biff_record(0x00E0, xf);
+    const testing::Bytes record = testing::biff_record(0x00FC, sst);
+    out.insert(out.end(), record.begin(), record.end());
+    return out;
+  }();
+  run({
+      {bytes_of(many_sheets_ml), FailureCause::TooManySheets, "SpreadsheetML with 4097 sheets"},
+      {many_sheets_xlsx.build(), FailureCause::TooManySheets, ".xlsx with 4097 sheets"},
+      {testing::compound_file(u"Workbook", testing::biff_workbook_stream(testing::biff_record(0x00E0, xf),
+                                                                        many_sheets_xls)).bytes,
+       FailureCause::TooManySheets, ".xls with 4097 sheets"},
+      {many_strings_xlsx, FailureCause::TooManyStrings, ".xlsx with 4194305 empty shared strings"},
+      {testing::compound_file(u"Workbook", testing::biff_workbook_stream(sst_globals, {{u"Sheet1", {}}})).bytes,
+       FailureCause::TooManyStrings, ".xls declaring 4194305 shared strings"},
+  });
+}
+
+// The values of one sheet are counted as they are added, whichever reader
+// adds them.
+TEST(ReaderCorpus, ASheetHoldsAtMostItsCountOfValues) {
+  SheetCells sheet;
+  sheet.cells.assign(kMaxSheetCells - 1, Cell::boolean(0, false));
+  EXPECT_NO_THROW(sheet.begin_row(1));
+  sheet.cells.emplace_back(Cell::boolean(0, true));
+  try {
+    sheet.begin_row(2);
+    ADD_FAILURE() << "one value more than the limit was taken";
+  } catch (const SheetReadError& error) {
+    EXPECT_EQ(error.cause(), FailureCause::TooManyCells);
+  }
+}
+
+// One rule for every reader: a text whose bytes are not valid in the
+// file's encoding is refused, never shown altered.
+TEST(ReaderCorpus, TextNotValidInItsEncodingIsRefusedByEveryReader) {
+  const std::string ml_head =
+      R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+      R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"><Worksheet ss:Name="S"><Table><Row><Cell>)";
+  run({
+      {testing::XlsxBuilder()
+           .sheet("Sheet1", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\xFF" "b</t></is></c></row>")
+           .build(),
+       FailureCause::InvalidText, ".xlsx inline string"},
+      {bytes_of(ml_head + "<Data ss:Type=\"String\">a\xFF\xFE" "b</Data></Cell></Row></Table></Worksheet></Workbook>"),
+       FailureCause::InvalidText, "SpreadsheetML"},
+      {bytes_of("<html><head><meta charset=\"utf-8\"></head><table><tr><td>a\xC3</td><td>\xFF</td></tr></table></html>"),
+       FailureCause::InvalidText, "HTML declaring UTF-8"},
+      {bytes_of("a,\xFF\xFF\n"), FailureCause::Damaged, "CSV neither UTF-8 nor GB18030"},
+      {[] {
+         testing::Bytes label = {0, 0, 0, 0, 0, 0};  // row, column, XF
+         const testing::Bytes text = testing::biff_string(u"a\xD800" u"b");
+         label.insert(label.end(), text.begin(), text.end());
+         return testing::compound_file(
+                    u"Workbook", testing::biff_workbook_stream(testing::biff_record(0x00E0, testing::Bytes(20, 0)),
+                                                               {{u"Sheet1", testing::biff_record(0x0204, label)}}))
+             .bytes;
+       }(),
+       FailureCause::InvalidText, ".xls with half a surrogate pair"},
+  });
+}
+
+// A pipe or device under a workbook's name is refused at once: opening a
+// pipe for reading would otherwise wait for a writer for ever.
+TEST(ReaderCorpus, OnlyRegularFilesAreRead) {
+  const testing::TempFolder folder;
+  const auto pipe = folder.path() / "凭证.xlsx";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::vector<std::filesystem::path> cases = {pipe, folder.path(), "/dev/zero"};
+  for (const auto& path : cases) {
+    SCOPED_TRACE(path.string());
+    try {
+      open_workbook(path);
+      ADD_FAILURE() << "opened";
+    } catch (const ReadFailure& failure) {
+      EXPECT_EQ(failure.cause(), FailureCause::NotRegularFile);
+    }
+  }
+}
+
+// SpreadsheetML names its sheets freely; a second sheet of a name already
+// used could never be chosen, so the file says so rather than hide it.
+TEST(ReaderCorpus, SpreadsheetMlWithTwoSheetsOfOneNameIsRefused) {
+  const std::string head =
+      R"(<?xml version="1.0"?><Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" )"
+      R"(xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">)";
+  const std::string sheet = R"(<Worksheet ss:Name="凭证"><Table><Row><Cell><Data ss:Type="String">a</Data></Cell></Row></Table></Worksheet>)";
+  run({
+      {bytes_of(head + sheet + sheet + "</Workbook>"), FailureCause::RepeatedSheetName, "two sheets named 凭证"},
   });
 }
 

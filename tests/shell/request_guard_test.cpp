@@ -95,5 +95,38 @@ TEST(RequestGuard, PathMustStartWithTheToken) {
   EXPECT_EQ(path_below_token("//", ""), std::nullopt) << "an empty token admits nothing";
 }
 
+// The first head of a connection, checked before the server reads it.
+TEST(RequestGuard, AHeadIsAdmittedOnlyWithTheStartAddressOrTheSessionAndOurHost) {
+  const std::string token(32, 'a');
+  const std::string session(32, 'b');
+  const Admission admission{token, session, "tabrivo_8123", 8123};
+  const std::string host = "Host: 127.0.0.1:8123\r\n";
+  const std::string cookie = "Cookie: x=1; tabrivo_8123=" + session + "\r\n";
+  struct Case {
+    std::string head;
+    std::optional<int> refusal;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"GET /" + token + "/ HTTP/1.1\r\n" + host + "\r\n", std::nullopt, "the start address"},
+      {"GET /" + token + "?x=1 HTTP/1.1\r\n" + host + "\r\n", std::nullopt, "the start address with a query"},
+      {"POST /bridge/call/x HTTP/1.1\r\n" + host + cookie + "\r\n", std::nullopt, "the session"},
+      {"GET / HTTP/1.1\r\nhost: 127.0.0.1:8123\r\ncookie: tabrivo_8123=" + session + "\r\n\r\n", std::nullopt,
+       "header names in any case"},
+      {"POST /bridge/call/x HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", 403, "no cookie"},
+      {"GET / HTTP/1.1\r\n" + host + "Cookie: tabrivo_8123=" + std::string(32, 'c') + "\r\n\r\n", 403,
+       "a wrong session"},
+      {"GET /" + std::string(32, 'c') + "/ HTTP/1.1\r\n" + host + "\r\n", 403, "a wrong token"},
+      {"GET / HTTP/1.1\r\nHost: evil.example:8123\r\n" + cookie + "\r\n", 403, "another host"},
+      {"GET / HTTP/1.1\r\n" + host + host + cookie + "\r\n", 400, "two Host headers"},
+      {"GET / HTTP/1.1\r\n" + cookie + "\r\n", 400, "no Host header"},
+      {"GET / HTTP/1.1\r\n" + host + "no colon\r\n" + cookie + "\r\n", 400, "a header line without a colon"},
+      {"GET\r\n" + host + cookie + "\r\n", 400, "a request line without a path"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(head_refusal(c.head, admission), c.refusal) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace tabrivo::app::serve

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -413,13 +414,16 @@ TEST_F(ServeTransportTest, ConnectionsBeyondTheBoundAreRefusedAtOnce) {
   client_->stop();
   std::this_thread::sleep_for(100ms);
 
+  const std::string request = "GET / HTTP/1.1\r\nHost: " + host() + "\r\nCookie: " + session_.begin()->second + "\r\n\r\n";
   std::vector<std::unique_ptr<RawConnection>> held;
   for (std::size_t index = 0; index < limits.max_connections; ++index) {
     held.push_back(std::make_unique<RawConnection>(server_->port()));
-    EXPECT_EQ(held.back()->receive(50ms), "");
+    ASSERT_TRUE(held.back()->send(request));
+    EXPECT_TRUE(held.back()->receive(300ms).starts_with("HTTP/1.1 200"));
   }
   for (int index = 0; index < 3; ++index) {
     RawConnection extra(server_->port());
+    ASSERT_TRUE(extra.send(request));
     const std::string answer = extra.receive(2000ms);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 503")) << answer;
     EXPECT_TRUE(extra.closed_by_server());
@@ -432,6 +436,71 @@ TEST_F(ServeTransportTest, ConnectionsBeyondTheBoundAreRefusedAtOnce) {
   auto response = post("/bridge/call/probe_echo", R"({"value":1})");
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
+}
+
+// A local process without the session's cookie: whatever it sends, the
+// server answers and closes after at most a small head, reads no body, and
+// holds none of the page's slots however many connections it keeps open
+// and reopens.
+TEST_F(ServeTransportTest, ClientsWithoutTheSessionAreRefusedUnreadAndCannotStarveThePage) {
+  stop();
+  ConnectionLimits limits;
+  limits.max_connections = 4;
+  limits.max_unadmitted = 3;
+  limits.admission_deadline = 1000ms;
+  start(limits);
+
+  struct Case {
+    std::string sent;
+    std::string status_line;  // empty: closed without an answer is fine too
+    const char* why;
+  };
+  const std::string body(256 << 10, 'x');
+  const Case cases[] = {
+      {"POST /bridge/call/probe_echo HTTP/1.1\r\nHost: " + host() + "\r\nContent-Length: 540000000\r\n\r\n" + body,
+       "HTTP/1.1 403", "a large body without the cookie"},
+      {"POST /bridge/call/probe_echo HTTP/1.1\r\nHost: " + host() + "\r\nTransfer-Encoding: chunked\r\n\r\n" +
+           "100000\r\n" + body,
+       "HTTP/1.1 403", "a chunked body without the cookie"},
+      {"GET / HTTP/1.1\r\nHost: " + host() + "\r\n" + [] {
+         std::string lines;
+         for (int k = 0; k < 100; ++k) lines += "X-Filler-" + std::to_string(k) + ": " + std::string(400, 'y') + "\r\n";
+         return lines;
+       }(),
+       "HTTP/1.1 431", "40 KB of header lines"},
+      {"GET / HTTP/1.1\r\nHost: rebound.example:" + std::to_string(server_->port()) + "\r\n\r\n", "HTTP/1.1 403",
+       "another host"},
+      {"GET / HTTP/1.1\r\nHost: " + host(), "", "a head never finished"},
+  };
+  for (const Case& c : cases) {
+    RawConnection connection(server_->port());
+    ASSERT_TRUE(connection.connected());
+    connection.send(c.sent);
+    const std::string answer = connection.receive(limits.admission_deadline + 1000ms);
+    EXPECT_TRUE(connection.closed_by_server()) << c.why;
+    if (!c.status_line.empty()) EXPECT_TRUE(answer.starts_with(c.status_line)) << c.why << ": " << answer.substr(0, 80);
+  }
+
+  // Many more silent connections than either bound, reopened as they close,
+  // while the page calls: every call is answered.
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    std::vector<std::unique_ptr<RawConnection>> open;
+    while (flooding) {
+      open.push_back(std::make_unique<RawConnection>(server_->port()));
+      if (open.size() > 40) open.erase(open.begin());
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  int answered = 0;
+  for (int round = 0; round < 30; ++round) {
+    auto response = post("/bridge/call/probe_echo", R"({"value":1})");
+    if (response && response->status == 200) ++answered;
+    std::this_thread::sleep_for(20ms);
+  }
+  flooding = false;
+  flood.join();
+  EXPECT_EQ(answered, 30);
 }
 
 }  // namespace

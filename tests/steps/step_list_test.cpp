@@ -103,6 +103,56 @@ TEST(StepList, RefusesMoreStepsThanTheLimit) {
   EXPECT_EQ(read_steps(steps, "steps", journal_field).size(), kMaxSteps);
 }
 
+// A step's texts are copied into every row they fill: each is bounded, and
+// a text just at its bound is still taken.
+TEST(StepList, BoundsEveryTextOfAStep) {
+  const auto chinese = [](std::size_t count) {
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) text += "记";
+    return text;
+  };
+  const auto constant = [](const std::string& value) {
+    return Json::array({{{"op", "constant"}, {"value", value}, {"into", Json::array({"凭证种类"})}}});
+  };
+  const auto dropping = [](const std::string& pattern) {
+    return Json::array({{{"op", "dropRows"}, {"column", 1}, {"pattern", pattern}}});
+  };
+  const auto keeping = [](const Json& equals) {
+    return Json::array({{{"op", "keepRows"}, {"column", 1}, {"equals", equals}}});
+  };
+  struct Case {
+    const char* name;
+    Json steps;
+    const char* member;  // empty when the steps are taken
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"a constant at the bound (in characters, not bytes)", constant(chinese(kMaxStepTextCharacters)), "", ""},
+      {"a constant past it", constant(chinese(kMaxStepTextCharacters + 1)), "steps[0].value", "不能超过 200 个字符"},
+      {"a pattern at the bound", dropping(std::string(kMaxStepPatternCharacters, 'a')), "", ""},
+      {"a pattern past it", dropping(std::string(kMaxStepPatternCharacters + 1, 'a')), "steps[0].pattern",
+       "不能超过 1000 个字符"},
+      {"a word past the bound", keeping(Json::array({"a", chinese(kMaxStepTextCharacters + 1)})), "steps[0].equals",
+       "不能超过 200 个字符"},
+      {"too many words", keeping(Json(std::vector<std::string>(kMaxStepTexts + 1, "a"))), "steps[0].equals",
+       "最多只能有 100 项"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.member).empty()) {
+      EXPECT_NO_THROW(read_steps(c.steps, "steps", journal_field));
+      continue;
+    }
+    try {
+      read_steps(c.steps, "steps", journal_field);
+      ADD_FAILURE() << "accepted";
+    } catch (const StepError& error) {
+      EXPECT_EQ(error.member(), c.member);
+      EXPECT_EQ(error.problem(), c.problem);
+    }
+  }
+}
+
 TEST(StepList, ColumnsBeyondTheSheetNameTheirMember) {
   const auto steps = read_steps(Json::parse(R"([{"op": "fillDown", "columns": [0, 4]}])"), "steps", journal_field);
   EXPECT_NO_THROW(check_columns(steps, 5));

@@ -14,6 +14,7 @@
 #include "expect_display_error.h"
 #include "other_user.h"
 #include "private_folder.h"
+#include "templates/json_object_file.h"
 #include "templates/template_texts.h"
 
 namespace tabrivo::templates {
@@ -382,6 +383,23 @@ TEST(MappingTemplateFile, ALinkInPlaceOfTheFileIsNeitherReadNorCopied) {
   EXPECT_FALSE(std::filesystem::is_symlink(file.backup_path()));
   EXPECT_EQ(read_bytes(file.backup_path()), "not json");
   EXPECT_EQ(read_bytes(victim), "not json, but private");
+}
+
+// A file far larger than any mapping file is named, on lookup and on save,
+// and never parsed (that would take many times its size in memory).
+TEST(MappingTemplateFile, AFileLargerThanAnyMappingFileIsNamedAndNotRead) {
+  const PrivateFolder folder;
+  const MappingTemplateFile file(folder.path());
+  write_bytes(file.path(), "{}");
+  std::filesystem::resize_file(file.path(), templates::kMaxJsonObjectFileBytes + 1);  // sparse
+  const std::string message = "文件 " + file.path().string() + " 过大（超过 16 MiB），不是本程序保存的设置文件，已停止读取。请删除或移走它后重试";
+  EXPECT_DISPLAY_ERROR(file.find("a.xlsx", kJournal), message);
+  EXPECT_DISPLAY_ERROR(file.save("a.xlsx", kJournal, journal_template()), message);
+  EXPECT_EQ(std::filesystem::file_size(file.path()), templates::kMaxJsonObjectFileBytes + 1);
+  // At the limit it is read as before.
+  std::filesystem::resize_file(file.path(), 2);
+  std::filesystem::resize_file(file.path(), templates::kMaxJsonObjectFileBytes);
+  EXPECT_EQ(file.find("a.xlsx", kJournal), std::nullopt);
 }
 
 TEST(MappingTemplateFile, AnotherUsersFileIsRefused) {

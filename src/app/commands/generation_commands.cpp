@@ -6,6 +6,8 @@
 #include "app/command_names.h"
 #include "app/run_recording.h"
 #include "app/version.h"
+#include "batch/batch_texts.h"
+#include "batch/output_guard.h"
 #include "batch/run_record.h"
 #include "app/commands/commands.h"
 #include "app/platform/open_in_desktop.h"
@@ -16,6 +18,7 @@
 #include "generation/generation_run.h"
 #include "generation/output_naming.h"
 #include "store/conversion_store.h"
+#include "templates/mapping_template_file.h"
 
 namespace tabrivo::app {
 namespace {
@@ -120,6 +123,24 @@ class WindowRecording {
   Json held_checks_;
 };
 
+// What a run from the pages reads, which it must never write: the source
+// files of the cleaned tables and the saved mappings.
+std::vector<batch::KeptFile> page_kept_files(const std::vector<common::RowAccount>& accounts) {
+  std::vector<batch::KeptFile> kept;
+  for (const auto& account : accounts) {
+    if (!account.file.empty()) {
+      kept.push_back({common::path_from_utf8(account.file), std::string(batch::texts::kRoleInput)});
+    }
+  }
+  try {
+    kept.push_back({templates::MappingTemplateFile::in_data_folder().path(),
+                    std::string(batch::texts::kRoleTemplate)});
+  } catch (const common::DisplayError&) {
+    // No data folder: there is no template file to protect either.
+  }
+  return kept;
+}
+
 constexpr std::string_view kNotWrittenHere = "只能打开本程序生成的文件：“{}”不是本次运行生成的文件。";
 
 }  // namespace
@@ -150,6 +171,15 @@ void register_generation_commands(CommandTable& table) {
               return BoundCommand{[style = std::move(style), path = std::move(path), write_record,
                                    &events = context.events, &store = context.store]() -> Json {
                 auto access = store.lock_for_generation();
+                // Refused before anything is written, the record included:
+                // the same guard `tabrivo convert` applies to its job.
+                const auto output = common::path_from_utf8(path);
+                auto refusal = batch::output_refusal(output, page_kept_files(access.row_accounts()));
+                if (!refusal) refusal = batch::forget_previous_run(output);
+                if (refusal) {
+                  emit_text(events, names::kWriteError, *refusal);
+                  return Json();
+                }
                 std::optional<WindowRecording> recording;
                 if (write_record) recording.emplace(style, path, access.row_accounts());
                 generation::run_generation(

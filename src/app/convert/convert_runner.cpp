@@ -401,16 +401,10 @@ int run_convert(const ConvertOptions& options, CommandTable& table, std::ostream
     errors << error.what() << '\n';
     return 2;
   }
-  if (options.output) {
-    job.output = fs::absolute(*options.output).lexically_normal();
-    // The same rules as the job file's "output".
-    if (const auto problem = batch::output_path_problem(job.output)) {
-      errors << *problem << '\n';
-      return 2;
-    }
-  }
-  if (const auto collision = batch::output_collision(job.output, kept_files(job))) {
-    errors << *collision << '\n';
+  // `--output` follows the same rules as the job file's "output".
+  if (options.output) job.output = fs::absolute(*options.output).lexically_normal();
+  if (const auto refusal = batch::output_refusal(job.output, kept_files(job))) {
+    errors << *refusal << '\n';
     return 2;
   }
   const auto existing = generation::OutputNames::from_save_path(utf8_of(job.output)).existing_files();
@@ -430,13 +424,6 @@ int run_convert(const ConvertOptions& options, CommandTable& table, std::ostream
   // File times have coarse resolution on some file systems; a second of
   // slack keeps this run's files in.
   const auto started = fs::file_time_type::clock::now() - std::chrono::seconds(1);
-
-  const fs::path output_folder = job.output.parent_path();
-  std::error_code folder_error;
-  if (!fs::is_directory(output_folder, folder_error)) {
-    errors << fmt::format(fmt::runtime(texts::kOutputFolderMissing), utf8_of(output_folder)) << '\n';
-    return 2;
-  }
 
   ConvertRun run(table, display, record);
   int status = 2;

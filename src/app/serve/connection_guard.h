@@ -9,7 +9,15 @@
 //   - gives a connection request_deadline from its start (or from the end of
 //     its previous answer) to deliver a whole request head, and
 //     body_deadline from then to deliver its body, and closes it otherwise,
-//   - lets an event stream (marked streaming) stay open without deadline.
+//   - lets an event stream (marked streaming) stay open without deadline,
+//   - admits a new connection only once its first request head, read
+//     without taking it from the socket (MSG_PEEK), passes `admission`:
+//     until then it is one of at most max_unadmitted (a newcomer past that
+//     closes the one that has waited longest), has admission_deadline to
+//     send at most max_head_bytes of head, and the library reads nothing of
+//     it; a refused one is answered and closed unread. A local process
+//     without the session's cookie thus holds none of the max_connections
+//     slots of the page and makes the server read no more than a head.
 // cpp-httplib 0.11 hands its task queue only a closure, not the connection's
 // socket, so the queue finds the socket the listener has just accepted (the
 // one socket on our port not yet known) and keeps a duplicate of it: a
@@ -23,6 +31,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace tabrivo::app::serve {
@@ -32,7 +43,16 @@ struct ConnectionLimits {
   std::size_t max_connections = 32;
   std::chrono::milliseconds request_deadline{10'000};
   std::chrono::milliseconds body_deadline{60'000};
+  // Connections not yet admitted: fewer, faster, small heads.
+  std::size_t max_unadmitted = 8;
+  std::chrono::milliseconds admission_deadline{2'000};
+  std::size_t max_head_bytes = 16 * 1024;
 };
+
+// Given a connection's first request head (request line and headers with
+// the blank line), the whole response to refuse it with, or nothing to
+// serve it.
+using AdmissionCheck = std::function<std::optional<std::string>(std::string_view head)>;
 
 class ConnectionGuard {
  public:
@@ -43,6 +63,8 @@ class ConnectionGuard {
 
   // The port the server listens on; set before the first connection.
   void set_port(int port) noexcept { port_ = port; }
+  // Set before the first connection; without one every connection is admitted.
+  void set_admission(AdmissionCheck admission) { admission_ = std::move(admission); }
 
   // Runs `serve` (the listener's closure for the connection it has just
   // accepted) on a thread of its own, or refuses the connection.
@@ -71,11 +93,19 @@ class ConnectionGuard {
     int duplicate = -1;  // our own descriptor of the socket
     unsigned long inode = 0;
     bool refused = false;
+    bool admitted = false;
     Clock::time_point deadline = Clock::time_point::max();
   };
 
+  // Waits for the first head and checks it; false when the connection was
+  // answered and closed instead (the library then only sees it end).
+  bool admit(int peer_port, unsigned long inode);
+  void refuse_connection(int peer_port, int socket, std::string_view response);
+
   int find_accepted_socket(unsigned long& inode) const;
   std::size_t open_connections_locked() const;
+  std::size_t admitted_connections_locked() const;
+  std::size_t unadmitted_connections_locked() const;
   void set_deadline(int peer_port, Clock::time_point deadline);
   void sweep_loop();
 
@@ -87,6 +117,7 @@ class ConnectionGuard {
   std::size_t threads_ = 0;
   bool stopping_ = false;
   std::function<void()> on_sweep_;
+  AdmissionCheck admission_;
   std::thread sweeper_;
 };
 

@@ -58,4 +58,60 @@ std::optional<std::string_view> path_below_token(std::string_view path, std::str
   return rest;
 }
 
+namespace {
+
+bool same_name(std::string_view left, std::string_view right) {
+  if (left.size() != right.size()) return false;
+  for (std::size_t k = 0; k < left.size(); ++k) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(left[k]) != lower(right[k])) return false;
+  }
+  return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::optional<int> head_refusal(std::string_view head, const Admission& admission) {
+  constexpr int kMalformed = 400;
+  constexpr int kForbidden = 403;
+  std::size_t end = head.find("\r\n");
+  if (end == std::string_view::npos) return kMalformed;
+  const std::string_view request_line = head.substr(0, end);
+  const std::size_t first_space = request_line.find(' ');
+  const std::size_t last_space = request_line.rfind(' ');
+  if (first_space == std::string_view::npos || last_space == first_space) return kMalformed;
+  std::string_view path = request_line.substr(first_space + 1, last_space - first_space - 1);
+  path = path.substr(0, path.find('?'));
+
+  std::size_t hosts = 0;
+  bool host_ok = false;
+  bool has_session = false;
+  for (std::size_t start = end + 2; start < head.size(); start = end + 2) {
+    end = head.find("\r\n", start);
+    if (end == std::string_view::npos || end == start) break;
+    const std::string_view line = head.substr(start, end - start);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return kMalformed;
+    const std::string_view name = line.substr(0, colon);
+    const std::string_view value = trimmed(line.substr(colon + 1));
+    if (same_name(name, "Host")) {
+      ++hosts;
+      host_ok = host_allowed(value, admission.port);
+    } else if (same_name(name, "Cookie")) {
+      const auto cookie = cookie_value(value, admission.cookie_name);
+      has_session = has_session || (cookie && secrets_equal(*cookie, admission.session));
+    }
+  }
+  if (hosts != 1) return kMalformed;
+  if (!host_ok) return kForbidden;
+  if (has_session || path_below_token(path, admission.token)) return std::nullopt;
+  return kForbidden;
+}
+
 }  // namespace tabrivo::app::serve

@@ -39,4 +39,20 @@ std::optional<std::string_view> cookie_value(std::string_view cookie_header, std
 // token; nothing otherwise. The token is compared in constant time.
 std::optional<std::string_view> path_below_token(std::string_view path, std::string_view token);
 
+// What the first request head of a connection must show before the server
+// reads anything of it (ConnectionGuard's admission): the request line and
+// headers as received, up to and including the blank line.
+struct Admission {
+  std::string_view token;        // the start address's
+  std::string_view session;      // the cookie's value
+  std::string_view cookie_name;
+  int port = 0;
+};
+
+// The status a head is refused with (400 malformed, 403 neither the start
+// address nor the session's cookie, or a Host other than ours), or nothing
+// when it may be served. Only cheap checks on bytes already received: the
+// full checks run again once the library has parsed the request.
+std::optional<int> head_refusal(std::string_view head, const Admission& admission);
+
 }  // namespace tabrivo::app::serve

@@ -160,6 +160,16 @@ void ServeTransport::bind() {
   }
   port_ = bound;
   connections_.set_port(port_);
+  // Before the library reads anything of a new connection: a request that
+  // is neither the start address nor the session's is answered and closed
+  // unread, its headers and body never parsed.
+  connections_.set_admission([this, name = cookie_name()](std::string_view head) -> std::optional<std::string> {
+    const auto status = head_refusal(head, {options_.token, session_, name, port_});
+    if (!status) return std::nullopt;
+    const std::string_view body = *status == 403 ? kNoSession : std::string_view();
+    return fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}",
+                       *status, *status == 403 ? "Forbidden" : "Bad Request", kHtml, body.size(), body);
+  });
 }
 
 std::string ServeTransport::start_address() const {
@@ -216,6 +226,9 @@ void ServeTransport::add_routes() {
 
   server_->set_pre_routing_handler([this](const Request& request, Response& response) {
     using httplib::Server;
+    // A refused request's body is never read: the connection ends with the
+    // answer instead of reading the body as the next request.
+    response.set_header("Connection", "close");
     if (request.get_header_value_count("Host") != 1) {
       refuse(response, 400, "exactly one Host header");
       return Server::HandlerResponse::Handled;
@@ -262,6 +275,7 @@ void ServeTransport::add_routes() {
       refuse(response, 403, kNoSession, kHtml);
       return Server::HandlerResponse::Handled;
     }
+    response.headers.erase("Connection");
     if (request.method == "GET") {
       connections_.handling(request.remote_port);
     } else {

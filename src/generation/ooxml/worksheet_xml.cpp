@@ -75,28 +75,48 @@ void append_number(std::string& out, double value) {
 }
 
 void append_cell_text(std::string& out, std::string_view text) {
-  for (std::size_t idx = 0; idx < text.size(); ++idx) {
-    const char ch = text[idx];
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '_':
-        if (looks_escaped(text.substr(idx)))
-          out += "_x005F_";
-        else
-          out += ch;
-        break;
-      default:
-        if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "_x%04X_", static_cast<unsigned>(ch));
-          out += buffer;
-        } else {
-          out += ch;
-        }
+  std::size_t start = 0;
+  std::size_t idx = 0;
+  const auto flush = [&] { out.append(text.data() + start, idx - start); };
+  while (idx < text.size()) {
+    const unsigned char ch = static_cast<unsigned char>(text[idx]);
+    if (ch >= 0x80) {
+      const XmlChar found = xml_char_at(text, idx);
+      if (found.allowed) {
+        idx += found.length;
+        continue;
+      }
+      // U+FFFE and U+FFFF are no characters, and bytes that are no UTF-8
+      // hold no text a reader could agree on: both show as U+FFFD.
+      flush();
+      out += kReplacementUtf8;
+      idx += found.length;
+      start = idx;
+      continue;
     }
+    const char* escaped = nullptr;
+    char buffer[8];
+    if (ch == '&') {
+      escaped = "&amp;";
+    } else if (ch == '<') {
+      escaped = "&lt;";
+    } else if (ch == '>') {
+      escaped = "&gt;";
+    } else if (ch == '_' && looks_escaped(text.substr(idx))) {
+      escaped = "_x005F_";
+    } else if (ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
+      std::snprintf(buffer, sizeof buffer, "_x%04X_", static_cast<unsigned>(ch));
+      escaped = buffer;
+    }
+    if (escaped == nullptr) {
+      ++idx;
+      continue;
+    }
+    flush();
+    out += escaped;
+    start = ++idx;
   }
+  flush();
 }
 
 const std::vector<LocalName>& local_names_of(const Worksheet& sheet) { return sheet.local_names(); }

@@ -52,9 +52,11 @@ class SheetWriter {
   std::vector<std::string> letters_;
 };
 
-// Texts that are not allowed in XML 1.0 (control characters) are written in
-// the _xHHHH_ escape spreadsheet programs read back; "_x" itself is escaped so
-// that a literal "_x0041_" survives.
+// A cell's text (shared strings and stored results). Control characters XML
+// 1.0 forbids are written in the _xHHHH_ escape spreadsheet programs read
+// back as the same character; "_x" itself is escaped so that a literal
+// "_x0041_" survives. U+FFFE, U+FFFF and bytes that are no UTF-8 become
+// U+FFFD (xml_tree.h), so every part we write is well-formed.
 void append_cell_text(std::string& out, std::string_view text);
 
 // A finite number in the shortest text that reads back as the same double.

@@ -130,32 +130,88 @@ XmlElement parse_xml(std::string_view xml, std::string_view part) {
   return std::move(state.root);
 }
 
-void append_escaped_text(std::string& out, std::string_view text) {
-  // Copies runs between special characters: formulas and texts rarely hold any.
+XmlChar xml_char_at(std::string_view text, std::size_t pos) noexcept {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[pos + k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) {
+    const bool allowed = lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r';
+    return {1, allowed, lead};
+  }
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code_point = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code_point = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code_point = lead & 0x07, least = 0x10000;
+  }
+  constexpr XmlChar kNoUtf8{1, false, 0xFFFFFFFF};
+  if (length == 0 || pos + length > text.size()) return kNoUtf8;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return kNoUtf8;
+    code_point = (code_point << 6) | (byte(k) & 0x3F);
+  }
+  if (code_point < least || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return kNoUtf8;
+  }
+  return {length, code_point != 0xFFFE && code_point != 0xFFFF, code_point};
+}
+
+namespace {
+
+// Copies runs of characters that need nothing and hands every other one
+// (markup characters, characters XML forbids) to `special`.
+template <typename Special>
+void append_xml(std::string& out, std::string_view text, Special special) {
   std::size_t start = 0;
-  for (std::size_t idx = 0; idx < text.size(); ++idx) {
-    const char ch = text[idx];
-    if (ch != '&' && ch != '<' && ch != '>') continue;
+  std::size_t idx = 0;
+  while (idx < text.size()) {
+    const unsigned char ch = static_cast<unsigned char>(text[idx]);
+    if (ch >= 0x20 && ch < 0x80 && ch != '&' && ch != '<' && ch != '>' && ch != '"') {
+      ++idx;
+      continue;
+    }
+    const XmlChar found = xml_char_at(text, idx);
+    if (ch >= 0x80 && found.allowed) {
+      idx += found.length;
+      continue;
+    }
     out.append(text.data() + start, idx - start);
-    out += ch == '&' ? "&amp;" : ch == '<' ? "&lt;" : "&gt;";
-    start = idx + 1;
+    special(found, text.substr(idx, found.length));
+    idx += found.length;
+    start = idx;
   }
   out.append(text.data() + start, text.size() - start);
 }
 
-void append_escaped_attribute(std::string& out, std::string_view text) {
-  for (char ch : text) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      case '\t': out += "&#9;"; break;
-      default: out += ch;
+}  // namespace
+
+void append_escaped_text(std::string& out, std::string_view text) {
+  append_xml(out, text, [&out](const XmlChar& found, std::string_view bytes) {
+    switch (found.code_point) {
+      case '&': out += "&amp;"; return;
+      case '<': out += "&lt;"; return;
+      case '>': out += "&gt;"; return;
+      default: out += found.allowed ? bytes : kReplacementUtf8;
     }
-  }
+  });
+}
+
+void append_escaped_attribute(std::string& out, std::string_view text) {
+  append_xml(out, text, [&out](const XmlChar& found, std::string_view bytes) {
+    switch (found.code_point) {
+      case '&': out += "&amp;"; return;
+      case '<': out += "&lt;"; return;
+      case '>': out += "&gt;"; return;
+      case '"': out += "&quot;"; return;
+      case '\n': out += "&#10;"; return;
+      case '\r': out += "&#13;"; return;
+      case '\t': out += "&#9;"; return;
+      default: out += found.allowed ? bytes : kReplacementUtf8;
+    }
+  });
 }
 
 void write_xml(const XmlElement& element, std::string& out) {

@@ -56,7 +56,27 @@ XmlElement parse_xml(std::string_view xml, std::string_view part);
 // Appends the element as XML (no declaration).
 void write_xml(const XmlElement& element, std::string& out);
 
-// Escapes text for element content / attribute values.
+// What every text we write into a part obeys, whatever a source held: XML 1.0
+// allows only tab, line feed, carriage return, U+0020–U+D7FF, U+E000–U+FFFD
+// and U+10000–U+10FFFF, as valid UTF-8. A part with anything else is not
+// well-formed and spreadsheet programs refuse the whole workbook.
+//
+// The character at text[pos]: its length in bytes (1 for a byte that starts
+// no valid UTF-8 sequence, a lone surrogate or an overlong form) and whether
+// XML allows it.
+struct XmlChar {
+  std::size_t length = 1;
+  bool allowed = false;
+  char32_t code_point = 0;  // 0xFFFFFFFF for bytes that are no UTF-8
+};
+XmlChar xml_char_at(std::string_view text, std::size_t pos) noexcept;
+
+// U+FFFD, what the writer puts in place of a character XML forbids.
+inline constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+// Escapes text for element content / attribute values; a character XML
+// forbids becomes U+FFFD (cell texts keep control characters through their
+// own escape, worksheet_xml.h).
 void append_escaped_text(std::string& out, std::string_view text);
 void append_escaped_attribute(std::string& out, std::string_view text);
 

@@ -51,6 +51,14 @@ std::string meta_charset(std::string_view bytes) {
 std::string_view page_as_utf8(std::string_view bytes, std::string& storage) {
   const std::string charset = meta_charset(bytes);
   if (charset.empty() || charset == "utf-8" || charset == "utf8") return utf8_view_or_gb18030(bytes, storage);
+  // The page's markup was found as ASCII; a set in which ASCII bytes do not
+  // stand for themselves (UTF-7's "+ADw-" is "<") cannot be what it is
+  // written in, and converting would leave no table to read.
+  for (const std::string_view not_ascii : {"utf-7", "utf7", "utf-16", "utf-32", "ucs-2", "ucs-4", "utf-1"}) {
+    if (charset.starts_with(not_ascii)) {
+      throw SheetReadError("HTML page declares the character set '" + charset + "'", FailureCause::Unsupported);
+    }
+  }
   return storage = to_utf8(bytes, charset);
 }
 

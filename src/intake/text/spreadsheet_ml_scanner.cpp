@@ -1,11 +1,13 @@
 #include "intake/text/spreadsheet_ml_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 
 #include "common/text.h"
+#include "intake/cell.h"
 #include "intake/workbook.h"
 #include "intake/xlsx/xml_text.h"
 
@@ -352,7 +354,14 @@ struct SpreadsheetMlScanner::State {
 
   void on_start(std::string_view name) {
     if (name == "Worksheet") {
-      names.emplace_back(attribute("Name"));
+      if (names.size() >= kMaxSheets) {
+        throw WorkbookOpenError("more than " + std::to_string(kMaxSheets) + " sheets", FailureCause::TooManySheets);
+      }
+      std::string sheet_name(attribute("Name"));
+      if (std::find(names.begin(), names.end(), sheet_name) != names.end()) {
+        throw WorkbookOpenError("two sheets named '" + sheet_name + "'", FailureCause::RepeatedSheetName);
+      }
+      names.push_back(std::move(sheet_name));
       sheets.emplace_back();
       holds_data.push_back(false);
       row = column = 0;

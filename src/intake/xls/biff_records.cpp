@@ -78,9 +78,13 @@ std::string RecordReader::characters(std::size_t count, bool high_byte) {
   if (!byte_charset_.empty()) return characters_in_charset(count, high_byte);
   std::string out;
   char16_t pending_high = 0;  // a high surrogate waiting for its pair
+  // A half of a surrogate pair is no character: refused like every text
+  // not valid in its encoding, never shown altered.
+  const auto unpaired = [] {
+    return SheetReadError("an unpaired UTF-16 surrogate in a text", FailureCause::InvalidText);
+  };
   auto flush_pending = [&] {
-    if (pending_high != 0) common::append_utf8(out, U'\uFFFD');
-    pending_high = 0;
+    if (pending_high != 0) throw unpaired();
   };
   while (count > 0) {
     if (remaining_in_part() == 0) {
@@ -107,7 +111,7 @@ std::string RecordReader::characters(std::size_t count, bool high_byte) {
         common::append_utf8(out, 0x10000 + ((char32_t{pending_high} - 0xD800) << 10) + (unit - 0xDC00));
         pending_high = 0;
       } else {
-        common::append_utf8(out, U'\uFFFD');
+        throw unpaired();
       }
     } else {
       flush_pending();

@@ -1,6 +1,7 @@
 #include "intake/xls/sst.h"
 
 #include "common/text.h"
+#include "intake/cell.h"
 
 namespace tabrivo::intake::xls {
 
@@ -13,6 +14,10 @@ std::vector<std::string> read_sst(const Record& record, std::string_view byte_ch
   std::vector<std::string> strings;
   // Every string takes at least three bytes, which bounds a lying count.
   strings.reserve(std::min<std::size_t>(unique, bytes / 3));
+  if (unique > kMaxSharedStrings) {
+    throw WorkbookOpenError("more than " + std::to_string(kMaxSharedStrings) + " shared strings",
+                            FailureCause::TooManyStrings);
+  }
   for (std::uint32_t idx = 0; idx < unique; ++idx) {
     strings.emplace_back(common::trim_white_space(reader.unicode_string()));
   }

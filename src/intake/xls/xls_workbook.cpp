@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "intake/cell.h"
 #include "intake/number_format.h"
 #include "intake/xls/biff_records.h"
 #include "intake/xls/biff_sheet.h"
@@ -70,6 +71,10 @@ class XlsWorkbook : public Workbook {
           byte_charset_ = byte_charset_of_code_page(reader.u16());
           break;
         case record_type::kBoundSheet: {
+          if (sheets_.size() >= kMaxSheets) {
+            throw WorkbookOpenError("more than " + std::to_string(kMaxSheets) + " sheets",
+                                    FailureCause::TooManySheets);
+          }
           const std::uint32_t offset = reader.u32();
           reader.u8();  // visibility: hidden sheets are still sheets
           reader.u8();  // sheet type

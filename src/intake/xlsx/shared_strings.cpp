@@ -1,5 +1,6 @@
 #include "intake/xlsx/shared_strings.h"
 
+#include "intake/cell.h"
 #include "common/text.h"
 #include "intake/xlsx/xml_part.h"
 #include "intake/xlsx/xml_text.h"
@@ -32,6 +33,10 @@ class SharedStringsHandler : public XmlHandler {
 
   void end(std::string_view name) override {
     if (name == "si") {
+      if (out_.size() >= kMaxSharedStrings) {
+        throw WorkbookOpenError("more than " + std::to_string(kMaxSharedStrings) + " shared strings",
+                                FailureCause::TooManyStrings);
+      }
       out_.emplace_back(common::trim_white_space(decode_escaped_characters(std::move(current_))));
       current_.clear();
     } else if (name == "rPh") {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "intake/cell.h"
 #include "intake/xlsx/xml_part.h"
 
 namespace tabrivo::intake::xlsx {
@@ -88,6 +89,9 @@ class WorkbookHandler : public XmlHandler {
       const std::string_view value = attribute(attributes, "date1904");
       info_.date1904 = value == "1" || value == "true";
     } else if (name == "sheet") {
+      if (info_.sheets.size() >= kMaxSheets) {
+        throw WorkbookOpenError("more than " + std::to_string(kMaxSheets) + " sheets", FailureCause::TooManySheets);
+      }
       rel_ids.emplace_back(attribute(attributes, "id"));
       info_.sheets.push_back({std::string(attribute(attributes, "name")), {}});
     }
