@@ -78,6 +78,9 @@ inline constexpr std::string_view kSettleColumn = "第{0}列识别为“{1}”�
 inline constexpr std::string_view kSettleMissing = "未找到“{0}”对应的列，请指定对应的列";
 // {0} the proposed style, {1} the style asked for.
 inline constexpr std::string_view kSettleStyle = "表头更像“{0}”样式而不是“{1}”，请确认余额表样式";
+// {0} why the chart is not told.
+inline constexpr std::string_view kSettlePreset =
+    "表中没有借贷方向列，从科目编号和名称看不出所用的科目表（{0}），请选择科目借贷方向的来源（direction_preset）";
 // {0} the step's name, {1} why it is unsure.
 inline constexpr std::string_view kSettleStep = "数据整理“{0}”：{1}";
 

@@ -69,10 +69,13 @@ Json recognized_mapping(const Recognition& recognition, mapping::MappingPage pag
               {"borrow_direction", std::move(directions)},
               {"checkbox", page == mapping::MappingPage::Balance && !has_direction}};
   if (!steps.empty()) mapping["steps"] = std::move(steps);
+  if (recognition.chart && recognition.chart->preset != mapping::DirectionPreset::FirstDigit) {
+    mapping["direction_preset"] = std::string(mapping::preset_name(recognition.chart->preset));
+  }
   return mapping;
 }
 
-std::vector<std::string> unsettled_parts(const Recognition& recognition, mapping::MappingPage,
+std::vector<std::string> unsettled_parts(const Recognition& recognition, mapping::MappingPage page,
                                          std::string_view balance_style) {
   std::vector<std::string> parts;
   if (recognition.balance_style && *recognition.balance_style != balance_style) {
@@ -84,6 +87,11 @@ std::vector<std::string> unsettled_parts(const Recognition& recognition, mapping
     if (choice.unsure && choice.field != mapping::kNotApplicable && choice.label == mapping::kRequiredLabel) {
       parts.push_back(fmt::format(fmt::runtime(texts::kSettleColumn), column + 1, choice.field, choice.why));
     }
+  }
+  // Directions derived under a chart the accounts do not show would put
+  // expense accounts on the wrong side with every check passing.
+  if (page == mapping::MappingPage::Balance && recognition.chart && !recognition.chart->sure) {
+    parts.push_back(fmt::format(fmt::runtime(texts::kSettlePreset), recognition.chart->reason));
   }
   for (const auto& proposed : recognition.steps) {
     if (!proposed.unsure) continue;

@@ -8,6 +8,7 @@
 #include "recognition/header_rows.h"
 #include "recognition/recognition_texts.h"
 #include "recognition/step_proposals.h"
+#include "steps/cell_splits.h"
 
 namespace tabrivo::recognition {
 namespace {
@@ -83,6 +84,37 @@ std::vector<ColumnChoice> with_step_fields(std::vector<ColumnChoice> columns, co
     }
   }
   return columns;
+}
+
+// The accounts of the data rows, for telling the chart: the code and name
+// columns, or the cell a proposed splitCodeName step splits.
+std::vector<mapping::AccountSample> account_samples(const std::vector<steps::Row>& head, std::size_t first,
+                                                    std::size_t end, const Recognition& result) {
+  std::optional<std::size_t> code;
+  std::optional<std::size_t> name;
+  std::optional<std::size_t> both;
+  for (std::size_t column = 0; column < result.columns.size(); ++column) {
+    if (result.columns[column].field == "科目编号") code = column;
+    if (result.columns[column].field == "科目名称") name = column;
+  }
+  for (const auto& proposed : result.steps) {
+    if (proposed.step.value("op", "") == "splitCodeName" && proposed.step["into"][0] == "科目编号") {
+      both = proposed.step["column"].get<std::size_t>();
+    }
+  }
+  std::vector<mapping::AccountSample> accounts;
+  for (std::size_t row = first; row < end && row < head.size(); ++row) {
+    const auto text = [&](std::optional<std::size_t> column) {
+      return column && *column < head[row].size() ? steps::cell_text(head[row][*column]) : std::string();
+    };
+    if (both) {
+      auto parts = steps::split_code_name(text(both));
+      accounts.push_back({std::move(parts.first), std::move(parts.second)});
+    } else if (code) {
+      accounts.push_back({text(code), text(name)});
+    }
+  }
+  return accounts;
 }
 
 ColumnChoice left_out(std::string_view why) {
@@ -161,6 +193,16 @@ Recognition recognize(MappingPage page, std::string_view balance_style, const Sh
     result.messages.push_back({"info", std::string(texts::kHeaderOnly)});
   } else {
     result.steps = propose_steps(page, head, data_first, data_end, *header, result.columns);
+    if ((page == MappingPage::Balance || page == MappingPage::AuxBalance) && !has_field(result.columns, "借贷方向")) {
+      const auto accounts = account_samples(head, data_first, data_end, result);
+      auto chart = mapping::guess_direction_preset(accounts);
+      // Assets and liabilities take the same side in every chart; classes 4
+      // to 6 (equity or costs, income, expenses) differ between them.
+      const bool matters = std::any_of(accounts.begin(), accounts.end(), [](const mapping::AccountSample& a) {
+        return a.code.starts_with('4') || a.code.starts_with('5') || a.code.starts_with('6');
+      });
+      if (chart.sure || matters) result.chart = std::move(chart);
+    }
     const auto still_missing = missing_fields(page, result.balance_style.value_or(std::string(balance_style)),
                                               with_step_fields(result.columns, result.steps));
     result.missing = still_missing;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "mapping/chart_of_accounts.h"
 #include "mapping/mapping_page.h"
 #include "recognition/column_choice.h"
 #include "recognition/row_proposals.h"
@@ -56,6 +57,9 @@ struct Recognition {
   std::vector<std::string> missing;
   // A header and no data rows: a sheet to name and skip, not a failure.
   bool header_only = false;
+  // On a balance page whose sheet gives no account direction: the chart of
+  // accounts the codes and names follow, which sets each account's side.
+  std::optional<mapping::ChartGuess> chart;
   std::vector<Message> messages;
 };
 

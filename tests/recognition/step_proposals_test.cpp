@@ -229,6 +229,44 @@ TEST(ProposeSteps, AHeaderOnlySheetIsNamedForSkippingNotFailed) {
   for (const auto& message : result.messages) EXPECT_NE(message.kind, "error") << message.text;
 }
 
+TEST(ProposeSteps, TellsTheChartOfAccountsWhereTheBalanceGivesNoDirections) {
+  const Row header = {T("科目编码"), T("科目名称"), T("期初借方"), T("期初贷方"), T("本期借方"), T("本期贷方"),
+                      T("期末借方"), T("期末贷方")};
+  const auto balance = [&](std::vector<Row> accounts) {
+    accounts.insert(accounts.begin(), header);
+    return recognize(MappingPage::Balance, kTwoColumns, whole(accounts));
+  };
+  const auto enterprise = balance({{T("1001"), T("库存现金"), D(1), N, D(0), D(0), D(1), N},
+                                   {T("6001"), T("主营业务收入"), N, N, D(5), D(5), N, N},
+                                   {T("6401"), T("主营业务成本"), N, N, D(3), D(3), N, N}});
+  ASSERT_TRUE(enterprise.chart.has_value());
+  EXPECT_TRUE(enterprise.chart->sure);
+  EXPECT_EQ(enterprise.chart->preset, mapping::DirectionPreset::Enterprise);
+  EXPECT_EQ(recognized_mapping(enterprise, MappingPage::Balance)["direction_preset"], "enterprise");
+  EXPECT_TRUE(unsettled_parts(enterprise, MappingPage::Balance, kTwoColumns).empty());
+
+  // Expenses under a chart nothing tells: the run must not guess.
+  const auto untold = balance({{T("1001"), T("库存现金"), D(1), N, D(0), D(0), D(1), N},
+                               {T("6602"), T("管理费用"), N, N, D(5), D(5), N, N}});
+  ASSERT_TRUE(untold.chart.has_value());
+  EXPECT_FALSE(untold.chart->sure);
+  const auto unsettled = unsettled_parts(untold, MappingPage::Balance, kTwoColumns);
+  ASSERT_EQ(unsettled.size(), 1U);
+  EXPECT_NE(unsettled[0].find("direction_preset"), std::string::npos) << unsettled[0];
+
+  // Assets and liabilities only: every chart agrees, nothing to tell.
+  EXPECT_FALSE(balance({{T("1001"), T("库存现金"), D(1), N, D(0), D(0), D(1), N},
+                        {T("2202"), T("应付账款"), N, D(5), D(0), D(0), N, D(5)}})
+                   .chart.has_value());
+
+  // A 借贷方向 column gives each account's side itself.
+  const auto directed = recognize(MappingPage::Balance, kTwoColumns,
+                                  whole({{T("科目编码"), T("科目名称"), T("方向"), T("期初借方"), T("期初贷方"),
+                                          T("本期借方"), T("本期贷方"), T("期末借方"), T("期末贷方")},
+                                         {T("6602"), T("管理费用"), T("借"), N, N, D(5), D(5), N, N}}));
+  EXPECT_FALSE(directed.chart.has_value());
+}
+
 TEST(RecognizedMapping, CarriesTheStepsAndLeavesTotalRowsToTheirFilter) {
   const auto result = recognize(MappingPage::Journal, kTwoColumns,
                                 whole({{T("日期"), T("凭证字号"), T("摘要"), T("科目编码"), T("科目名称"), T("借方"), T("贷方")},
