@@ -1,15 +1,21 @@
-// Recognition accuracy on the table of header blocks in layouts.json (the
-// layouts of the common Chinese accounting systems' exports): per sheet
-// type, the columns given their expected field and the sheets wholly right
-// (every required field right, no field twice, the header rows and the
-// rows to drop at the top right).
+// Recognition accuracy on tables of header blocks: layouts.json (the
+// layouts of the common Chinese accounting systems' exports, written beside
+// the engine) and held_out_layouts.json (written before recognition was
+// tuned for them, so their score is the one that tells how it does on
+// exports nobody here has seen). Per table and sheet type: the columns given
+// their expected field and the sheets wholly right (every field right, the
+// header rows and the rows to drop at the top right, and, where the table
+// states them, the rows to drop at the bottom, the steps, the balance style
+// with the fields the sheet cannot give, and whether it holds only a header).
 //
-// Usage: recognition_bench [layouts.json]
+// Usage: recognition_bench [layouts.json [held_out_layouts.json]]
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "common/json.h"
@@ -29,19 +35,69 @@ struct Tally {
   std::size_t sheets_right = 0;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string path = argc > 1 ? argv[1] : TABRIVO_RECOGNITION_LAYOUTS;
+std::optional<Json> read_table(const std::string& path) {
   std::ifstream input(path);
-  if (!input) {
-    std::cerr << "cannot read " << path << '\n';
-    return 2;
-  }
+  if (!input) return std::nullopt;
   std::stringstream text;
   text << input.rdbuf();
-  const Json table = Json::parse(text.str());
+  return Json::parse(text.str());
+}
 
+// What a step is compared by: its op, the columns it reads and the fields it
+// makes; a row filter by its op and column only (its words may differ).
+std::string step_key(const Json& step) {
+  const auto op = step.value("op", std::string());
+  if (op == "keepRows" || op == "dropRows") return fmt::format("{} {}", op, step.value("column", Json()).dump());
+  Json key = step;
+  key.erase("debit");
+  key.erase("credit");
+  if (key.contains("columns") && key["columns"].is_array()) {
+    auto columns = key["columns"].get<std::vector<std::size_t>>();
+    std::sort(columns.begin(), columns.end());
+    key["columns"] = columns;
+  }
+  return key.dump();
+}
+
+std::set<std::string> step_keys(const Json& steps) {
+  std::set<std::string> keys;
+  for (const auto& step : steps) keys.insert(step_key(step));
+  return keys;
+}
+
+// The fields a proposed step makes out of `column`.
+std::vector<std::string> split_fields(const recognition::Recognition& result, std::size_t column) {
+  for (const auto& proposed : result.steps) {
+    const auto& step = proposed.step;
+    const bool reads = step.value("column", Json()) == Json(column) || step.value("amount", Json()) == Json(column);
+    if (reads && step.contains("into")) return step["into"].get<std::vector<std::string>>();
+  }
+  return {};
+}
+
+void print_tallies(const std::string& title, const std::map<std::string, Tally>& tallies) {
+  const auto line = [](const std::string& name, const Tally& tally) {
+    std::cout << fmt::format("{:<14} {:>8} {:>7} {:>3.0f}% {:>8} {:>7} {:>3.0f}%\n", name, tally.columns,
+                             tally.columns_right,
+                             100.0 * static_cast<double>(tally.columns_right) / static_cast<double>(tally.columns),
+                             tally.sheets, tally.sheets_right,
+                             100.0 * static_cast<double>(tally.sheets_right) / static_cast<double>(tally.sheets));
+  };
+  std::cout << title << '\n';
+  std::cout << fmt::format("{:<14} {:>8} {:>12} {:>8} {:>12}\n", "sheet type", "columns", "right", "sheets",
+                           "wholly right");
+  Tally all;
+  for (const auto& [type, tally] : tallies) {
+    line(type, tally);
+    all.columns += tally.columns;
+    all.columns_right += tally.columns_right;
+    all.sheets += tally.sheets;
+    all.sheets_right += tally.sheets_right;
+  }
+  line("all", all);
+}
+
+std::map<std::string, Tally> score(const Json& table) {
   std::map<std::string, Tally> tallies;
   for (const auto& sheet : table.at("sheets")) {
     const auto type = sheet.at("sheetType").get<std::string>();
@@ -52,37 +108,67 @@ int main(int argc, char** argv) {
         recognition::recognize(page, style, recognition::grid_sample(document->root().get_array().value_unsafe()));
     const auto& expected = sheet.at("fields");
     auto& tally = tallies[type];
-    bool whole = result.header_rows == sheet.at("headerRows").get<std::vector<std::size_t>>() &&
-                 result.before_num == sheet.at("before_num").get<std::size_t>();
     std::string wrong;
+    const auto differs = [&](std::string_view what, const std::string& got, const std::string& want) {
+      if (got != want) wrong += fmt::format(" [{}] {} ≠ {}", what, got, want);
+    };
+    differs("headerRows", Json(result.header_rows).dump(), sheet.at("headerRows").dump());
+    differs("before_num", Json(result.before_num.value_or(0)).dump(), sheet.at("before_num").dump());
+    if (sheet.contains("after_num")) {
+      differs("after_num", Json(result.after_num.value_or(0)).dump(), sheet.at("after_num").dump());
+    }
+    differs("skip", result.header_only ? "true" : "false", sheet.value("skip", false) ? "true" : "false");
+    if (sheet.contains("proposedStyle")) {
+      differs("style", result.balance_style.value_or(style), sheet.at("proposedStyle").get<std::string>());
+    }
+    if (sheet.contains("missing")) differs("missing", Json(result.missing).dump(), sheet.at("missing").dump());
+    if (sheet.contains("steps")) {
+      Json proposed = Json::array();
+      for (const auto& step : result.steps) proposed.push_back(step.step);
+      if (step_keys(proposed) != step_keys(sheet.at("steps"))) {
+        wrong += fmt::format(" [steps] {} ≠ {}", proposed.dump(), sheet.at("steps").dump());
+      }
+    }
+    bool fields_right = true;
     for (std::size_t column = 0; column < expected.size(); ++column) {
       const auto want = expected[column].get<std::string>();
-      const bool right = column < result.columns.size() && result.columns[column].field == want;
+      const auto got = column < result.columns.size() ? result.columns[column].field : std::string("?");
+      bool right = got == want;
+      // A table that states no steps accepts a column a proposed step splits
+      // into the expected field.
+      if (!right && !sheet.contains("steps")) {
+        const auto fields = split_fields(result, column);
+        right = std::find(fields.begin(), fields.end(), want) != fields.end();
+      }
       ++tally.columns;
       tally.columns_right += right ? 1 : 0;
       if (!right) {
-        whole = false;
-        wrong += fmt::format(" [{}] {} ≠ {}", column, column < result.columns.size() ? result.columns[column].field : "?", want);
+        fields_right = false;
+        wrong += fmt::format(" [{}] {} ≠ {}", column, got, want);
       }
     }
     ++tally.sheets;
+    const bool whole = fields_right && wrong.empty();
     tally.sheets_right += whole ? 1 : 0;
     if (!whole) std::cout << fmt::format("wrong: {}{}\n", sheet.at("name").get<std::string>(), wrong);
   }
-  std::cout << fmt::format("{:<14} {:>8} {:>12} {:>8} {:>12}\n", "sheet type", "columns", "right", "sheets", "wholly right");
-  Tally all;
-  for (const auto& [type, tally] : tallies) {
-    std::cout << fmt::format("{:<14} {:>8} {:>7} {:>3.0f}% {:>8} {:>7} {:>3.0f}%\n", type, tally.columns, tally.columns_right,
-                             100.0 * static_cast<double>(tally.columns_right) / static_cast<double>(tally.columns),
-                             tally.sheets, tally.sheets_right,
-                             100.0 * static_cast<double>(tally.sheets_right) / static_cast<double>(tally.sheets));
-    all.columns += tally.columns;
-    all.columns_right += tally.columns_right;
-    all.sheets += tally.sheets;
-    all.sheets_right += tally.sheets_right;
+  return tallies;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string path = argc > 1 ? argv[1] : TABRIVO_RECOGNITION_LAYOUTS;
+  const std::string held_out_path = argc > 2 ? argv[2] : TABRIVO_RECOGNITION_HELD_OUT;
+  const auto table = read_table(path);
+  const auto held_out = read_table(held_out_path);
+  if (!table || !held_out) {
+    std::cerr << "cannot read " << (table ? held_out_path : path) << '\n';
+    return 2;
   }
-  std::cout << fmt::format("{:<14} {:>8} {:>7} {:>3.0f}% {:>8} {:>7} {:>3.0f}%\n", "all", all.columns, all.columns_right,
-                           100.0 * static_cast<double>(all.columns_right) / static_cast<double>(all.columns), all.sheets,
-                           all.sheets_right, 100.0 * static_cast<double>(all.sheets_right) / static_cast<double>(all.sheets));
+  const auto held_out_tallies = score(*held_out);
+  const auto tallies = score(*table);
+  print_tallies("held out (" + held_out_path + ")", held_out_tallies);
+  print_tallies("written beside the engine (" + path + ")", tallies);
   return 0;
 }

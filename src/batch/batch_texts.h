@@ -66,6 +66,18 @@ inline constexpr std::string_view kOutputNotXlsx = "输出“{0}”必须是以 
 inline constexpr std::string_view kOutputsExist =
     "以下输出文件已存在，转换未开始：\n{0}\n如需替换，请加 --overwrite 重新运行，或换一个输出文件名";
 inline constexpr std::string_view kRepeatedCodesKept = "科目编号存在重复项，已自动处理：仅保留第一个重复项";
+// "auto" on a sheet whose recognition is unsure or incomplete: nothing is
+// converted on a guess the user has not seen. {0} the file (and sheet),
+// {1} the sheet type, {2} the points to settle, one a line.
+inline constexpr std::string_view kAutoNotSure =
+    "{0}（{1}）的自动识别有以下几处需要确认，未生成：\n{2}\n"
+    "运行记录（run record）中保存了识别出的映射（mapping），可复制到任务文件中改好后再运行";
+// {1} the question the journal page asks (kAskFillDown).
+inline constexpr std::string_view kBlankVoucherFields =
+    "{1}未生成。请在映射中加上向下填充（fillDown）这些列的步骤，或改用 \"mapping\": \"auto\"；"
+    "如确实不需要填充，在任务文件该文件项中写 \"keepBlankVoucherFields\": true";
+// {0} the file (and sheet), {1} the sheet type.
+inline constexpr std::string_view kHeaderOnlySkipped = "{0}（{1}）只有表头，没有数据行，已跳过";
 inline constexpr std::string_view kCommandRejected = "处理失败：{0}";
 inline constexpr std::string_view kNoGridRead = "没有读到数据";
 inline constexpr std::string_view kGridNotATable = "读到的数据不是表格";

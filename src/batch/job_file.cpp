@@ -125,7 +125,7 @@ JobSource read_source(const Json& entry, const std::string& job_name, std::size_
         fmt::format(fmt::runtime(texts::kJobMemberWrong), job_name, where, texts::kMustBeObject));
   }
   const MemberReader member(entry, job_name, where);
-  member.refuse_unknown({"path", "sheetType", "sheet", "mapping"});
+  member.refuse_unknown({"path", "sheetType", "sheet", "mapping", "keepBlankVoucherFields"});
   JobSource source;
   const std::string path = member.text("path");
   if (path.empty()) member.wrong("path", texts::kMustBeText);
@@ -138,6 +138,10 @@ JobSource read_source(const Json& entry, const std::string& job_name, std::size_
   const auto page = mapping::page_for_sheet_type(source.sheet_type);
   if (!page) member.wrong("sheetType", texts::kMustBeSheetType);
   source.page = *page;
+  if (const Json* keep = member.find("keepBlankVoucherFields")) {
+    if (!keep->is_boolean()) member.wrong("keepBlankVoucherFields", texts::kMustBeBoolean);
+    source.keep_blank_voucher_fields = keep->get<bool>();
+  }
 
   const Json& mapping = member.require("mapping");
   if (mapping.is_string() && mapping.get<std::string>() == "saved") return source;

@@ -9,7 +9,9 @@
 //               "sheet": "甲公司",                 optional; default: the
 //                                                  first sheet the folder scan
 //                                                  lists for the file
-//               "mapping": "saved" | "auto" | {mapping template members}}]}
+//               "mapping": "saved" | "auto" | {mapping template members},
+//               "keepBlankVoucherFields": true   optional; see below
+//              }]}
 //
 // Relative paths are taken from the job file's folder. One file may be
 // listed once per sheet (a workbook with a sheet per company or period). A mapping has the
@@ -20,8 +22,11 @@
 // only columns_name is required, the parameters default as on the pages.
 // A mapping may add "steps" (steps/step_list.h). "auto" recognises the
 // sheet's header as the mapping pages do (recognition/) and converts with
-// the mapping found. Members a job file does not know are refused, at every
-// level.
+// the mapping found, steps included. A journal whose entry lines, once the
+// mapping is applied, lack a date or a voucher number stops the run (they
+// would be dropped or misgrouped silently) unless the entry says
+// "keepBlankVoucherFields": true. Members a job file does not know are
+// refused, at every level.
 #pragma once
 
 #include <filesystem>
@@ -42,6 +47,7 @@ struct JobSource {
   mapping::MappingPage page = mapping::MappingPage::Balance;
   std::optional<Json> mapping;  // nullopt: the template saved for the file, or recognition
   bool recognize = false;       // "auto": the mapping recognition finds
+  bool keep_blank_voucher_fields = false;  // go on when lines lack date or voucher number
 };
 
 struct ConvertJob {

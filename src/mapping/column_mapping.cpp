@@ -1,8 +1,11 @@
 #include "mapping/column_mapping.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "common/cell_text.h"
+#include "common/text.h"
 
 namespace tabrivo::mapping {
 namespace {
@@ -138,6 +141,45 @@ bool has_repeated_codes(const AppliedMapping& applied, const common::GridRows& g
     if (looked_at[row] && kept_codes.count(codes[row]) > 1) return true;
   }
   return false;
+}
+
+BlankVoucherFields blank_voucher_fields(const AppliedMapping& applied, const common::GridRows& grid) {
+  const auto find = [&](std::string_view title) -> std::optional<std::size_t> {
+    for (std::size_t index = 0; index < applied.titles.size(); ++index) {
+      if (applied.titles[index] == title) return index;
+    }
+    return std::nullopt;
+  };
+  BlankVoucherFields found;
+  const auto code = find(kCode);
+  if (!code) return found;
+  std::vector<std::size_t> watched;
+  for (const std::string_view field : {"记账时间", "会计月", "凭证编号"}) {
+    if (const auto column = find(field)) watched.push_back(*column);
+  }
+  if (watched.empty()) return found;
+  const auto blank = [](const common::GridCell& cell) {
+    return cell.kind == common::GridCell::Kind::Empty ||
+           (cell.kind == common::GridCell::Kind::Text && common::trim_white_space(cell.text).empty());
+  };
+  std::vector<bool> entry;
+  common::visit_column(grid, *code, [&](std::size_t, const common::GridCell& cell) { entry.push_back(!blank(cell)); });
+  const auto first = static_cast<std::size_t>(std::max<std::int64_t>(applied.derivation.before_num, 0));
+  const auto after = static_cast<std::size_t>(std::max<std::int64_t>(applied.derivation.after_num, 0));
+  const std::size_t end = entry.size() > after ? entry.size() - after : 0;
+  std::vector<bool> lacking(entry.size(), false);
+  for (const auto column : watched) {
+    bool has_blank = false;
+    common::visit_column(grid, column, [&](std::size_t row, const common::GridCell& cell) {
+      if (row >= first && row < end && entry[row] && blank(cell)) {
+        lacking[row] = true;
+        has_blank = true;
+      }
+    });
+    if (has_blank) found.columns.push_back(column);
+  }
+  found.rows = static_cast<std::size_t>(std::count(lacking.begin(), lacking.end(), true));
+  return found;
 }
 
 }  // namespace tabrivo::mapping

@@ -39,4 +39,16 @@ Json column_objects(const AppliedMapping& applied, const std::vector<DerivedColu
 // the keyword column is 科目编号.
 bool has_repeated_codes(const AppliedMapping& applied, const common::GridRows& grid);
 
+// Journal lines whose voucher fields stand only on each voucher's first
+// line: the kept rows with an account code but no date (记账时间, or 会计月
+// where the date is built from 会计年/会计月) or no 凭证编号. The cleaning
+// would drop or misgroup them, so the page asks and `tabrivo convert` stops
+// before going on. `columns` are the grid columns of those fields that
+// have such blanks, for a fillDown step.
+struct BlankVoucherFields {
+  std::size_t rows = 0;
+  std::vector<std::size_t> columns;
+};
+BlankVoucherFields blank_voucher_fields(const AppliedMapping& applied, const common::GridRows& grid);
+
 }  // namespace tabrivo::mapping

@@ -13,6 +13,8 @@ inline constexpr std::string_view kRepeatedField = "存在除‘不适用’之�
 inline constexpr std::string_view kFieldNotInList = "表头存在非选择内容！";
 
 // Derived cells.
+// Journal lines without date or voucher number. {0} the count.
+inline constexpr std::string_view kAskFillDown = "{0}行没有日期或凭证号，是否向下填充？";
 inline constexpr std::string_view kNoDirection = "科目余额表中无借贷方向，请自定义科目借贷方向，并勾选";
 inline constexpr std::string_view kBadPostingDate = "记账时间格式错误，必须为‘yyyy-mm-dd’或‘mm-dd’格式";
 inline constexpr std::string_view kJournalNeedsDate = "表头必须包含‘记账时间’或‘会计月’";

@@ -185,12 +185,24 @@ std::string normalized_header(std::string_view text) {
   return compact;
 }
 
+// A group label over 方向 + 金额 or 借方 + 贷方 that names a balance but no
+// opening (余额, 本期余额, 余额合计): the closing balance, as the last group
+// of a 期初 | 本期发生 | 余额 header.
+bool is_closing_group(std::string_view top) {
+  return contains(top, "余额") && !contains(top, "期初") && !contains(top, "年初") && !contains(top, "月初") &&
+         !contains(top, "上期") && !contains(top, "上年");
+}
+
 std::vector<MeaningGuess> header_meanings(std::string_view parent, std::string_view child) {
-  const std::string top = normalized_header(parent);
+  std::string top = normalized_header(parent);
   const std::string bottom = normalized_header(child);
+  if (!bottom.empty() && is_closing_group(top) && !contains(top, "期末")) top = "期末" + top;
   const std::string text = top + bottom;
   if (text.empty()) return {};
   std::vector<MeaningGuess> guesses;
+  // A lone 余额 column: the closing balance when nothing else is (a balance
+  // by bank account with one signed column); weaker than any 期末 header.
+  if (text == "余额" || text == "账面余额" || text == "余额金额") guesses.push_back({Meaning::ClosingAmount, 0.65});
   if (const auto synonym = synonym_of(text)) guesses.push_back(*synonym);
   if (const auto item = item_meaning(text)) guesses.push_back(*item);
   if (guesses.empty() || guesses.front().meaning == Meaning::Direction ||

@@ -7,6 +7,8 @@
 #include <simdjson.h>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json.h"
@@ -26,5 +28,13 @@ SheetSample grid_sample(simdjson::dom::array grid);
 // page when no column gives the account's direction, the first-digit
 // direction table switched on, as a user must do on the page.
 Json recognized_mapping(const Recognition& recognition, mapping::MappingPage page);
+
+// What a conversion must not go on with unseen: the balance style when the
+// sheet reads as another, the required fields nothing gives, the columns
+// given a required field unsure, the steps proposed unsure; one Chinese line
+// each naming the column and what to choose. Empty: the proposal can be
+// applied as it is.
+std::vector<std::string> unsettled_parts(const Recognition& recognition, mapping::MappingPage page,
+                                         std::string_view balance_style);
 
 }  // namespace tabrivo::recognition

@@ -7,6 +7,8 @@
 #include "common/domain_texts.h"
 #include "recognition/header_rows.h"
 #include "recognition/recognition_texts.h"
+#include "recognition/step_proposals.h"
+#include "steps/cell_splits.h"
 
 namespace tabrivo::recognition {
 namespace {
@@ -52,6 +54,69 @@ std::optional<std::string_view> better_style(MappingPage page, std::string_view 
   return std::nullopt;
 }
 
+struct NearestStyle {
+  std::string_view style;
+  std::vector<std::string> missing;
+};
+
+// The balance style that leaves fewer required fields without a column than
+// `fewer`, fewest first: a sheet by bank account with one signed 余额 reads
+// as the signed style, short of its turnover.
+std::optional<NearestStyle> nearest_style(MappingPage page, std::string_view style, const HeaderBlock& header,
+                                          const std::vector<steps::Row>& head, std::size_t fewer) {
+  if (page != MappingPage::Balance && page != MappingPage::AuxBalance) return std::nullopt;
+  std::optional<NearestStyle> best;
+  for (const auto other : domain::kBalanceStyles) {
+    if (other == style) continue;
+    auto missing = missing_fields(page, other, choose_fields(page, other, header, head));
+    if (missing.size() < (best ? best->missing.size() : fewer)) best = NearestStyle{other, std::move(missing)};
+  }
+  return best;
+}
+
+// The columns as the steps leave them: the fields the steps add count as
+// columns of their own.
+std::vector<ColumnChoice> with_step_fields(std::vector<ColumnChoice> columns, const std::vector<ProposedStep>& steps) {
+  for (const auto& proposed : steps) {
+    if (!proposed.step.contains("into")) continue;
+    for (const auto& field : proposed.step["into"]) {
+      columns.push_back(ColumnChoice{field.get<std::string>(), std::string(mapping::kRequiredLabel), 1, false, {}});
+    }
+  }
+  return columns;
+}
+
+// The accounts of the data rows, for telling the chart: the code and name
+// columns, or the cell a proposed splitCodeName step splits.
+std::vector<mapping::AccountSample> account_samples(const std::vector<steps::Row>& head, std::size_t first,
+                                                    std::size_t end, const Recognition& result) {
+  std::optional<std::size_t> code;
+  std::optional<std::size_t> name;
+  std::optional<std::size_t> both;
+  for (std::size_t column = 0; column < result.columns.size(); ++column) {
+    if (result.columns[column].field == "科目编号") code = column;
+    if (result.columns[column].field == "科目名称") name = column;
+  }
+  for (const auto& proposed : result.steps) {
+    if (proposed.step.value("op", "") == "splitCodeName" && proposed.step["into"][0] == "科目编号") {
+      both = proposed.step["column"].get<std::size_t>();
+    }
+  }
+  std::vector<mapping::AccountSample> accounts;
+  for (std::size_t row = first; row < end && row < head.size(); ++row) {
+    const auto text = [&](std::optional<std::size_t> column) {
+      return column && *column < head[row].size() ? steps::cell_text(head[row][*column]) : std::string();
+    };
+    if (both) {
+      auto parts = steps::split_code_name(text(both));
+      accounts.push_back({std::move(parts.first), std::move(parts.second)});
+    } else if (code) {
+      accounts.push_back({text(code), text(name)});
+    }
+  }
+  return accounts;
+}
+
 ColumnChoice left_out(std::string_view why) {
   return ColumnChoice{std::string(mapping::kNotApplicable), std::string(mapping::kOtherLabel), 0, false,
                       std::string(why)};
@@ -81,16 +146,30 @@ Recognition recognize(MappingPage page, std::string_view balance_style, const Sh
     result.messages.push_back({"info", fmt::format(fmt::runtime(texts::kTooWide), kMaxColumns, sheet.columns)});
   }
 
-  if (const auto missing = missing_fields(page, balance_style, result.columns); !missing.empty()) {
+  std::vector<std::string> missing = missing_fields(page, balance_style, result.columns);
+  if (!missing.empty()) {
     const auto style = better_style(page, balance_style, *header, head);
     std::string text(style ? texts::kBalanceHeaderFailed : texts::kHeaderFailed);
     text += fmt::format(fmt::runtime(texts::kFieldsNotFound), joined(missing));
     if (style) text += fmt::format(fmt::runtime(texts::kStyleSuggested), *style);
     result.messages.push_back({"error", std::move(text)});
+    if (const auto nearest = nearest_style(page, balance_style, *header, head, missing.size())) {
+      result.columns = choose_fields(page, nearest->style, *header, head);
+      result.columns.resize(sheet.columns, left_out(texts::kWhyBeyondWidth));
+      result.balance_style = std::string(nearest->style);
+      missing = nearest->missing;
+      result.messages.push_back(
+          {"info", fmt::format(fmt::runtime(std::string(texts::kStyleProposed) +
+                                            (missing.empty() ? "" : std::string(texts::kStyleCannotGive))),
+                               nearest->style, joined(missing))});
+    }
   }
+  result.missing = missing;
 
   const std::size_t header_end = header->rows.back() + 1;
   result.before_num = rows_before_data(head, header_end, result.columns);
+  const bool nothing_below = sheet.tail && header_end >= sheet.tail->first + sheet.tail->rows.size();
+  if (nothing_below) result.before_num = header_end;
   if (!result.before_num) result.messages.push_back({"info", std::string(texts::kNoCodeRows)});
   const std::size_t data_first = result.before_num.value_or(header_end);
   std::size_t data_end = head.size();
@@ -109,6 +188,28 @@ Recognition recognize(MappingPage page, std::string_view balance_style, const Sh
     result.column_name = keywords->column;
   }
   result.year = proposed_year(head, data_first, data_end, result.columns);
+  result.header_only = nothing_below;
+  if (result.header_only) {
+    result.messages.push_back({"info", std::string(texts::kHeaderOnly)});
+  } else {
+    result.steps = propose_steps(page, head, data_first, data_end, *header, result.columns);
+    if ((page == MappingPage::Balance || page == MappingPage::AuxBalance) && !has_field(result.columns, "借贷方向")) {
+      const auto accounts = account_samples(head, data_first, data_end, result);
+      auto chart = mapping::guess_direction_preset(accounts);
+      // Assets and liabilities take the same side in every chart; classes 4
+      // to 6 (equity or costs, income, expenses) differ between them.
+      const bool matters = std::any_of(accounts.begin(), accounts.end(), [](const mapping::AccountSample& a) {
+        return a.code.starts_with('4') || a.code.starts_with('5') || a.code.starts_with('6');
+      });
+      if (chart.sure || matters) result.chart = std::move(chart);
+    }
+    const auto still_missing = missing_fields(page, result.balance_style.value_or(std::string(balance_style)),
+                                              with_step_fields(result.columns, result.steps));
+    result.missing = still_missing;
+    if (still_missing.empty() && !result.balance_style) {
+      std::erase_if(result.messages, [](const Message& message) { return message.kind == "error"; });
+    }
+  }
 
   const auto unsure = static_cast<std::size_t>(std::count_if(
       result.columns.begin(), result.columns.end(), [](const ColumnChoice& c) { return c.unsure; }));

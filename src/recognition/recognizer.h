@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/json.h"
+#include "mapping/chart_of_accounts.h"
 #include "mapping/mapping_page.h"
 #include "recognition/column_choice.h"
 #include "recognition/row_proposals.h"
@@ -29,6 +31,17 @@ struct Message {
   std::string text;
 };
 
+// A step recognition proposes (steps/step_list.h gives its JSON), with how
+// sure it is and why, in Chinese. `rows` is how many rows of the sheet a
+// row filter drops (0 for other steps).
+struct ProposedStep {
+  Json step;
+  double confidence = 0;
+  bool unsure = false;
+  std::string why;
+  std::size_t rows = 0;
+};
+
 struct Recognition {
   std::vector<ColumnChoice> columns;  // one per sheet column
   std::vector<std::size_t> header_rows;
@@ -37,6 +50,16 @@ struct Recognition {
   std::string keywords;
   std::optional<std::string> column_name;
   std::optional<int> year;
+  std::vector<ProposedStep> steps;  // in the order they apply
+  // The balance style the sheet reads as, when it is not the one asked for,
+  // and the required fields it cannot give even in that style.
+  std::optional<std::string> balance_style;
+  std::vector<std::string> missing;
+  // A header and no data rows: a sheet to name and skip, not a failure.
+  bool header_only = false;
+  // On a balance page whose sheet gives no account direction: the chart of
+  // accounts the codes and names follow, which sets each account's side.
+  std::optional<mapping::ChartGuess> chart;
   std::vector<Message> messages;
 };
 

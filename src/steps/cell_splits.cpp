@@ -69,6 +69,11 @@ TextPair split_code_name(std::string_view text) {
 }
 
 TextPair split_voucher(std::string_view text) {
+  // 04-0003: a numeric category code before a separator.
+  static const RE2 kNumericCategory(R"(^\s*(\d{1,4})\s*(?:-|－|—|_|/|:|：|#)\s*(\d+)\s*$)");
+  std::string category;
+  std::string number;
+  if (RE2::FullMatch(text, kNumericCategory, &category, &number)) return {category, number};
   const auto digit = text.find_first_of("0123456789");
   if (digit == std::string_view::npos) return {std::string(trim_separators(text, false)), std::string()};
   return {std::string(trim_separators(text.substr(0, digit), false)),

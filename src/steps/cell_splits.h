@@ -23,7 +23,8 @@ struct TextPair {
 TextPair split_code_name(std::string_view text);
 
 // "记 - 1", "转-0063", "记-12": the word before the first digit (without
-// separators and white space) and the number as written from that digit.
+// separators and white space) and the number as written from that digit;
+// "04-0003": a numeric category code, a separator and the number.
 TextPair split_voucher(std::string_view text);
 
 struct PeriodValue {

@@ -84,5 +84,37 @@ TEST(RepeatedCodes, AreFoundAmongKeptRowsOnly) {
   }
 }
 
+TEST(BlankVoucherFields, CountsEntryLinesWithoutDateOrVoucherNumber) {
+  const struct {
+    const char* name;
+    const char* grid;
+    Json members;
+    std::size_t rows;
+    std::vector<std::size_t> columns;
+  } cases[] = {
+      {"every line filled", R"([["2023-01-05","1","1001"],["2023-01-05","1","1002"]])", Json::object(), 0, {}},
+      {"first lines only", R"([["2023-01-05","1","1001"],[null,null,"1002"],[" ","","1003"],["2023-01-06","2","1001"]])",
+       Json::object(), 2, {0, 1}},
+      {"only the voucher number missing", R"([["2023-01-05","1","1001"],["2023-01-05",null,"1002"]])",
+       Json::object(), 1, {1}},
+      {"lines without an account are totals, not entries", R"([["2023-01-05","1","1001"],[null,null,null]])",
+       Json::object(), 0, {}},
+      {"rows the mapping removes are not looked at", R"([["日期","凭证号","科目"],[null,null,"1001"],["2023-01-05","1","1001"]])",
+       Json{{"before_num", 2}}, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json members = c.members;
+    members["columns_name"] = Json::array({Json{{"title", "记账时间"}, {"label", "有则选"}},
+                                           Json{{"title", "凭证编号"}, {"label", "必选"}},
+                                           Json{{"title", "科目编号"}, {"label", "必选"}}});
+    const auto document = common::JsonDocument::parse(c.grid);
+    const common::JsonGridRows grid(document->root().get_array().value());
+    const auto found = mapping::blank_voucher_fields(mapping::apply_mapping(mapping_with(members), grid), grid);
+    EXPECT_EQ(found.rows, c.rows);
+    EXPECT_EQ(found.columns, c.columns);
+  }
+}
+
 }  // namespace
 }  // namespace tabrivo::batch

@@ -366,7 +366,15 @@ class SmallJobs(unittest.TestCase):
                     ["日期", "凭证号", "摘要", "科目编码", "借方", "贷方"],
                     ["2023-01-05", "记-1", "收现", "1001", 50, 0]]),
                 self.files[1].update(mapping="auto")),
-             "序时账.xlsx（序时账）：表头必须包含：科目名称"),
+             "序时账.xlsx（序时账）的自动识别有以下几处需要确认，未生成：\n未找到“科目名称”对应的列"),
+            ("a journal whose continuation lines lack date and voucher number", lambda: write_xlsx(
+                self.folder / "in" / "序时账.xlsx", [
+                    ["日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"],
+                    ["2023-01-05", "记-1", "收现", "1001", "库存现金", 50, 0],
+                    [None, None, "收现", "6001", "主营业务收入", 0, 50]]),
+             "1行没有日期或凭证号，是否向下填充？"),
+            ("keepBlankVoucherFields not a boolean", lambda: self.files[1].update(keepBlankVoucherFields="yes"),
+             "“files[1].keepBlankVoucherFields”必须是 true 或 false"),
             ("a sheet the file does not hold", lambda: self.files[1].update(sheet="三月"),
              "序时账.xlsx”中没有名为“三月”且有数据的工作表（有数据的工作表：Sheet）"),
             ("one sheet listed twice", lambda: self.files.append(dict(self.files[1], sheet="Sheet")),
@@ -387,6 +395,31 @@ class SmallJobs(unittest.TestCase):
                 result = run_convert(job)
                 self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
                 self.assertIn(message, result.stderr)
+
+    def test_auto_applies_the_proposed_steps_and_skips_header_only_sheets(self):
+        # Voucher fields on first lines only and 记-1 in one cell: "auto"
+        # proposes fillDown and splitVoucher and converts; a second balance
+        # sheet holding only its header is named and skipped.
+        write_xlsx(self.folder / "in" / "序时账.xlsx", [
+            ["日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"],
+            ["2023-01-05", "记-1", "收现", "1001", "库存现金", 50, 0],
+            [None, None, "收现", "6001", "主营业务收入", 0, 50],
+            ["2023-02-06", "记-2", "赊销", "112201", "客户甲", 200, 0],
+            [None, None, "赊销", "6001", "主营业务收入", 0, 200],
+        ])
+        write_xlsx(self.folder / "in" / "空余额.xlsx", [
+            ["科目余额表"],
+            ["科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"],
+        ])
+        self.files[1]["mapping"] = "auto"
+        self.files.append({"path": "空余额.xlsx", "sheetType": "辅助科目余额表", "mapping": "auto"})
+        result = run_convert(self.write_job())
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("空余额.xlsx（辅助科目余额表）只有表头，没有数据行，已跳过", result.stdout + result.stderr)
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        journal = next(entry for entry in record["mappings"] if entry["path"].endswith("序时账.xlsx"))
+        self.assertEqual(journal["source"], "auto")
+        self.assertEqual([step["op"] for step in journal["mapping"]["steps"]], ["fillDown", "splitVoucher"])
 
     def test_a_missing_output_folder_is_refused_before_reading(self):
         result = run_convert(self.write_job(output="nowhere/前端数据.xlsx"))

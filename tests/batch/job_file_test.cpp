@@ -30,7 +30,7 @@ TEST(ConvertJob, ReadsPathsRelativeToTheJobAndItsFolder) {
   const auto path = write_job(folder, std::string(R"({"balanceStyle":"余额以正负反应借贷方向","folder":"exports/a",
     "output":"../out/前端数据.xlsx","files":[
       {"path":"科目余额表.xlsx","sheetType":"科目余额表","mapping":)") + kMapping + R"(},
-      {"path":"序时账.xls","sheetType":"序时账","mapping":"saved"},
+      {"path":"序时账.xls","sheetType":"序时账","mapping":"saved","keepBlankVoucherFields":true},
       {"path":"序时账.xls","sheet":"二月","sheetType":"序时账","mapping":"saved"},
       {"path":"辅助明细账.xlsx","sheetType":"辅助明细账","mapping":"auto"}]})");
   const auto job = read_convert_job(path);
@@ -53,6 +53,8 @@ TEST(ConvertJob, ReadsPathsRelativeToTheJobAndItsFolder) {
   // "auto": recognised when the sheet is read.
   EXPECT_TRUE(job.sources[3].recognize);
   EXPECT_FALSE(job.sources[3].mapping.has_value());
+  EXPECT_FALSE(job.sources[0].keep_blank_voucher_fields);
+  EXPECT_TRUE(job.sources[1].keep_blank_voucher_fields);
 }
 
 TEST(ConvertJob, NamesTheMemberThatIsWrong) {
@@ -107,6 +109,9 @@ TEST(ConvertJob, NamesTheMemberThatIsWrong) {
       {"sheet empty",
        job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"saved","sheet":""})"),
        "中的“files[0].sheet”必须是文本"},
+      {"keepBlankVoucherFields not a boolean",
+       job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":"saved","keepBlankVoucherFields":"yes"})"),
+       "中的“files[0].keepBlankVoucherFields”必须是 true 或 false"},
       {"misspelt mapping member",
        job_with_file(R"({"path":"a.xlsx","sheetType":"序时账","mapping":{"columns_name":[],"befor_num":3}})"),
        "中的“files[0].mapping.befor_num”不是任务文件可用的设置项"},

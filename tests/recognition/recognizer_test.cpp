@@ -71,6 +71,8 @@ std::vector<Case> cases() {
   const Row two_line_top = {T("科目编码"), T("科目名称"), T("期初余额"), N, T("本期发生额"), N, T("期末余额"), N};
   const Row two_line_top_empty = {T("科目编码"), T("科目名称"), T("期初余额"), T(""), T("本期发生额"), T(""), T("期末余额"), T("")};
   const Row two_line_sides = {N, N, T("借方"), T("贷方"), T("借方"), T("贷方"), T("借方"), T("贷方")};
+  // Their 记-1 voucher column is split by a proposed step (step_proposals_test),
+  // so it is 不适用 itself.
   const std::vector<Row> journal_rows = {
       {T("2023-01-05"), T("记-1"), T("提现"), T("1001"), T("现金"), D(100), D(0)},
       {T("2023-01-06"), T("记-2"), T("付款"), T("2202"), T("应付"), D(0), D(100)}};
@@ -129,13 +131,13 @@ std::vector<Case> cases() {
       {"凭证号, 摘要 and the amounts; the year from the dates", MappingPage::Journal, "",
        with({{T("日期"), T("凭证号"), T("摘要"), T("科目编码"), T("科目名称"), T("借方金额"), T("贷方金额")}},
             journal_rows),
-       {"记账时间", "凭证编号", "业务说明", "科目编号", "科目名称", "借方发生额", "贷方发生额"}, {0}, 1, 0, "", 2023},
+       {"记账时间", "不适用", "业务说明", "科目编号", "科目名称", "借方发生额", "贷方发生额"}, {0}, 1, 0, "", 2023},
       {"a header below a title, a total row at the end", MappingPage::Journal, "",
        with(with({{T("序时账")},
                   {T("凭证日期"), T("凭证字号"), T("说明"), T("科目编码"), T("科目名称"), T("借方"), T("贷方")}},
                  journal_rows),
             {{T("合计")}}),
-       {"记账时间", "凭证编号", "业务说明", "科目编号", "科目名称", "借方发生额", "贷方发生额"}, {1}, 2, 1, "", 2023},
+       {"记账时间", "不适用", "业务说明", "科目编号", "科目名称", "借方发生额", "贷方发生额"}, {1}, 2, 1, "", 2023},
       {"of two date columns one is 记账时间, the other 不适用", MappingPage::Journal, "",
        {{T("日期"), T("制单日期"), T("凭证号"), T("摘要"), T("科目编码"), T("科目名称"), T("借"), T("贷")},
         {T("2021-03-01"), T("2021-03-02"), T("1"), T("x"), T("1001"), T("现金"), D(1), D(0)}},
@@ -143,7 +145,7 @@ std::vector<Case> cases() {
        2021},
       {"a date column found by its cells", MappingPage::Journal, "",
        with({{T("时间"), T("凭证号"), T("摘要"), T("科目编码"), T("科目名称"), T("借方"), T("贷方")}}, journal_rows),
-       {"记账时间", "凭证编号", "业务说明", "科目编号", "科目名称", "借方发生额", "贷方发生额"}, {0}, 1, 0, "", 2023},
+       {"记账时间", "不适用", "业务说明", "科目编号", "科目名称", "借方发生额", "贷方发生额"}, {0}, 1, 0, "", 2023},
       {"year and month columns, the detail ledger's item columns", MappingPage::AuxDetail, "",
        {{T("年"), T("月"), T("凭证号"), T("摘要"), T("科目"), T("客户编码"), T("客户名称"), T("借"), T("贷")},
         {I(2019), I(3), T("5"), T("x"), T("1122"), T("C1"), T("甲"), D(1), D(0)}},
@@ -174,7 +176,7 @@ std::vector<Case> cases() {
         {T("2023-01-01"), N, T("1122"), T("应收"), T("C1"), T("甲"), T("期初余额"), N, N},
         {T("2023-01-05"), T("记-1"), T("1122"), T("应收"), T("C1"), T("甲"), T("结转期初余额差异"), D(1), N},
         {T("2023-12-31"), N, T("1122"), T("应收"), T("C1"), T("甲"), T("本年累计"), D(1), D(0)}},
-       {"记账时间", "凭证编号", "科目编号", "科目名称", "核算项目ID", "核算项目名称", "业务说明", "借方发生额",
+       {"记账时间", "不适用", "科目编号", "科目名称", "核算项目ID", "核算项目名称", "业务说明", "借方发生额",
         "贷方发生额"},
        {0}, 1, 0, "本年累计", 2023},
       {"the year from a title line when no column holds dates", MappingPage::Balance, domain::kStyleSigned,

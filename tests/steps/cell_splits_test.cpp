@@ -39,6 +39,13 @@ TEST(CellSplits, VoucherWordAndNumberAsWritten) {
       {"收款凭证 7", "收款凭证", "7"},
       {"15", "", "15"},
       {"记", "记", ""},
+      // A numeric category code, a separator, the number.
+      {"04-0003", "04", "0003"},
+      {"01 - 12", "01", "12"},
+      {"04－0003", "04", "0003"},
+      // A number alone, however written, stays the number.
+      {"0003", "", "0003"},
+      {"2023001", "", "2023001"},
   };
   for (const auto& c : cases) {
     const auto parts = split_voucher(c.cell);

@@ -35,6 +35,16 @@ Json recognition_reply(const recognition::Recognition& result, bool complete) {
   }
   Json messages = Json::array();
   for (const auto& message : result.messages) messages.push_back(Json{{"kind", message.kind}, {"text", message.text}});
+  // The steps proposed, in order, each with the JSON the 数据整理 panel and a
+  // job file's "steps" take.
+  Json steps = Json::array();
+  for (const auto& proposed : result.steps) {
+    steps.push_back(Json{{"step", proposed.step},
+                         {"confidence", proposed.confidence},
+                         {"unsure", proposed.unsure},
+                         {"why", proposed.why},
+                         {"rows", proposed.rows}});
+  }
   return Json{{"columns", std::move(columns)},
               {"headerRows", result.header_rows},
               {"before_num", optional_json(result.before_num)},
@@ -42,6 +52,10 @@ Json recognition_reply(const recognition::Recognition& result, bool complete) {
               {"keywords", result.keywords},
               {"column_name", optional_json(result.column_name)},
               {"year", optional_json(result.year)},
+              {"steps", std::move(steps)},
+              {"balanceStyle", optional_json(result.balance_style)},
+              {"missing", result.missing},
+              {"headerOnly", result.header_only},
               {"complete", complete},
               {"messages", std::move(messages)}};
 }

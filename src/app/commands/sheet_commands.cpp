@@ -226,7 +226,18 @@ Json check_reply(const PageConfirmation& confirmation) {
                 {"red", Json::array()},
                 {"highlightCheckbox", true}};
   }
-  return Json{{"ok", true}, {"askRepeatedCodes", balance && mapping::has_repeated_codes(applied, *prepared->rows)}};
+  Json reply{{"ok", true}, {"askRepeatedCodes", balance && mapping::has_repeated_codes(applied, *prepared->rows)}};
+  // Lines without date or voucher number: the page asks once whether to
+  // add the fillDown step for these columns (the same finding stops
+  // `tabrivo convert`).
+  if (confirmation.page == mapping::MappingPage::Journal) {
+    if (const auto blank = mapping::blank_voucher_fields(applied, *prepared->rows); blank.rows > 0) {
+      reply["askFillDown"] = Json{{"rows", blank.rows},
+                                  {"columns", blank.columns},
+                                  {"text", fmt::format(fmt::runtime(mapping::texts::kAskFillDown), blank.rows)}};
+    }
+  }
+  return reply;
 }
 
 // The confirmed sheet as its cleaning reads it: the prepared rows with the

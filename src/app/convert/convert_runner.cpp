@@ -17,6 +17,7 @@
 #include "mapping/column_mapping.h"
 #include "batch/job_file.h"
 #include "mapping/mapping_checks.h"
+#include "mapping/mapping_texts.h"
 #include "batch/output_guard.h"
 #include "batch/run_record.h"
 #include "mapping/page_mapping.h"
@@ -178,7 +179,9 @@ class ConvertRun {
     if (source.mapping) {
       mapping = *source.mapping;
     } else if (source.recognize) {
-      mapping = automatic_mapping(job, source, grid, recorded.mapping_source);
+      auto found = automatic_mapping(job, source, grid, recorded, name);
+      if (!found) return;
+      mapping = std::move(*found);
     } else {
       recorded.mapping_source = "saved";
       mapping = saved_mapping(source, sheet_names_[index]);
@@ -206,6 +209,12 @@ class ConvertRun {
 
       const auto check = mapping::check_mapping(source.page, job.balance_style, prepared->applied.titles);
       if (!check.passed()) fail(mapping::check_message(check, prepared->applied));
+      if (source.page == mapping::MappingPage::Journal && !source.keep_blank_voucher_fields) {
+        if (const auto blank = mapping::blank_voucher_fields(prepared->applied, *prepared->rows); blank.rows > 0) {
+          fail(fmt::format(fmt::runtime(texts::kBlankVoucherFields), blank.rows,
+                           fmt::format(fmt::runtime(mapping::texts::kAskFillDown), blank.rows)));
+        }
+      }
       if (source.page == mapping::MappingPage::Balance &&
           mapping::has_repeated_codes(prepared->applied, *prepared->rows)) {
         note("notice", fmt::format(fmt::runtime(texts::kFileProblem), name,
@@ -298,24 +307,34 @@ class ConvertRun {
   // "auto": the mapping last confirmed on a page for a sheet of this layout,
   // else the recognition's. A remembered mapping carries no year: the sheet's
   // own dates give it, as on the page.
-  Json automatic_mapping(const batch::ConvertJob& job, const batch::JobSource& source, simdjson::dom::array grid,
-                         std::string& mapping_source) {
+  // nullopt: a sheet holding only its header, skipped. Throws RunFailure,
+  // before anything is generated, where recognition is unsure of a part or
+  // cannot find a required field; the record then holds the proposal.
+  std::optional<Json> automatic_mapping(const batch::ConvertJob& job, const batch::JobSource& source,
+                                        simdjson::dom::array grid, batch::RecordedInput& recorded,
+                                        const std::string& name) {
     const auto sample = recognition::grid_sample(grid);
     const auto found = recognition::recognize(source.page, job.balance_style, sample);
     if (auto remembered = remembered_mapping(job, source, grid, sample.columns)) {
-      mapping_source = "remembered";
+      recorded.mapping_source = "remembered";
       if (found.year) (*remembered)["year"] = *found.year;
       return batch::complete_mapping(*remembered, utf8_of(job.job_path.filename()), "auto");
     }
-    mapping_source = "auto";
-    for (const auto& message : found.messages) {
-      if (message.kind == "error") {
-        note("notice", fmt::format(fmt::runtime(texts::kFileProblem), file_name(source.path), source.sheet_type,
-                                   message.text));
-      }
+    recorded.mapping_source = "auto";
+    if (found.header_only) {
+      note("notice", fmt::format(fmt::runtime(texts::kHeaderOnlySkipped), name, source.sheet_type));
+      return std::nullopt;
     }
-    return batch::complete_mapping(recognition::recognized_mapping(found, source.page),
-                                   utf8_of(job.job_path.filename()), "auto");
+    auto mapping = batch::complete_mapping(recognition::recognized_mapping(found, source.page),
+                                           utf8_of(job.job_path.filename()), "auto");
+    if (const auto unsettled = recognition::unsettled_parts(found, source.page, job.balance_style);
+        !unsettled.empty()) {
+      recorded.mapping = mapping;
+      record_.inputs.push_back(recorded);
+      throw RunFailure(fmt::format(fmt::runtime(texts::kAutoNotSure), name, source.sheet_type,
+                                   fmt::join(unsettled, "\n")));
+    }
+    return mapping;
   }
 
   std::optional<Json> remembered_mapping(const batch::ConvertJob& job, const batch::JobSource& source,

@@ -185,7 +185,7 @@ export type DirectionPreviewReply =
 export type MappingCheck =
   // highlightCheckbox: the refusal is about the direction table's checkbox.
   | { ok: false; messages: string[]; red: number[]; highlightCheckbox?: boolean }
-  | { ok: true; askRepeatedCodes: boolean };
+  | { ok: true; askRepeatedCodes: boolean; askFillDown?: { rows: number; columns: number[]; text: string } };
 
 /** A column's mapping as check_mapping and confirm_mapping take it. */
 export interface MappedColumn {
@@ -218,6 +218,25 @@ export interface SheetRecognition {
   /** false: ask again once the read is complete, for after_num. */
   complete: boolean;
   messages: { kind: 'info' | 'error'; text: string }[];
+  /** The 数据整理 steps proposed, in the order they apply (step: as check_mapping's mapping.steps takes it). */
+  steps?: ProposedStep[];
+  /** The balance style the sheet reads as, when not the one asked for. */
+  balanceStyle?: string | null;
+  /** Required fields neither a column nor a proposed step gives. */
+  missing?: string[];
+  /** A header and no data rows. */
+  headerOnly?: boolean;
+}
+
+/** One step recognize_sheet proposes. */
+export interface ProposedStep {
+  step: Record<string, unknown> & { op: string };
+  confidence: number;
+  unsure: boolean;
+  /** Why it is proposed, in Chinese (a dropRows step says how many rows it drops). */
+  why: string;
+  /** Rows a row filter drops among those looked at; 0 for other steps. */
+  rows: number;
 }
 
 /** suggest_balance_style's guess: style "" when the folder's balances show none. */

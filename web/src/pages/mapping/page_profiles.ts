@@ -118,6 +118,8 @@ export const MAPPING_TEXTS = {
   readErrorTitle: '警告',
   notRead: '表格尚未读取，请稍后再试',
   recognitionFailed: '自动识别对应关系失败，请逐列选择：',
+  stepsProposed: (count: number) => `自动识别建议了${count}个数据整理步骤（标为“建议”），可在“数据整理”中查看或删除`,
+  fillDownTitle: '向下填充',
   duplicateHint: '该字段被多列选择，请只保留一列',
   cancelQuestion: '数据未保存,你确定要关闭设置吗?',
   cancelTitle: '提示',
