@@ -38,8 +38,8 @@ hyperfine --style basic --warmup 3 --runs "${RUNS:-30}" --export-json "$work/ver
   -n "before --version" "$before --version" \
   -n "after --version" "$after --version" >/dev/null
 hyperfine --style basic --warmup 2 --runs "${RUNS:-30}" --export-json "$work/convert.json" \
-  -n "before convert" "$before convert $job --output $work/out-before --overwrite" \
-  -n "after convert" "$after convert $job --output $work/out-after --overwrite" >/dev/null
+  -n "before convert" "$before convert $job --output $work/out-before/前端数据.xlsx --overwrite" \
+  -n "after convert" "$after convert $job --output $work/out-after/前端数据.xlsx --overwrite" >/dev/null
 
 median_ms() {
   jq -r --arg name "$2" '.results[] | select(.command == $name) | .median * 1000 | . * 10 | round / 10' "$1"
@@ -59,7 +59,7 @@ for side in before after; do
     "$(median_ms "$work/convert.json" "$side convert")" \
     "$(libraries "$binary")" \
     "$(peak_mib "$binary" --version)" \
-    "$(peak_mib "$binary" convert "$job" --output "$work/out-$side" --overwrite)"
+    "$(peak_mib "$binary" convert "$job" --output "$work/out-$side/前端数据.xlsx" --overwrite)"
 done
 echo "medians of ${RUNS:-30} runs (hyperfine, side by side); libraries: ldd lines; MiB: peak RSS"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -34,7 +34,9 @@ for library in libgtk-3 libwebkit2gtk-4.1; do
   needed "$module" | grep -q "^$library" || fail "the window module does not link $library"
 done
 # The module reaches nothing of the program: it exports one entry.
-exports="$(nm -D --defined-only "$module" | awk '$2 ~ /^[TDBRVW]$/ {print $3}')"
+# (Beside the linker's own section markers.)
+exports="$(nm -D --defined-only "$module" |
+  awk '$2 ~ /^[TDBRVW]$/ && $3 !~ /^(__bss_start|_edata|_end|_init|_fini)$/ {print $3}')"
 [[ "$exports" == tabrivo_window_module ]] || fail "the window module exports: $exports"
 echo "ok   linked libraries"
 
@@ -48,7 +50,7 @@ cases=(
   "version|--version|0"
   "help|--help|0"
   "script|script $work/commands.jsonl|0"
-  "convert|convert $work/samples/jobs/two-columns.json --output $work/out --overwrite|0"
+  "convert|convert $work/samples/jobs/two-columns.json --output $work/out/前端数据.xlsx --overwrite|0"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r name arguments expected_status <<<"$case"
@@ -81,8 +83,8 @@ for _ in $(seq 1 100); do
 done
 if ! grep -q '^Tabrivo: http://127.0.0.1:' "$work/serving.out"; then
   fail "tabrivo serve printed no address: $(cat "$work/serving.out")"
-elif grep -hoE "file=[^ ]*$window_libraries" "$work/ld.serving".*; then
-  fail "tabrivo serve loads the window's libraries"
+elif loaded="$(grep -hoE "file=[^ ]*$window_libraries[^ ]*" "$work/ld.serving".* | sort -u)"; then
+  fail "tabrivo serve loads $(echo "$loaded" | tr '\n' ' ')"
 else
   echo "ok   tabrivo serve --no-browser"
 fi
