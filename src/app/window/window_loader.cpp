@@ -30,11 +30,13 @@ const WindowModule& load_window_module(const std::filesystem::path& file) {
   auto entry = reinterpret_cast<Entry>(dlsym(handle, kWindowModuleEntry));
   const WindowModule* module = entry != nullptr ? entry() : nullptr;
   if (module == nullptr || module->version != kWindowModuleVersion || module->run == nullptr) {
+    // Read before the module is unloaded: its answer lives in it.
+    const int version = module != nullptr ? module->version : 0;
     dlclose(handle);
     throw std::runtime_error(fmt::format(
         "窗口模块与本程序版本不符，请重新安装 / the window module {} belongs to another "
         "version of the program (interface {}, expected {})",
-        file.string(), module != nullptr ? module->version : 0, kWindowModuleVersion));
+        file.string(), version, kWindowModuleVersion));
   }
   return *module;
 }
