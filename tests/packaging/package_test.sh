@@ -7,8 +7,9 @@
 #   3. the package unpacked with `dpkg -x`, its program run: --version, a
 #      batch conversion of a sample job, a script that opens the help (a
 #      stand-in viewer keeps the file it is shown), the pages in browser mode;
-#   4. its window under Xvfb: named as the menu entry says, with the icon of
-#      the installed theme.
+#   4. its window under Xvfb (the window module loaded from the package's
+#      private library folder): named as the menu entry says, with the icon
+#      of the installed theme.
 # Nothing is installed on the machine itself.
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR CMAKE CPACK
 set -euo pipefail
@@ -21,7 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
-for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
+for tool in dpkg-deb dpkg-shlibdeps dpkg-architecture desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || fail "needs $tool (bash scripts/setup.sh installs it)"
 done
 export TABRIVO_LOG=warning TABRIVO_UPDATE_URL=http://127.0.0.1:9
@@ -34,6 +35,9 @@ DESTDIR="$work/any" "$cmake" --install "$build" --prefix /opt/tabrivo >/dev/null
   fail "the program installed under /opt/tabrivo does not run"
 [[ -f "$work/any/opt/tabrivo/share/applications/tabrivo.desktop" ]] ||
   fail "the menu entry is not installed under the prefix"
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+[[ -f "$work/any/opt/tabrivo/lib/$multiarch/tabrivo/tabrivo-window.so" ]] ||
+  fail "the window module is not installed under the prefix"
 echo "package test: cmake --install --prefix /opt/tabrivo"
 
 # --- 2. the package --------------------------------------------------------------
@@ -58,6 +62,7 @@ dpkg -x "$deb" "$root"
 share="$root/usr/share"
 expected=(
   usr/bin/tabrivo
+  "usr/lib/$multiarch/tabrivo/tabrivo-window.so"
   usr/share/applications/tabrivo.desktop
   usr/share/metainfo/com.tabrivo.desktop.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/tabrivo.svg

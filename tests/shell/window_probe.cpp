@@ -27,7 +27,8 @@ int main() {
               }};
             });
   try {
-    tabrivo::app::run_window(table, tabrivo::app::PageFiles(window_probe_page_files()), {});
+    tabrivo::app::run_window(table, tabrivo::app::PageFiles(window_probe_page_files()), {},
+                             TABRIVO_WINDOW_MODULE_FILE);
   } catch (const std::exception& error) {
     std::cerr << "window_probe: " << error.what() << '\n';
     std::_Exit(1);

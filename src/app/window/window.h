@@ -1,30 +1,27 @@
 // The desktop window: one native window hosting the web view that shows the
 // embedded pages, bridged to the command table. No GTK or WebKit type
-// appears here, so a Windows shell can provide the same function.
+// appears here: the window itself is a module loaded when it opens
+// (window_module.h), so a program that never opens it never loads GTK.
 #pragma once
 
-#include <string>
+#include <filesystem>
 
 #include "app/command_table.h"
 #include "app/pages/page_files.h"
+#include "app/window/window_module.h"
 
 namespace tabrivo::app {
 
-struct WindowOptions {
-  std::string title = "Tabrivo";
-  int width = 800;
-  int height = 650;
-  int min_width = 600;
-  int min_height = 490;
-  // Lets a WebDriver client (WebKitWebDriver, which starts the program with
-  // the address of its inspector server in the environment) drive the view:
-  // the tests convert files from the pages in this very window.
-  bool automation = false;
-};
+// Loads the window module, creates the window (label main), loads
+// index.html from `pages` and runs the message loop on the calling thread
+// until the window is closed. `module` names the module file; empty: the
+// program's own (beside it in the build tree, in its private library
+// folder once installed). Throws std::runtime_error when no window can be
+// created (no module, no display).
+void run_window(CommandTable& table, PageFiles pages, const WindowOptions& options,
+                const std::filesystem::path& module = {});
 
-// Creates the window (label main), loads index.html from `pages` and runs
-// the message loop on the calling thread until the window is closed.
-// Throws std::runtime_error when no window can be created (no display).
-void run_window(CommandTable& table, PageFiles pages, const WindowOptions& options);
+// Where the program looks for its window module, in order.
+std::vector<std::filesystem::path> window_module_candidates();
 
 }  // namespace tabrivo::app

@@ -1,30 +1,20 @@
-// The window on Linux: GTK 3 + WebKitGTK 4.1. With window_icon.cpp, the
-// only files that include GTK or WebKit headers.
+// The window on Linux: GTK 3 + WebKitGTK 4.1, built as the window module
+// (see window_module.h). With window_icon.cpp, the only files that include
+// GTK or WebKit headers; they use nothing of the program but the
+// WindowHost they are given.
 //
 // Pages are served under tabrivo://app/. Calls and shell calls come as
-// script messages with reply on the handler "tabrivo"; a large argument
-// comes first as parts ({part, text} messages), then as the call naming the
-// upload, and is parsed off the main thread. Events go to the page by script
-// evaluation, large payloads as one-shot blobs at
-// tabrivo://app/bridge/blob/<id>. Everything here runs on the GTK main
-// thread; replies and events from other threads are posted to it.
-#include <fmt/format.h>
+// script messages with reply on the handler "tabrivo"; the host turns them
+// into command calls. Events go to the page by script evaluation. Everything
+// here runs on the GTK main thread; replies and scripts from other threads
+// are posted to it.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
-#include <stdexcept>
-#include <thread>
 
-#include "app/bridge/argument_parts.h"
-#include "app/bridge/blob_store.h"
-#include "app/bridge/event_relay.h"
-#include "app/bridge/page_call.h"
-#include "app/bridge/shell_call_router.h"
-#include "app/platform/web_address.h"
-#include "app/window/window.h"
 #include "app/window/window_icon.h"
-#include "common/log.h"
+#include "app/window/window_module.h"
 
 namespace tabrivo::app {
 namespace {
@@ -32,7 +22,6 @@ namespace {
 constexpr const char* kScheme = "tabrivo";
 constexpr const char* kStartUri = "tabrivo://app/index.html";
 constexpr const char* kMessageHandler = "tabrivo";
-constexpr std::string_view kBlobPrefix = "/bridge/blob/";
 
 // Runs `work` on the GTK main thread, after everything posted before it.
 void post_to_main_thread(std::function<void()> work) {
@@ -58,19 +47,20 @@ GInputStream* stream_of(std::string content) {
   return stream;
 }
 
-void finish_request(WebKitURISchemeRequest* request, int status, std::string content,
-                    const char* content_type) {
-  const auto size = static_cast<gint64>(content.size());
-  GInputStream* stream = stream_of(std::move(content));
+void finish_request(WebKitURISchemeRequest* request, PageResponse answer) {
+  const auto size = static_cast<gint64>(answer.content.size());
+  GInputStream* stream = stream_of(std::move(answer.content));
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, content_type);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
 }
 
-std::string string_property(JSCValue* object, const char* name) {
+// A member of the page's message: nothing when absent, "" when not a string.
+std::optional<std::string> string_member(JSCValue* object, const char* name) {
+  if (jsc_value_object_has_property(object, name) == FALSE) return std::nullopt;
   JSCValue* value = jsc_value_object_get_property(object, name);
   std::string text;
   if (value != nullptr && jsc_value_is_string(value)) {
@@ -82,18 +72,34 @@ std::string string_property(JSCValue* object, const char* name) {
   return text;
 }
 
-bool has_property(JSCValue* object, const char* name) {
-  return jsc_value_object_has_property(object, name) != FALSE;
+PageMessage page_message_of(JSCValue* object) {
+  PageMessage message;
+  message.ready = jsc_value_object_has_property(object, "ready") != FALSE;
+  message.part = string_member(object, "part");
+  message.text = string_member(object, "text");
+  message.call = string_member(object, "call");
+  message.upload = string_member(object, "upload");
+  message.args = string_member(object, "args");
+  message.shell = string_member(object, "shell");
+  return message;
 }
 
-class GtkWindowShell final : public ShellFacilities {
+class GtkWindowShell final : public NativeWindow {
  public:
-  GtkWindowShell(CommandTable& table, PageFiles pages, const WindowOptions& options)
-      : table_(table),
-        pages_(pages),
-        relay_(blobs_, [this](std::string message) { post_event(std::move(message)); }) {
+  GtkWindowShell(WindowHost& host, const WindowOptions& options) : host_(host) {
     create_web_view(options.automation);
+    host_.attach(*this);
     create_window(options);
+  }
+
+  void post(std::function<void()> work) override { post_to_main_thread(std::move(work)); }
+
+  void run_script(std::string script) override {
+    post_to_main_thread([this, script = std::move(script)] {
+      webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view_), script.c_str(),
+                                          static_cast<gssize>(script.size()), nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
+    });
   }
 
   void choose_folders(FolderRequest request,
@@ -126,7 +132,7 @@ class GtkWindowShell final : public ShellFacilities {
       GtkFileFilter* gtk_filter = gtk_file_filter_new();
       gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
       for (const std::string& extension : filter.extensions) {
-        gtk_file_filter_add_pattern(gtk_filter, fmt::format("*.{}", extension).c_str());
+        gtk_file_filter_add_pattern(gtk_filter, ("*." + extension).c_str());
       }
       gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), gtk_filter);
     }
@@ -192,11 +198,7 @@ class GtkWindowShell final : public ShellFacilities {
     g_signal_connect(web_view_, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                        if (event == WEBKIT_LOAD_STARTED) {
-                         // The new document listens again once its bridge says so.
-                         auto* shell = static_cast<GtkWindowShell*>(self);
-                         shell->relay_.set_ready(false);
-                         shell->blobs_.clear();
-                         shell->parts_.clear();
+                         static_cast<GtkWindowShell*>(self)->host_.page_loading();
                        }
                      }),
                      this);
@@ -207,10 +209,10 @@ class GtkWindowShell final : public ShellFacilities {
                      this);
     g_signal_connect(web_view_, "decide-policy",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
-                                    WebKitPolicyDecisionType type, gpointer) -> gboolean {
-                       return decide_navigation(decision, type);
+                                    WebKitPolicyDecisionType type, gpointer self) -> gboolean {
+                       return static_cast<GtkWindowShell*>(self)->decide_navigation(decision, type);
                      }),
-                     nullptr);
+                     this);
   }
 
   // A WebDriver session drives the one view there is: asked for a browsing
@@ -233,8 +235,8 @@ class GtkWindowShell final : public ShellFacilities {
         this);
   }
 
-  // The view stays on our own pages; web addresses open in the browser.
-  static gboolean decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  // The host says where the view may go (and opens web addresses itself).
+  gboolean decide_navigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       return FALSE;
@@ -242,12 +244,10 @@ class GtkWindowShell final : public ShellFacilities {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::string_view address = uri != nullptr ? uri : "";
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        address.starts_with("tabrivo://app/")) {
+    if (host_.may_navigate(uri != nullptr ? uri : "",
+                           type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)) {
       return FALSE;
     }
-    if (is_web_address(address)) open_in_browser(address);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -270,111 +270,59 @@ class GtkWindowShell final : public ShellFacilities {
     gtk_window_present(GTK_WINDOW(window_));
   }
 
-  void post_event(std::string message) {
-    post_to_main_thread([this, script = "window.__tabrivoBridge.deliver(" + message + ");"] {
-      webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(web_view_), script.c_str(),
-                                          static_cast<gssize>(script.size()), nullptr, nullptr,
-                                          nullptr, nullptr, nullptr);
-    });
-  }
-
   void on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     if (!jsc_value_is_object(value)) {
       webkit_script_message_reply_return_error_message(reply, "bridge message is not an object");
       return;
     }
-    if (has_property(value, "ready")) {
-      relay_.set_ready(true);
-      JSCValue* null_value = jsc_value_new_null(jsc_value_get_context(value));
-      webkit_script_message_reply_return_value(reply, null_value);
-      g_object_unref(null_value);
-      return;
-    }
     // The reply may come later and from another thread.
     auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
     webkit_script_message_reply_ref(reply);
-    auto answer = [context, reply](CommandReply outcome) {
-      post_to_main_thread([context, reply, outcome = std::move(outcome)] {
-        if (outcome.accepted) {
-          GBytes* bytes = g_bytes_new(outcome.text.data(), outcome.text.size());
-          JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
-          webkit_script_message_reply_return_value(reply, text);
-          g_object_unref(text);
+    host_.page_message(page_message_of(value), [context, reply](bool accepted, std::string text) {
+      post_to_main_thread([context, reply, accepted, text = std::move(text)] {
+        if (accepted) {
+          GBytes* bytes = g_bytes_new(text.data(), text.size());
+          JSCValue* answer = jsc_value_new_string_from_bytes(context, bytes);
+          webkit_script_message_reply_return_value(reply, answer);
+          g_object_unref(answer);
           g_bytes_unref(bytes);
         } else {
-          webkit_script_message_reply_return_error_message(reply, outcome.text.c_str());
+          webkit_script_message_reply_return_error_message(reply, text.c_str());
         }
         webkit_script_message_reply_unref(reply);
         g_object_unref(context);
       });
-    };
-    if (has_property(value, "part")) {
-      parts_.append(string_property(value, "part"), string_property(value, "text"));
-      return answer(CommandReply{true, "null"});
-    }
-    const std::string arguments = string_property(value, "args");
-    if (has_property(value, "call") && has_property(value, "upload")) {
-      auto whole = parts_.take(string_property(value, "upload"));
-      if (!whole) return answer(CommandReply{false, "bridge call names no upload"});
-      dispatch_large_call(string_property(value, "call"), std::move(*whole), std::move(answer));
-    } else if (has_property(value, "call")) {
-      dispatch_page_call(table_, relay_, string_property(value, "call"), arguments,
-                         std::move(answer));
-    } else if (has_property(value, "shell")) {
-      route_shell_call(*this, string_property(value, "shell"), arguments, std::move(answer));
-    } else {
-      answer(CommandReply{false, "bridge message names no call"});
-    }
+    });
   }
 
   void serve_request(WebKitURISchemeRequest* request) {
-    const std::string_view path = webkit_uri_scheme_request_get_path(request);
-    if (path.starts_with(kBlobPrefix)) {
-      auto blob = blobs_.take(std::string(path.substr(kBlobPrefix.size())));
-      if (!blob) return finish_request(request, 404, "gone", "text/plain; charset=utf-8");
-      return finish_request(request, 200, std::move(*blob), "application/json");
-    }
-    auto file = pages_.find(path);
-    if (!file) return finish_request(request, 404, "not found", "text/plain; charset=utf-8");
-    const std::string type(file->mime_type);
-    finish_request(request, 200, std::move(file->content), type.c_str());
+    finish_request(request, host_.page_request(webkit_uri_scheme_request_get_path(request)));
   }
 
-  // A large argument is parsed off the main thread, then dispatched on it
-  // like any other call.
-  void dispatch_large_call(std::string name, std::string body, CommandTable::ReplyCallback answer) {
-    std::thread([this, name = std::move(name), body = std::move(body),
-                 answer = std::move(answer)]() mutable {
-      std::string rejection;
-      auto arguments = parse_page_arguments(name, body, rejection);
-      if (!arguments) return answer(CommandReply{false, std::move(rejection)});
-      post_to_main_thread([this, name, arguments = std::move(*arguments), answer] {
-        table_.dispatch(name, arguments, relay_, answer);
-      });
-    }).detach();
-  }
-
-  CommandTable& table_;
-  PageFiles pages_;
-  BlobStore blobs_;
-  ArgumentParts parts_;
-  EventRelay relay_;
+  WindowHost& host_;
   GtkWidget* window_ = nullptr;
   GtkWidget* web_view_ = nullptr;
 };
 
 }  // namespace
 
-void run_window(CommandTable& table, PageFiles pages, const WindowOptions& options) {
+// The module's one export (see window_module.h).
+std::string run_gtk_window(WindowHost& host, const WindowOptions& options) {
   set_desktop_names();
-  if (!gtk_init_check(nullptr, nullptr)) {
-    throw std::runtime_error("cannot open the display");
-  }
-  set_default_window_icon();
+  if (!gtk_init_check(nullptr, nullptr)) return "cannot open the display";
+  set_default_window_icon(host);
   // Lives until the process ends: closing the window ends the process.
   static std::unique_ptr<GtkWindowShell> shell;
-  shell = std::make_unique<GtkWindowShell>(table, pages, options);
+  shell = std::make_unique<GtkWindowShell>(host, options);
   gtk_main();
+  return "";
 }
 
 }  // namespace tabrivo::app
+
+extern "C" __attribute__((visibility("default"))) const tabrivo::app::WindowModule*
+tabrivo_window_module() {
+  static const tabrivo::app::WindowModule module{tabrivo::app::kWindowModuleVersion,
+                                                 &tabrivo::app::run_gtk_window};
+  return &module;
+}
