@@ -202,6 +202,9 @@ main() {
   if ! finished expat; then
     src="$(fetch expat)"
     # Debian's source is the upstream repository: the library is in expat/.
+    # Debian's patches test "XML_DTD == 1", as its autotools build defines
+    # it; expat's CMake defines it empty.
+    sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' "$src/expat/expat_config.h.cmake"
     cmake_library "$src/expat" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
       -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF \
       -DEXPAT_BUILD_PKGCONFIG=OFF
