@@ -34,9 +34,6 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 # installer ships no libstdc++/libgcc/winpthread DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Unicode Windows API (the W functions) and Windows 10 as the oldest target.
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
-
 # Tests run the .exe through Wine.
 find_program(TABRIVO_WINE NAMES wine64 wine)
 if(TABRIVO_WINE)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/c_file.h"
 #include "common/log.h"
 #include "intake/text/csv_workbook.h"
 #include "intake/text/html_workbook.h"
@@ -47,7 +48,7 @@ struct OpenedFile {
 // The file opened for reading and its size, checked against the limit.
 OpenedFile open_checked(const std::filesystem::path& path) {
   // errno tells permission from absence, which the user acts on differently.
-  FileHandle file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  FileHandle file(common::open_c_file(path, "rb"), &std::fclose);
   if (!file) {
     const int error = errno;
     const auto cause = error == EACCES || error == EPERM   ? FailureCause::NoPermission
