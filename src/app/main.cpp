@@ -16,7 +16,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -24,13 +26,19 @@
 #include "app/convert/convert_runner.h"
 #include "app/commands/commands.h"
 #include "app/pages/page_files.h"
+#include "app/platform/process_start.h"
 #include "app/platform/termination.h"
 #include "app/platform/web_address.h"
 #include "app/script_runner.h"
+#if TABRIVO_BROWSER_MODE
 #include "app/serve/serve_transport.h"
+#endif
 #include "app/task_runtime.h"
 #include "app/version.h"
+#ifndef _WIN32
 #include "app/window/window.h"
+#endif
+#include "common/path_text.h"
 #include "store/conversion_store.h"
 #include "user_files/user_folders.h"
 
@@ -66,7 +74,7 @@ int run_script_command(int argc, char** argv, tabrivo::app::CommandTable& table)
   }
   const std::string_view file = argc == 3 ? argv[2] : "-";
   if (file == "-") return tabrivo::app::run_script(std::cin, std::cout, std::cerr, table);
-  std::ifstream input{std::string(file)};
+  std::ifstream input{tabrivo::common::path_from_utf8(file)};
   if (!input) {
     std::cerr << fmt::format("tabrivo script: cannot open {}: {}\n", file, std::strerror(errno));
     return 2;
@@ -81,11 +89,11 @@ int run_convert_command(int argc, char** argv, tabrivo::app::CommandTable& table
   for (int index = 2; index < argc; ++index) {
     const std::string_view argument = argv[index];
     if (argument == "--output" && index + 1 < argc) {
-      options.output = std::filesystem::path(argv[++index]);
+      options.output = tabrivo::common::path_from_utf8(argv[++index]);
     } else if (argument == "--overwrite") {
       options.overwrite = true;
     } else if (!have_job && !argument.starts_with("--")) {
-      options.job_file = argument;
+      options.job_file = tabrivo::common::path_from_utf8(argument);
       have_job = true;
     } else {
       std::cerr << kUsage;
@@ -99,7 +107,11 @@ int run_convert_command(int argc, char** argv, tabrivo::app::CommandTable& table
   return tabrivo::app::convert::run_convert(options, table, std::cout, std::cerr);
 }
 
-int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table) {
+#if TABRIVO_BROWSER_MODE
+// as_app_window: the pages are the program's window (Windows, which has no
+// window module): opened as an app window of Edge where there is one.
+int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table,
+                      bool as_app_window = false) {
   tabrivo::app::serve::ServeOptions options;
   options.manual = tabrivo::app::PageFiles(tabrivo::app::manual_page_files());
   // Closing ends the program at once, as closing the window does.
@@ -141,7 +153,12 @@ int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table) 
   std::cout << "Tabrivo: " << server.start_address() << std::endl;
   if (open_browser) {
     try {
-      tabrivo::app::open_page_file_in_browser(server.write_start_page());
+      const std::filesystem::path start_page = server.write_start_page();
+      if (as_app_window) {
+        tabrivo::app::open_page_file_as_app_window(start_page);
+      } else {
+        tabrivo::app::open_page_file_in_browser(start_page);
+      }
     } catch (const std::exception& error) {
       std::cerr << "tabrivo serve: " << error.what() << '\n';
     }
@@ -149,8 +166,25 @@ int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table) 
   server.run();
   return 0;
 }
+#else
+// A build without the browser mode says so instead of failing silently.
+int run_serve_command(int, char**, tabrivo::app::CommandTable&, bool = false) {
+  std::cerr << "tabrivo: 此版本尚不支持浏览器模式，请使用 tabrivo convert 或 tabrivo script。\n"
+               "tabrivo: this build has no browser mode yet; use tabrivo convert or tabrivo script.\n";
+  return 2;
+}
+#endif
 
 int run_window_command(tabrivo::app::CommandTable& table, bool automation) {
+#ifdef _WIN32
+  if (automation) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  char program[] = "tabrivo";
+  char* no_options[] = {program, nullptr};
+  return run_serve_command(1, no_options, table, /*as_app_window=*/true);
+#else
   tabrivo::app::WindowOptions options;
   options.automation = automation;
   try {
@@ -161,11 +195,21 @@ int run_window_command(tabrivo::app::CommandTable& table, bool automation) {
     return 1;
   }
   return 0;
+#endif
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  tabrivo::app::prepare_standard_streams();
+  // The arguments as UTF-8 (Windows passes them in its ANSI code page).
+  std::vector<std::string> arguments = tabrivo::app::utf8_arguments(argc, argv);
+  std::vector<char*> argument_pointers;
+  for (std::string& argument : arguments) argument_pointers.push_back(argument.data());
+  argument_pointers.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = argument_pointers.data();
+
   const std::string_view mode = argc > 1 ? argv[1] : "";
   if (mode == "--version") {
     std::cout << tabrivo::app::kProductName << ' ' << tabrivo::app::kVersion << '\n';

@@ -10,6 +10,11 @@
 
 namespace tabrivo::help::detail {
 
+// On Windows: CreateProcessW without inherited handles, a bare name looked
+// up in the Windows folders and PATH but never the current folder, and a
+// viewer is asked to end by closing its windows, forced with
+// TerminateProcess; `pid_t` is then the process id.
+//
 // Starts `program` (looked up in PATH unless it contains a slash) with
 // `file` as its only argument, in a process group of its own. Its standard
 // input is empty and its standard output goes to our standard error, so it

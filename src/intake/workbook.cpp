@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/c_file.h"
 #include "common/log.h"
 #include "intake/text/csv_workbook.h"
 #include "intake/text/html_workbook.h"

@@ -39,7 +39,8 @@ void replace_file(const std::filesystem::path& path, std::string_view bytes);
 // returns false and touches nothing). Throws std::system_error otherwise.
 bool create_file_if_missing(const std::filesystem::path& path, std::string_view bytes);
 
-// An exclusive lock on `lock_path` (flock, created 0600 when missing), held
+// An exclusive lock on `lock_path` (flock, or LockFileEx on Windows; created
+// 0600 when missing), held
 // until destruction, so a read-change-write of a file beside it is one step
 // across processes. Blocks while another holder has it. Throws
 // std::system_error when the lock file cannot be opened (a symbolic link
@@ -52,7 +53,11 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
  private:
+#ifdef _WIN32
+  void* handle_ = nullptr;  // the lock file's HANDLE (LockFileEx)
+#else
   int fd_ = -1;
+#endif
 };
 
 }  // namespace tabrivo::user_files

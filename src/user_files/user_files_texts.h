@@ -15,6 +15,8 @@ inline constexpr std::string_view kOpenToOthers = "已拒绝使用 {}：其他�
 inline constexpr std::string_view kCreateFolderFailed = "无法创建文件夹 {}";
 inline constexpr std::string_view kNoDataFolder =
     "找不到用户数据文件夹：请设置 HOME 或 XDG_DATA_HOME 环境变量";
+inline constexpr std::string_view kNoLocalAppData =
+    "找不到用户数据文件夹：请检查 LOCALAPPDATA 环境变量";
 inline constexpr std::string_view kNoWorkingFolder = "无法创建临时工作文件夹 {}";
 
 }  // namespace tabrivo::user_files::texts

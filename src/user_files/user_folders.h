@@ -11,6 +11,10 @@
 //
 // A run is isolated from the user's real files by setting XDG_DATA_HOME and
 // TMPDIR (and leaving XDG_RUNTIME_DIR unset).
+//
+// On Windows the data folder is %LOCALAPPDATA%\Tabrivo and the working
+// folder a new folder under the user's temporary folder (%TMP%, %TEMP%);
+// setting LOCALAPPDATA and TMP isolates a run there.
 #pragma once
 
 #include <filesystem>

@@ -19,4 +19,10 @@ bool open_in_browser(std::string_view address);
 // when none could be started.
 bool open_page_file_in_browser(const std::filesystem::path& page);
 
+// The same page as the program's own window: on Windows an app window of
+// the system's Edge (--app=), else the default browser; elsewhere the
+// default browser. Returns false (and logs why) when nothing could be
+// started.
+bool open_page_file_as_app_window(const std::filesystem::path& page);
+
 }  // namespace tabrivo::app
