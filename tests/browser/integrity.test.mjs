@@ -161,7 +161,8 @@ describe('one conversion at a time', () => {
     await failure.waitFor();
     await failure.getByRole('button', { name: '返回' }).click();
     await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' });
-    assert.equal(await page.locator('.progress').getAttribute('aria-valuenow'), '0');
+    // The bar shows only while a run works.
+    assert.equal(await page.locator('.progress').count(), 0);
 
     const output = join(session.work, 'second.xlsx');
     assert.equal(await generate(driver, output, answerPathPrompt(driver)), '文件已生成，全部检查通过');

@@ -421,7 +421,8 @@ describe('Home and workflow pages', () => {
     await refusal.getByRole('button', { name: '返回' }).click();
     await refusal.waitFor({ state: 'detached' });
     assert.deepEqual(calls.filter((call) => call.name === 'save_excel_file'), []);
-    assert.equal(await page.locator('.progress').getAttribute('aria-valuenow'), '0');
+    // The bar shows only while a run works.
+    assert.equal(await page.locator('.progress').count(), 0);
   });
 
   test('a mapping page gets the file and hands the table and types back without a new scan', async () => {
