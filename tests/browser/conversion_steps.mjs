@@ -13,7 +13,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -99,7 +99,6 @@ export const waitForRoute = (driver, route, timeout) =>
 
 const option = (text) => ({ css: '.el-select-dropdown__item', text: `^${text}(必选|有则选|其他)?$` });
 const fileRow = (name) => ({ css: '.file-table tr.el-table__row', text: name });
-const messageBox = (text) => ({ css: '.el-message-box', text });
 
 export const waitUntilGone = (driver, target, timeout) =>
   waitUntil(driver, absent, target, { timeout, what: `${JSON.stringify(target)} to go` });
@@ -257,11 +256,13 @@ export async function generate(driver, output, chooseOutput) {
   return driver.evaluate(() => document.querySelector('.el-dialog.generation-result .el-dialog__title').textContent.trim());
 }
 
-/** Browser mode asks for the save path in a box of its own. */
+/** Browser mode asks for the save folder and file name in a box of its own. */
 export const answerPathPrompt = (driver) => async (output) => {
-  const prompt = messageBox('请输入保存路径');
-  await typeInto(driver, { css: 'input', within: prompt }, output);
-  await clickOn(driver, { css: 'button', text: '^确定$', within: prompt });
+  const box = { css: '.el-dialog.save-box' };
+  await typeInto(driver, { css: '.save-folder input', within: box }, dirname(output));
+  await typeInto(driver, { css: '.save-name input', within: box }, basename(output));
+  await clickOn(driver, { css: '.save-confirm', within: box });
+  await waitUntilGone(driver, box);
 };
 
 export function readJob(name) {
