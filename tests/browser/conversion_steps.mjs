@@ -111,8 +111,15 @@ async function pickOption(driver, text) {
 
 /** The start page's statement, then Home's style and folder: the workflow page. */
 export async function startConversion(driver, style, folder) {
-  await clickOn(driver, { css: '.agree:not(.is-disabled)' }, 20000);
-  await clickOn(driver, { css: '.start-page .confirm:not(.is-disabled)' });
+  // A user who agreed to the statements before starts on the Home page.
+  await waitUntil(driver, () => document.querySelector('.agree, .home-page') !== null, undefined, {
+    timeout: 20000,
+    what: 'the start or the Home page',
+  });
+  if (await driver.evaluate(() => document.querySelector('.home-page') === null)) {
+    await clickOn(driver, { css: '.agree:not(.is-disabled)' }, 20000);
+    await clickOn(driver, { css: '.start-page .confirm:not(.is-disabled)' });
+  }
   await clickOn(driver, { css: '.style-select' });
   await pickOption(driver, style);
   await typeInto(driver, { css: '.folder-input input' }, folder);

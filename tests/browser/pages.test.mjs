@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { exitWithin, openBrowser, outputDir, startServer, startUpdateServer } from './support.mjs';
+import { exitWithin, isolatedEnvironment, openBrowser, outputDir, startServer, startUpdateServer } from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const xlsFixtures = join(here, '..', 'fixtures', 'xls');
@@ -82,17 +82,27 @@ describe('start page', () => {
     await page.close();
   });
 
+  test('once agreed, the statements are not asked again: the next start is the Home page', async () => {
+    const page = await newPage(browser);
+    await page.goto(`${server.address}#/`);
+    await page.waitForURL(/#\/home$/);
+    await page.locator('.home-page').waitFor();
+    assert.equal(await page.locator('.agree').count(), 0);
+    await page.close();
+  });
+
   test('a newer version shows the blinking notice, which opens the download page and ends the program', async () => {
     updates.mode = 'new';
     const page = await newPage(browser);
+    // The statements were agreed above: the notice shows on the Home page.
     await page.goto(server.address);
+    await page.waitForURL(/#\/home$/);
     const notice = page.locator('.update-notice');
     await notice.waitFor();
     assert.equal(await notice.textContent(), '有新版本更新 ');
     const animation = await notice.evaluate((element) => getComputedStyle(element).animation);
     assert.match(animation, /1s.*infinite/);
-    await page.locator('.agree').click();
-    await shot(page, 'start-update');
+    await shot(page, 'home-update');
 
     await notice.click();
     assert.equal(await exitWithin(server, 10000), 0);
@@ -104,7 +114,12 @@ describe('start page', () => {
 describe('a build that names no web pages', () => {
   test('makes no update check and shows no link to the video tutorial', async () => {
     const updates = await startUpdateServer('new');
-    const server = await startServer(binary, ['serve', '--no-browser'], { TABRIVO_UPDATE_URL: updates.address_ });
+    // A data folder of its own: no earlier agreement skips the start page.
+    const data = mkdtempSync(join(tmpdir(), 'tabrivo-no-pages-'));
+    const server = await startServer(binary, ['serve', '--no-browser'], {
+      TABRIVO_UPDATE_URL: updates.address_,
+      ...isolatedEnvironment(data, data),
+    });
     const browser = await openBrowser();
     try {
       const page = await newPage(browser);
@@ -122,6 +137,7 @@ describe('a build that names no web pages', () => {
       await browser.close();
       server.child.kill();
       updates.close();
+      rmSync(data, { recursive: true, force: true });
     }
   });
 });
