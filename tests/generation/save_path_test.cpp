@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/path_text.h"
-#include "support/temp_folder.h"
+#include "temp_folder.h"
 
 namespace tabrivo::generation {
 namespace {
