@@ -181,11 +181,12 @@ describe('Home and workflow pages', () => {
     server = await startServer(binary, ['serve', '--no-browser']);
     browser = await openBrowser();
     page = await newPage(browser);
-    // Every command the page calls, with its arguments, in order.
+    // Every command the page calls, with its arguments, in order; what the
+    // pages remember for the user (get/save_preferences) has tests of its own.
     calls = [];
     page.on('request', (request) => {
       const match = /\/bridge\/call\/(\w+)$/.exec(request.url());
-      if (match) calls.push({ name: match[1], args: request.postDataJSON() });
+      if (match && !match[1].endsWith('_preferences')) calls.push({ name: match[1], args: request.postDataJSON() });
     });
   });
 
@@ -358,16 +359,17 @@ describe('Home and workflow pages', () => {
     // Types guessed from the file and sheet names are pre-selected and marked;
     // "往来" names auxiliary items but not which kind of table.
     const shownTypes = await rows().evaluateAll((trs) =>
-      trs.map((tr) => [...tr.querySelectorAll('td')].slice(1, 4).map((td) => td.textContent.trim())),
+      trs.map((tr) => [...tr.querySelectorAll('td')].slice(1, 5).map((td) => td.textContent.trim())),
     );
+    // Each row's state: a suggested type still waits for its mapping.
     assert.deepEqual(
-      shownTypes.map(([path, sheet, type]) => [path.replace(/^.*\//, ''), sheet, type]).sort(),
+      shownTypes.map(([path, sheet, state, type]) => [path.replace(/^.*\//, ''), sheet, state, type]).sort(),
       [
-        ['2023序时账.xls', 'Sheet1', '推荐序时账'],
-        ['2023科目余额表.xls', 'Sheet1', '推荐科目余额表'],
-        ['2023科目余额表.xls', '凭证', '推荐序时账'],
-        ['往来.xls', 'Sheet1', '请选择'],
-        ['往来.xls', '凭证', '推荐辅助明细账'],
+        ['2023序时账.xls', 'Sheet1', '待设置', '推荐序时账'],
+        ['2023科目余额表.xls', 'Sheet1', '待设置', '推荐科目余额表'],
+        ['2023科目余额表.xls', '凭证', '待设置', '推荐序时账'],
+        ['往来.xls', 'Sheet1', '未选择类型', '请选择'],
+        ['往来.xls', '凭证', '待设置', '推荐辅助明细账'],
       ].sort(),
     );
     // The tests below start from no types: clearing a suggestion drops nothing.
