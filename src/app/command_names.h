@@ -34,6 +34,8 @@ inline constexpr std::string_view kPreviewSteps = "preview_steps";
 inline constexpr std::string_view kRecognizeSheet = "recognize_sheet";
 inline constexpr std::string_view kSuggestBalanceStyle = "suggest_balance_style";
 inline constexpr std::string_view kPreviewDirections = "preview_directions";
+inline constexpr std::string_view kGetPreferences = "get_preferences";
+inline constexpr std::string_view kSavePreferences = "save_preferences";
 
 // Events
 inline constexpr std::string_view kBalanceData = "balance_data";

@@ -13,7 +13,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -99,7 +99,6 @@ export const waitForRoute = (driver, route, timeout) =>
 
 const option = (text) => ({ css: '.el-select-dropdown__item', text: `^${text}(必选|有则选|其他)?$` });
 const fileRow = (name) => ({ css: '.file-table tr.el-table__row', text: name });
-const messageBox = (text) => ({ css: '.el-message-box', text });
 
 export const waitUntilGone = (driver, target, timeout) =>
   waitUntil(driver, absent, target, { timeout, what: `${JSON.stringify(target)} to go` });
@@ -112,8 +111,15 @@ async function pickOption(driver, text) {
 
 /** The start page's statement, then Home's style and folder: the workflow page. */
 export async function startConversion(driver, style, folder) {
-  await clickOn(driver, { css: '.agree:not(.is-disabled)' }, 20000);
-  await clickOn(driver, { css: '.start-page .confirm:not(.is-disabled)' });
+  // A user who agreed to the statements before starts on the Home page.
+  await waitUntil(driver, () => document.querySelector('.agree, .home-page') !== null, undefined, {
+    timeout: 20000,
+    what: 'the start or the Home page',
+  });
+  if (await driver.evaluate(() => document.querySelector('.home-page') === null)) {
+    await clickOn(driver, { css: '.agree:not(.is-disabled)' }, 20000);
+    await clickOn(driver, { css: '.start-page .confirm:not(.is-disabled)' });
+  }
   await clickOn(driver, { css: '.style-select' });
   await pickOption(driver, style);
   await typeInto(driver, { css: '.folder-input input' }, folder);
@@ -257,11 +263,13 @@ export async function generate(driver, output, chooseOutput) {
   return driver.evaluate(() => document.querySelector('.el-dialog.generation-result .el-dialog__title').textContent.trim());
 }
 
-/** Browser mode asks for the save path in a box of its own. */
+/** Browser mode asks for the save folder and file name in a box of its own. */
 export const answerPathPrompt = (driver) => async (output) => {
-  const prompt = messageBox('请输入保存路径');
-  await typeInto(driver, { css: 'input', within: prompt }, output);
-  await clickOn(driver, { css: 'button', text: '^确定$', within: prompt });
+  const box = { css: '.el-dialog.save-box' };
+  await typeInto(driver, { css: '.save-folder input', within: box }, dirname(output));
+  await typeInto(driver, { css: '.save-name input', within: box }, basename(output));
+  await clickOn(driver, { css: '.save-confirm', within: box });
+  await waitUntilGone(driver, box);
 };
 
 export function readJob(name) {

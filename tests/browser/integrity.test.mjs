@@ -120,13 +120,13 @@ describe('one conversion at a time', () => {
     assert.doesNotMatch(await refusal.textContent(), /序时账2023|科目余额表2023/);
     await refusal.getByRole('button', { name: '返回' }).click();
     await refusal.waitFor({ state: 'detached' });
-    assert.equal(await box(page, '请输入保存路径').count(), 0);
+    assert.equal(await page.locator('.save-box').count(), 0);
 
     // Without its type, B is no longer in the way.
     await fileRow(page, journalB.path).locator('.type-select').hover();
     await fileRow(page, journalB.path).locator('.el-select__clear').click();
     await page.locator('.generate').click();
-    await box(page, '请输入保存路径').getByRole('button', { name: '取消' }).click();
+    await page.locator('.save-box .save-cancel').click();
     assert.equal(await box(page, '以下文件已选择类型但尚未设置对应关系').count(), 0);
   });
 
@@ -161,7 +161,8 @@ describe('one conversion at a time', () => {
     await failure.waitFor();
     await failure.getByRole('button', { name: '返回' }).click();
     await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' });
-    assert.equal(await page.locator('.progress').getAttribute('aria-valuenow'), '0');
+    // The bar shows only while a run works.
+    assert.equal(await page.locator('.progress').count(), 0);
 
     const output = join(session.work, 'second.xlsx');
     assert.equal(await generate(driver, output, answerPathPrompt(driver)), '文件已生成，全部检查通过');

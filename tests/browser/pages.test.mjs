@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
-import { exitWithin, openBrowser, outputDir, startServer, startUpdateServer } from './support.mjs';
+import { exitWithin, isolatedEnvironment, openBrowser, outputDir, startServer, startUpdateServer } from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const xlsFixtures = join(here, '..', 'fixtures', 'xls');
@@ -82,17 +82,27 @@ describe('start page', () => {
     await page.close();
   });
 
+  test('once agreed, the statements are not asked again: the next start is the Home page', async () => {
+    const page = await newPage(browser);
+    await page.goto(`${server.address}#/`);
+    await page.waitForURL(/#\/home$/);
+    await page.locator('.home-page').waitFor();
+    assert.equal(await page.locator('.agree').count(), 0);
+    await page.close();
+  });
+
   test('a newer version shows the blinking notice, which opens the download page and ends the program', async () => {
     updates.mode = 'new';
     const page = await newPage(browser);
+    // The statements were agreed above: the notice shows on the Home page.
     await page.goto(server.address);
+    await page.waitForURL(/#\/home$/);
     const notice = page.locator('.update-notice');
     await notice.waitFor();
     assert.equal(await notice.textContent(), '有新版本更新 ');
     const animation = await notice.evaluate((element) => getComputedStyle(element).animation);
     assert.match(animation, /1s.*infinite/);
-    await page.locator('.agree').click();
-    await shot(page, 'start-update');
+    await shot(page, 'home-update');
 
     await notice.click();
     assert.equal(await exitWithin(server, 10000), 0);
@@ -104,7 +114,12 @@ describe('start page', () => {
 describe('a build that names no web pages', () => {
   test('makes no update check and shows no link to the video tutorial', async () => {
     const updates = await startUpdateServer('new');
-    const server = await startServer(binary, ['serve', '--no-browser'], { TABRIVO_UPDATE_URL: updates.address_ });
+    // A data folder of its own: no earlier agreement skips the start page.
+    const data = mkdtempSync(join(tmpdir(), 'tabrivo-no-pages-'));
+    const server = await startServer(binary, ['serve', '--no-browser'], {
+      TABRIVO_UPDATE_URL: updates.address_,
+      ...isolatedEnvironment(data, data),
+    });
     const browser = await openBrowser();
     try {
       const page = await newPage(browser);
@@ -122,6 +137,7 @@ describe('a build that names no web pages', () => {
       await browser.close();
       server.child.kill();
       updates.close();
+      rmSync(data, { recursive: true, force: true });
     }
   });
 });
@@ -165,11 +181,12 @@ describe('Home and workflow pages', () => {
     server = await startServer(binary, ['serve', '--no-browser']);
     browser = await openBrowser();
     page = await newPage(browser);
-    // Every command the page calls, with its arguments, in order.
+    // Every command the page calls, with its arguments, in order; what the
+    // pages remember for the user (get/save_preferences) has tests of its own.
     calls = [];
     page.on('request', (request) => {
       const match = /\/bridge\/call\/(\w+)$/.exec(request.url());
-      if (match) calls.push({ name: match[1], args: request.postDataJSON() });
+      if (match && !match[1].endsWith('_preferences')) calls.push({ name: match[1], args: request.postDataJSON() });
     });
   });
 
@@ -342,16 +359,17 @@ describe('Home and workflow pages', () => {
     // Types guessed from the file and sheet names are pre-selected and marked;
     // "往来" names auxiliary items but not which kind of table.
     const shownTypes = await rows().evaluateAll((trs) =>
-      trs.map((tr) => [...tr.querySelectorAll('td')].slice(1, 4).map((td) => td.textContent.trim())),
+      trs.map((tr) => [...tr.querySelectorAll('td')].slice(1, 5).map((td) => td.textContent.trim())),
     );
+    // Each row's state: a suggested type still waits for its mapping.
     assert.deepEqual(
-      shownTypes.map(([path, sheet, type]) => [path.replace(/^.*\//, ''), sheet, type]).sort(),
+      shownTypes.map(([path, sheet, state, type]) => [path.replace(/^.*\//, ''), sheet, state, type]).sort(),
       [
-        ['2023序时账.xls', 'Sheet1', '推荐序时账'],
-        ['2023科目余额表.xls', 'Sheet1', '推荐科目余额表'],
-        ['2023科目余额表.xls', '凭证', '推荐序时账'],
-        ['往来.xls', 'Sheet1', '请选择'],
-        ['往来.xls', '凭证', '推荐辅助明细账'],
+        ['2023序时账.xls', 'Sheet1', '待设置', '推荐序时账'],
+        ['2023科目余额表.xls', 'Sheet1', '待设置', '推荐科目余额表'],
+        ['2023科目余额表.xls', '凭证', '待设置', '推荐序时账'],
+        ['往来.xls', 'Sheet1', '未选择类型', '请选择'],
+        ['往来.xls', '凭证', '待设置', '推荐辅助明细账'],
       ].sort(),
     );
     // The tests below start from no types: clearing a suggestion drops nothing.
@@ -421,7 +439,8 @@ describe('Home and workflow pages', () => {
     await refusal.getByRole('button', { name: '返回' }).click();
     await refusal.waitFor({ state: 'detached' });
     assert.deepEqual(calls.filter((call) => call.name === 'save_excel_file'), []);
-    assert.equal(await page.locator('.progress').getAttribute('aria-valuenow'), '0');
+    // The bar shows only while a run works.
+    assert.equal(await page.locator('.progress').count(), 0);
   });
 
   test('a mapping page gets the file and hands the table and types back without a new scan', async () => {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/platform/written_outputs.h"
 #include "app/task_runtime.h"
 #include "common/json.h"
 #include "probe_commands.h"
@@ -319,6 +320,57 @@ TEST_F(ServeTransportTest, WithoutADisplayTheHelpIsTheManualsPagesInTheBrowser) 
     EXPECT_EQ(page->status, c.with_manual ? 200 : 404);
   }
   if (display != nullptr) ::setenv("DISPLAY", saved_display.c_str(), 1);
+}
+
+TEST_F(ServeTransportTest, ServesOnlyTheCheckReportsARunWroteToTheSession) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("tabrivo-report-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto report = folder / "前端数据-检查报告.html";
+  const auto output = folder / "前端数据-1.xlsx";
+  const auto other = folder / "other.html";
+  for (const auto& file : {report, output, other}) std::ofstream(file) << "<p>报告</p>";
+  written_outputs().remember({output});
+  written_outputs().remember_report(report);
+
+  const auto fetch = [&](const std::filesystem::path& path, const httplib::Headers& headers) {
+    return client_->Get("/report", httplib::Params{{"path", path.string()}}, headers);
+  };
+  auto served = fetch(report, session_);
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, "<p>报告</p>");
+  EXPECT_EQ(served->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(served->get_header_value("Content-Security-Policy").find("sandbox"), std::string::npos);
+
+  struct Case {
+    std::filesystem::path path;
+    httplib::Headers headers;
+    int status;
+    const char* what;
+  };
+  const Case refused[] = {
+      {report, {}, 403, "the report without the session"},
+      {output, session_, 404, "an output that is no report"},
+      {other, session_, 404, "a file no run wrote"},
+      {folder / "sub" / ".." / "other.html", session_, 404, "a path that climbs to another file"},
+      {"/etc/passwd", session_, 404, "a file of the system"},
+      {"", session_, 404, "no path"},
+  };
+  for (const Case& c : refused) {
+    auto response = fetch(c.path, c.headers);
+    ASSERT_TRUE(response) << c.what;
+    EXPECT_EQ(response->status, c.status) << c.what;
+    EXPECT_EQ(response->body.find("报告</p>"), std::string::npos) << c.what;
+  }
+
+  // A report removed since is named in the refusal.
+  std::filesystem::remove(report);
+  auto gone = fetch(report, session_);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->status, 404);
+  EXPECT_NE(gone->body.find("已不存在"), std::string::npos);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ServeTransportTest, APortInUseIsRefusedWithItsNumber) {

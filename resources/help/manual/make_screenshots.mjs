@@ -12,7 +12,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -194,9 +194,10 @@ async function mapFile(page, file, type) {
 async function generate(page, output) {
   await page.locator('.generate:not([disabled])').waitFor({ timeout: 120000 });
   await page.locator('.generate').click();
-  const prompt = page.locator('.el-message-box', { hasText: '请输入保存路径' });
-  await prompt.locator('input').fill(output);
-  await prompt.getByRole('button', { name: '确定' }).click();
+  const prompt = page.locator('.el-dialog.save-box');
+  await prompt.locator('.save-folder input').fill(dirname(output));
+  await prompt.locator('.save-name input').fill(basename(output));
+  await prompt.locator('.save-confirm').click();
   await prompt.waitFor({ state: 'detached' });
 }
 

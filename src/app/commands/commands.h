@@ -12,7 +12,7 @@ void register_intake_commands(CommandTable& table);      // get_file_info, sugge
 void register_sheet_commands(CommandTable& table);       // open_sheet, get_sheet_rows, release_sheet
 void register_recognition_commands(CommandTable& table);  // recognize_sheet
 void register_cleaning_commands(CommandTable& table);    // the four cleaning_* commands
-void register_template_commands(CommandTable& table);    // get_config, save_config, get_remembered_mapping
+void register_template_commands(CommandTable& table);    // get_config, save_config, get_remembered_mapping, get/save_preferences
 void register_generation_commands(CommandTable& table);  // save_excel_file, list_output_files, open_output
 void register_store_commands(CommandTable& table);       // clear_data, clear_readed_excel_file, get_conversion
 void register_help_commands(CommandTable& table);        // open_file

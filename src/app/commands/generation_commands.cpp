@@ -17,6 +17,7 @@
 #include "common/path_text.h"
 #include "generation/generation_run.h"
 #include "generation/output_naming.h"
+#include "generation/save_path.h"
 #include "store/conversion_store.h"
 #include "templates/mapping_template_file.h"
 
@@ -52,6 +53,9 @@ void remember_outputs(const Json& checks_event) {
     }
   }
   written_outputs().remember(files);
+  if (const auto report = checks_event.find("report"); report != checks_event.end() && report->is_string()) {
+    written_outputs().remember_report(common::path_from_utf8(report->get<std::string>()));
+  }
 }
 
 bool is_finish(generation::RunEvent event) {
@@ -150,7 +154,7 @@ void register_generation_commands(CommandTable& table) {
   // own, so the page can ask before "生成前端数据" starts.
   table.add(std::string(names::kListOutputFiles), Runs::Task,
             [](const Arguments& arguments, const CommandContext&) {
-              return BoundCommand{[path = arguments.string("filePath")] {
+              return BoundCommand{[path = generation::save_path_of(arguments.string("filePath"))] {
                 Json files = Json::array();
                 for (const auto& file : generation::OutputNames::from_save_path(path).existing_files()) {
                   files.push_back(common::utf8_of(file));
@@ -162,7 +166,8 @@ void register_generation_commands(CommandTable& table) {
   table.add(std::string(names::kSaveExcelFile), Runs::Task,
             [](const Arguments& arguments, const CommandContext& context) {
               std::string style = arguments.string("selectType");
-              std::string path = arguments.string("filePath");
+              // A folder given alone gets the default name inside it.
+              std::string path = generation::save_path_of(arguments.string("filePath"));
               // `tabrivo convert` writes a fuller record of its own (job file,
               // mappings of the job, digests as read) and asks for none here.
               const bool write_record = arguments.optional_boolean("runRecord").value_or(true);

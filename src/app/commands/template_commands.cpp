@@ -10,6 +10,7 @@
 #include "sheets/sheet_cache.h"
 #include "templates/mapping_template.h"
 #include "templates/mapping_template_file.h"
+#include "templates/user_preferences.h"
 
 namespace tabrivo::app {
 namespace {
@@ -103,6 +104,31 @@ void register_template_commands(CommandTable& table) {
                     templates::build_mapping_template(columns, clearing, borrowing, checkbox, steps, directions);
                 templates::MappingTemplateFile::in_data_folder().save(
                     file_path, sheet, sheet_type, std::move(mapping_template));
+                return Json();
+              }};
+            });
+
+  // What the pages remember between runs (templates/user_preferences.h);
+  // an unreadable file reads as nothing remembered.
+  table.add(std::string(names::kGetPreferences), Runs::Task,
+            [](const Arguments&, const CommandContext&) {
+              return BoundCommand{[] {
+                try {
+                  return templates::preferences_json(templates::UserPreferences::in_data_folder().read());
+                } catch (const std::exception& error) {
+                  common::log_warning(fmt::format("get_preferences: {}", error.what()));
+                  return templates::preferences_json({});
+                }
+              }};
+            });
+
+  // {"statementsAgreed"?: bool, "lastFolder"?: text}; members left out stay.
+  table.add(std::string(names::kSavePreferences), Runs::Task,
+            [](const Arguments& arguments, const CommandContext&) {
+              templates::PreferencesChange change{arguments.optional_boolean("statementsAgreed"),
+                                                  arguments.optional_string("lastFolder")};
+              return BoundCommand{[change = std::move(change)] {
+                templates::UserPreferences::in_data_folder().change(change);
                 return Json();
               }};
             });

@@ -12,6 +12,17 @@ bool WrittenOutputs::contains(const std::filesystem::path& file) const {
   return files_.contains(file.lexically_normal());
 }
 
+void WrittenOutputs::remember_report(const std::filesystem::path& report) {
+  const std::lock_guard lock(mutex_);
+  files_.insert(report.lexically_normal());
+  reports_.insert(report.lexically_normal());
+}
+
+bool WrittenOutputs::is_report(const std::filesystem::path& file) const {
+  const std::lock_guard lock(mutex_);
+  return reports_.contains(file.lexically_normal());
+}
+
 WrittenOutputs& written_outputs() {
   static WrittenOutputs outputs;
   return outputs;

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 
 #include <charconv>
+#include <fstream>
+#include <iterator>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -14,6 +16,8 @@
 #include "app/bridge/page_call.h"
 #include "app/bridge/shell_calls.h"
 #include "app/platform/app_folders.h"
+#include "app/platform/written_outputs.h"
+#include "common/path_text.h"
 #include "app/serve/request_guard.h"
 #include "user_files/private_file.h"
 #include "user_files/user_folders.h"
@@ -412,6 +416,36 @@ void ServeTransport::add_routes() {
       return;
     }
     send(response, std::move(file->content), file->mime_type);
+  });
+
+  // A check report, so the browser can open it in a tab of its own: only a
+  // report this program's runs wrote, never a path a request makes up. It is
+  // a page of its own making, without scripts, and may run none.
+  server_->Get("/report", [](const Request& request, Response& response) {
+    const std::string named = request.get_param_value("path");
+    const std::filesystem::path report = common::path_from_utf8(named);
+    if (named.empty() || !written_outputs().is_report(report)) {
+      refuse(response, 404, "不是本程序生成的检查报告");
+      return;
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(report, error);
+    if (error || size > kMaxReportBytes) {
+      common::log_error(fmt::format("report: {} unreadable or too large ({} bytes)", named,
+                                    error ? 0 : size));
+      refuse(response, error ? 404 : 413,
+             fmt::format("检查报告“{}”{}", named, error ? "已不存在或无法读取" : "过大，请在文件夹中直接打开"));
+      return;
+    }
+    std::ifstream file(report, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file && !file.eof()) {
+      refuse(response, 404, fmt::format("检查报告“{}”无法读取", named));
+      return;
+    }
+    response.set_header("Content-Security-Policy",
+                        "sandbox; default-src 'none'; style-src 'unsafe-inline'; img-src data:");
+    send(response, std::move(content), kHtml);
   });
 
   // Last: everything else is a page file.

@@ -11,6 +11,9 @@
 //   GET  /bridge/blob/<id>             a large event payload, once
 //   POST /bridge/shell/<name>          app_data_folder, close, manual_address
 //   GET  /manual/...                   the manual's pages (when given)
+//   GET  /report?path=<path>           a check report a generation run of
+//                                      this program wrote (no other file),
+//                                      read-only, at most kMaxReportBytes
 // Every request passes the checks of serve/request_guard.h first, and the
 // connections are bounded by serve/connection_guard.h. Limits:
 //   - a request body of at most kMaxBodyBytes, never compressed,
@@ -48,6 +51,8 @@ namespace tabrivo::app::serve {
 inline constexpr std::size_t kMaxBodyBytes = std::size_t{1} << 30;
 inline constexpr std::size_t kMaxEventStreams = 4;
 inline constexpr std::chrono::seconds kBlobLifetime{120};
+// The check reports list a bounded number of examples; far below this.
+inline constexpr std::uintmax_t kMaxReportBytes = std::uintmax_t{64} << 20;
 
 struct ServeOptions {
   int port = 0;       // 0: any free port

@@ -121,6 +121,10 @@ export interface Commands {
   open_file: { args: NoArgs; reply: null };
   /** 200: a different version is published; 201: same or no answer; 500: unreadable answer. */
   request_version: { args: NoArgs; reply: number };
+  /** What the pages remember for the user between runs (the data folder's preferences.json). */
+  get_preferences: { args: NoArgs; reply: { statementsAgreed: boolean; lastFolder: string } };
+  /** Members left out stay as they are. */
+  save_preferences: { args: { statementsAgreed?: boolean; lastFolder?: string }; reply: null };
   /** The pages the program links to; "" where the build names none (no link is shown). */
   get_web_addresses: { args: NoArgs; reply: { download: string; videoTutorial: string } };
 }

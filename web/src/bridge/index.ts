@@ -91,6 +91,11 @@ export async function manualAddress(): Promise<string | null> {
   return (await callShell('manual_address')) as string | null;
 }
 
+/** In the browser mode, the address of a check report a run of this program wrote. */
+export function reportAddress(path: string): string {
+  return `report?path=${encodeURIComponent(path)}`;
+}
+
 /** Opens a web address (http or https) in the user's browser. */
 export async function openUrl(url: string): Promise<void> {
   if (!inWindow) {

@@ -1,12 +1,12 @@
-// The start page's texts, byte for byte.
+// The start page's texts, byte for byte; the statements are numbered from 一.
 export const STATEMENTS = [
-  { heading: '二、 无害原则', text: '任何人不得使用该软件进行任何违反法律的行为，否则请自觉停止使用该软件。' },
+  { heading: '一、 无害原则', text: '任何人不得使用该软件进行任何违反法律的行为，否则请自觉停止使用该软件。' },
   {
-    heading: '三、 免责原则',
+    heading: '二、 免责原则',
     text: '该软件按“现状”授予许可。使用风险由您自行承担。作者不提供任何明示保证、保障或条件。 在您当地法律允许的范围内，作者排除有关适销性、针对特定目的的适用性和二次开发不侵权的默示保证。',
   },
-  { heading: '四、 无毒原则', text: '该软件完全无害且不含有任何有害代码，但不对任何第三方篡改版本作出保证，请知悉。' },
-  { heading: '五、 隐私原则', text: '该软件的所有发布版本不会收集用户隐私信息。' },
+  { heading: '三、 无毒原则', text: '该软件完全无害且不含有任何有害代码，但不对任何第三方篡改版本作出保证，请知悉。' },
+  { heading: '四、 隐私原则', text: '该软件的所有发布版本不会收集用户隐私信息。' },
 ] as const;
 
 export const INTRODUCTION =
