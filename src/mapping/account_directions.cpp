@@ -27,6 +27,10 @@ struct ChartRange {
 struct Chart {
   std::array<std::string_view, 9> class_sides;
   std::vector<ChartRange> exceptions;
+  // Classes whose accounts stand on either side, so that the class's side
+  // above is only the default a derivation needs, not a rule a check holds
+  // an account to.
+  std::string_view either_side_classes;
 };
 
 // The general enterprise chart: 1 assets and 5 costs on the debit side, 2
@@ -57,7 +61,8 @@ const Chart kEnterprise{
         {4201, 4201, kDebit},   // 库存股
         {5402, 5402, kCredit},  // 工程结算
         {6001, 6301, kCredit},  // 主营业务收入 … 营业外收入
-    }};
+    },
+    "3"};
 
 // The small-enterprise chart: 1 assets debit, 2 liabilities and 3 equity
 // credit, 4 costs debit; class 5 holds both, income 5001–5301 (主营业务收入,
@@ -73,16 +78,26 @@ const Chart kSmallEnterprise{
         {1622, 1622, kCredit},  // 生产性生物资产累计折旧
         {1702, 1702, kCredit},  // 累计摊销
         {5001, 5301, kCredit},  // 主营业务收入 … 营业外收入
-    }};
+    },
+    {}};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The preset's side of a code beginning with a digit 1 to 9. A code with
-// fewer than four leading digits names no first-level account: it takes its
-// class's side.
-std::string_view chart_side(std::string_view code, const Chart& chart, const DirectionRules& rules) {
+const Chart* chart_of(DirectionPreset preset) {
+  switch (preset) {
+    case DirectionPreset::Enterprise: return &kEnterprise;
+    case DirectionPreset::SmallEnterprise: return &kSmallEnterprise;
+    case DirectionPreset::FirstDigit: return nullptr;
+  }
+  return nullptr;
+}
+
+// The chart's side of a code beginning with a digit 1 to 9, empty when the
+// chart has no such class. A code with fewer than four leading digits names
+// no first-level account: it takes its class's side.
+std::string_view chart_side(std::string_view code, const Chart& chart) {
   const int digit = code[0] - '1';
-  if (chart.class_sides[digit].empty()) return rules.first_digit[digit];
+  if (chart.class_sides[digit].empty()) return {};
   if (code.size() >= 4 && std::all_of(code.begin(), code.begin() + 4, is_digit)) {
     const int account = std::stoi(std::string(code.substr(0, 4)));
     for (const auto& range : chart.exceptions) {
@@ -128,11 +143,19 @@ AccountDirection account_direction(std::string_view code, const DirectionRules& 
     case DirectionPreset::FirstDigit:
       return {rules.first_digit[code[0] - '1'], DirectionSource::Preset};
     case DirectionPreset::Enterprise:
-      return {std::string(chart_side(code, kEnterprise, rules)), DirectionSource::Preset};
-    case DirectionPreset::SmallEnterprise:
-      return {std::string(chart_side(code, kSmallEnterprise, rules)), DirectionSource::Preset};
+    case DirectionPreset::SmallEnterprise: {
+      const auto side = chart_side(code, *chart_of(rules.preset));
+      return {side.empty() ? rules.first_digit[code[0] - '1'] : std::string(side), DirectionSource::Preset};
+    }
   }
   return {};
+}
+
+std::string_view chart_class_side(DirectionPreset preset, std::string_view code) {
+  const Chart* chart = chart_of(preset);
+  if (chart == nullptr || code.empty() || code[0] < '1' || code[0] > '9') return {};
+  if (chart->either_side_classes.find(code[0]) != std::string_view::npos) return {};
+  return chart_side(code, *chart);
 }
 
 DirectionRuleError::DirectionRuleError(std::string member, std::string problem)

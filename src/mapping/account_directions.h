@@ -54,6 +54,13 @@ struct AccountDirection {
 // a digit 1 to 9 (a leading space, 0, a letter) gets no direction.
 AccountDirection account_direction(std::string_view code, const DirectionRules& rules);
 
+// The side the preset's chart of accounts gives a code by its class and
+// its contra ranges, without the first-digit table and the overrides: empty
+// for FirstDigit (no chart), for a class the chart has no accounts in, for
+// a class whose accounts stand on either side, and for a code that does not
+// begin with a digit 1 to 9.
+std::string_view chart_class_side(DirectionPreset preset, std::string_view code);
+
 // Bounds on what a mapping may hold, since job files and saved templates
 // come from outside.
 inline constexpr std::size_t kMaxDirectionOverrides = 500;
