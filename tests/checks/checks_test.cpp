@@ -106,8 +106,8 @@ TEST(Checks, ChecksThatCompareNothingAreNotChecked) {
          b.balance.clear();
          b.items.clear();
        },
-       {"balance_roll_forward", "balance_hierarchy", "trial_balance", "balance_directions", "journal_turnover",
-        "period"},
+       {"total_rows", "balance_roll_forward", "balance_hierarchy", "trial_balance", "balance_directions",
+        "journal_turnover", "period"},
        {"empty_tables", "journal_codes"}},
       {"no period and no total row anywhere", [](Books&) {}, {"total_rows", "period"}},
       {"a balance without sub-accounts",
