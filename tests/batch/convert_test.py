@@ -351,9 +351,12 @@ class SmallJobs(unittest.TestCase):
         record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
         fields = next(c for c in record["checks"] if c["id"] == "field_values")
         self.assertEqual(fields["status"], "fail", fields)
+        # The posting date built from it (2023-2020.5-28) is no date either.
         self.assertIn("会计月4个", fields["finding"])
-        self.assertEqual(fields["examples"][0]["row"], 2)
-        self.assertIn("会计月：2020.5", fields["examples"][0]["amounts"])
+        self.assertIn("记账时间4个", fields["finding"])
+        month = [e for e in fields["examples"] if e["amounts"].startswith("会计月：")]
+        self.assertEqual([e["row"] for e in month], [2, 3, 4, 5])
+        self.assertEqual(month[0]["amounts"], "会计月：2020.5（应为1至12的月份）")
         book = openpyxl.load_workbook(self.folder / "out" / "前端数据-1.xlsx")
         self.assertEqual({book["凭证表-1"].cell(row, 4).value for row in range(5, 9)}, {"数据错误"})
 
