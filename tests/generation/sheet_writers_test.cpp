@@ -241,7 +241,9 @@ TEST(VoucherWriter, MarksValuesTheImportDoesNotTake) {
     EXPECT_EQ(shown(sheet, c.cell), c.marked ? "数据错误" : c.value);
     // Row 6 holds the fixture's own mark (its missing code) either way.
     const ErrorRows expected = c.marked ? ErrorRows{5, 6, 6} : ErrorRows{6};
-    if (std::string_view(c.field) != "科目编号") EXPECT_EQ(errors, expected);
+    if (std::string_view(c.field) != "科目编号") {
+      EXPECT_EQ(errors, expected);
+    }
   }
 }
 
@@ -350,9 +352,11 @@ TEST(AuxBalanceWriter, ColumnsAndFormulasPerStyle) {
 }
 
 Table aux_detail_slice(std::size_t rows) {
-  const std::vector<std::string> names = {"记账时间", "会计年", "会计月", "凭证种类", "凭证编号"};
+  // Values the import takes in these fields (field_rules).
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"记账时间", "2023-01-05"}, {"会计年", "2023"}, {"会计月", "01"}, {"凭证种类", "记"}, {"凭证编号", "1"}};
   std::vector<Column> columns;
-  for (const auto& name : names) columns.push_back(Column::texts(name, Texts(rows, name + "值")));
+  for (const auto& [name, value] : fields) columns.push_back(Column::texts(name, Texts(rows, value)));
   columns.push_back(Column::ints("编号", Ints(rows, 2)));
   for (const auto* name : {"业务说明", "科目编号", "核算项目类型编号", "核算项目类型名称"}) {
     columns.push_back(Column::texts(name, Texts(rows, std::string(name) + "值")));
@@ -373,7 +377,7 @@ TEST(AuxDetailWriter, WritesLinesRunningNumbersAndLookup) {
   EXPECT_EQ(errors, (ErrorRows{6}));
   EXPECT_EQ(shown(sheet, "A5"), "380001");
   EXPECT_EQ(shown(sheet, "A6"), "380002");
-  EXPECT_EQ(shown(sheet, "C5"), "会计年值");
+  EXPECT_EQ(shown(sheet, "C5"), "2023");
   EXPECT_EQ(shown(sheet, "G5"), "2");
   EXPECT_EQ(shown(sheet, "I5"), "科目编号值");
   EXPECT_EQ(shown(sheet, "K5"), "核算项目类型编号值");
