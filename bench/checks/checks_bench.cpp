@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> check_seconds, run_seconds;
   std::size_t failed = 0;
+  std::string not_passed;  // "id (status)", for a reader to see which
   for (int run = 0; run < runs; ++run) {
     {
       auto access = store.lock_for_generation();
@@ -136,9 +137,16 @@ int main(int argc, char** argv) {
                                                      access.row_accounts());
       const auto checks = tabrivo::checks::run_checks(input);
       check_seconds.push_back(seconds_since(start));
+      // Not checked is no failure: the made-up books state no period and
+      // carry no total row.
       failed = std::count_if(checks.begin(), checks.end(), [](const auto& check) {
-        return check.status != tabrivo::checks::Status::Pass;
+        return check.status == tabrivo::checks::Status::Fail || check.status == tabrivo::checks::Status::Warning;
       });
+      not_passed.clear();
+      for (const auto& check : checks) {
+        if (check.status == tabrivo::checks::Status::Pass) continue;
+        not_passed += fmt::format(" {} ({})", check.id, tabrivo::checks::status_name(check.status));
+      }
     }
     tabrivo::generation::RunOptions options;
     options.final_pause = std::chrono::milliseconds(0);
@@ -161,7 +169,7 @@ int main(int argc, char** argv) {
   const double checks = median(check_seconds);
   const double whole = median(run_seconds);
   fmt::print("checks of a {}-line journal with its balance, medians of {} runs\n", lines, runs);
-  fmt::print("checks not passed: {} (0 expected: the books agree)\n", failed);
+  fmt::print("checks failed or warned: {} (0 expected: the books agree); not passed:{}\n", failed, not_passed);
   fmt::print("{:<34}{:>10.3f} s\n", "checks (run_checks)", checks);
   fmt::print("{:<34}{:>10.3f} s\n", "generation run with the checks", whole);
   fmt::print("{:<34}{:>10.1f} %\n", "checks / run without them", 100.0 * checks / (whole - checks));

@@ -96,7 +96,8 @@ inline constexpr std::string_view kOutputsWritten = "导入工作簿：";
 inline constexpr std::string_view kManifestWritten = "运行记录：{0}";
 inline constexpr std::string_view kManifestNotWritten = "运行记录“{0}”无法写入";
 // The checks on the terminal: the title, one line per check, a few examples.
-inline constexpr std::string_view kChecksCounts = "检查：通过 {0} 项，警告 {1} 项，未通过 {2} 项";
+inline constexpr std::string_view kChecksCounts = "检查：通过 {0} 项，警告 {1} 项，未通过 {2} 项，未核对 {3} 项";
+inline constexpr std::string_view kNotCheckedNamed = "未核对（没有可比较的数据）：{0}";
 inline constexpr std::string_view kCheckLine = "  [{0}] {1}：{2}";
 inline constexpr std::string_view kExampleLine = "      {0} {1} 第{2}行 {3} {4}";
 inline constexpr std::string_view kExampleLineNoRow = "      {0} {1} {3} {4}";
@@ -105,5 +106,6 @@ inline constexpr std::string_view kReportWritten = "检查报告：{0}";
 inline constexpr std::string_view kStatusPass = "通过";
 inline constexpr std::string_view kStatusWarning = "警告";
 inline constexpr std::string_view kStatusFail = "未通过";
+inline constexpr std::string_view kStatusNotChecked = "未核对";
 
 }  // namespace tabrivo::batch::texts

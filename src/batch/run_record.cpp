@@ -33,8 +33,12 @@ Json file_sha256_or_null(const fs::path& path) {
 
 int outcome_status(std::string_view outcome, const Json& checks) {
   if (outcome == "change_finish") {
+    // A check that compared nothing does not make the run fail; the summary
+    // names it.
     const bool all_passed = std::all_of(checks.begin(), checks.end(), [](const Json& check) {
-      return check.is_object() && check.value("status", "") == "pass";
+      if (!check.is_object()) return false;
+      const std::string status = check.value("status", "");
+      return status == "pass" || status == "not_checked";
     });
     // Files written from books that do not agree are no clean result.
     return all_passed ? 0 : 1;

@@ -99,6 +99,8 @@ Check check_aux_totals(const CheckInput& input, const BalanceAccounts& balance) 
   if (check.cases > 0) {
     check.status = Status::Fail;
     check.finding = fmt::format(fmt::runtime(texts::kAuxTotalsFail), check.cases);
+  } else if (by_code.empty()) {
+    check.not_checked(texts::kAuxTotalsNone);
   } else {
     check.finding = fmt::format(fmt::runtime(texts::kAuxTotalsPass), by_code.size());
   }
@@ -146,6 +148,8 @@ Check check_detail_matches(CheckInput& input) {
   if (check.cases > 0) {
     check.status = Status::Fail;
     check.finding = fmt::format(fmt::runtime(texts::kDetailFail), check.cases);
+  } else if (lines == 0) {
+    check.not_checked(texts::kDetailNone);
   } else {
     check.finding = fmt::format(fmt::runtime(texts::kDetailPass), lines);
   }

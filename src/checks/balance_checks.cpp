@@ -45,6 +45,8 @@ Check check_roll_forward(const CheckInput& input, const BalanceAccounts& balance
   if (check.cases > 0) {
     check.status = Status::Fail;
     check.finding = fmt::format(fmt::runtime(texts::kRollForwardFail), check.cases);
+  } else if (balance.accounts.empty()) {
+    check.not_checked(texts::kBalanceNoAccounts);
   } else {
     check.finding = fmt::format(fmt::runtime(texts::kRollForwardPass), balance.accounts.size());
   }
@@ -82,7 +84,7 @@ Check check_hierarchy(const CheckInput& input, const BalanceAccounts& balance) {
     check.status = Status::Fail;
     check.finding = fmt::format(fmt::runtime(texts::kHierarchyFail), check.cases);
   } else if (parents == 0) {
-    check.finding = texts::kHierarchyNone;
+    check.not_checked(texts::kHierarchyNone);
   } else {
     check.finding = fmt::format(fmt::runtime(texts::kHierarchyPass), parents);
   }
@@ -113,6 +115,7 @@ Check check_trial_balance(const CheckInput& input, const BalanceAccounts& balanc
   }
   check.status = check.cases > 0 ? Status::Fail : Status::Pass;
   check.finding = check.cases > 0 ? texts::kTrialFail : texts::kTrialPass;
+  if (balance.accounts.empty()) check.not_checked(texts::kBalanceNoAccounts);
   return check;
 }
 

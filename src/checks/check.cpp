@@ -10,6 +10,8 @@ std::string_view status_name(Status status) noexcept {
       return "warning";
     case Status::Fail:
       return "fail";
+    case Status::NotChecked:
+      return "not_checked";
   }
   return "fail";
 }
@@ -17,6 +19,11 @@ std::string_view status_name(Status status) noexcept {
 void Check::add_case(Example example) {
   ++cases;
   if (examples.size() < kMaxExamples) examples.push_back(std::move(example));
+}
+
+void Check::not_checked(std::string_view reason) {
+  status = Status::NotChecked;
+  finding = reason;
 }
 
 CheckCounts count_statuses(const std::vector<Check>& checks) noexcept {
@@ -31,6 +38,9 @@ CheckCounts count_statuses(const std::vector<Check>& checks) noexcept {
         break;
       case Status::Fail:
         ++counts.failed;
+        break;
+      case Status::NotChecked:
+        ++counts.not_checked;
         break;
     }
   }

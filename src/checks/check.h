@@ -11,9 +11,13 @@
 
 namespace tabrivo::checks {
 
-enum class Status { Pass, Warning, Fail };
+// NotChecked: the check had nothing to compare (no accounts, no period on
+// either side, …), so it says neither that the books agree nor that they
+// do not; the finding gives the reason. It is never counted as a pass.
+enum class Status { Pass, Warning, Fail, NotChecked };
 
-// "pass", "warning" or "fail", as the run record and the pages name them.
+// "pass", "warning", "fail" or "not_checked", as the run record and the
+// pages name them.
 std::string_view status_name(Status status) noexcept;
 
 inline constexpr std::size_t kMaxExamples = 20;
@@ -38,12 +42,15 @@ struct Check {
 
   // Counts a case and keeps its example while there is room.
   void add_case(Example example);
+  // Marks the check as having compared nothing, `reason` saying why.
+  void not_checked(std::string_view reason);
 };
 
 struct CheckCounts {
   std::size_t passed = 0;
   std::size_t warnings = 0;
   std::size_t failed = 0;
+  std::size_t not_checked = 0;
 };
 
 CheckCounts count_statuses(const std::vector<Check>& checks) noexcept;

@@ -16,6 +16,10 @@ namespace tabrivo::checks {
 Check check_empty_tables(const CheckInput& input);
 Check check_total_rows(const CheckInput& input, const BalanceAccounts& balance);
 
+// field_checks.cpp: every written value the import accepts in its field
+// (field_rules.h), as the writers mark them.
+Check check_field_values(const CheckInput& input);
+
 // voucher_checks.cpp: debit = credit per voucher.
 Check check_voucher_balance(const CheckInput& input);
 
@@ -45,6 +49,10 @@ Check check_journal_turnover(const CheckInput& input, const TurnoverByCode& jour
 // their journal line (those that do not are counted in their row account).
 Check check_aux_totals(const CheckInput& input, const BalanceAccounts& balance);
 Check check_detail_matches(CheckInput& input);
+
+// direction_checks.cpp: each account's side agrees with the chart of
+// accounts its codes and names show.
+Check check_directions(const CheckInput& input);
 
 // period_checks.cpp: one year, the page's year, the same in the detail ledger.
 Check check_period(const CheckInput& input);

@@ -52,9 +52,17 @@ Json rows_json(const std::vector<common::RowAccount>& accounts) {
       total_row = totals_json(*account.total_row);
       total_row["row"] = account.total_row_number;
     }
-    // The period the title rows named, as the period check compared it.
+    // The period the sheet states, as the period check compared it, and
+    // where: "title", "sheet_name" or "file_name".
     Json period = nullptr;
-    if (account.period) period = Json{{"text", account.period->text}, {"row", account.period->sheet_row}};
+    if (account.period) {
+      const auto origin = account.period->origin;
+      period = Json{{"text", account.period->text},
+                    {"row", account.period->sheet_row},
+                    {"origin", origin == common::PeriodOrigin::FileName    ? "file_name"
+                               : origin == common::PeriodOrigin::SheetName ? "sheet_name"
+                                                                           : "title"}};
+    }
     list.push_back(Json{{"file", account.file},
                         {"sheet", account.sheet},
                         {"sheet_type", account.sheet_type},

@@ -48,6 +48,8 @@ std::string_view status_label(Status status) {
       return "警告";
     case Status::Fail:
       return "未通过";
+    case Status::NotChecked:
+      return "未核对";
   }
   return "未通过";
 }
@@ -58,7 +60,7 @@ h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}
 table{border-collapse:collapse;margin:.4em 0 1em;font-size:.9em}
 th,td{border:1px solid #bbb;padding:.25em .6em;text-align:left;vertical-align:top}
 th{background:#f0f0f0}
-.pass{color:#1a7f37}.warning{color:#9a6700}.fail{color:#cf222e}
+.pass{color:#1a7f37}.warning{color:#9a6700}.fail{color:#cf222e}.not_checked{color:#6e7781}
 .status{font-weight:bold;white-space:nowrap}
 .check{border-top:1px solid #ddd;padding-top:.5em}
 .num{text-align:right;font-variant-numeric:tabular-nums}
@@ -118,8 +120,13 @@ void append_rows(std::string& out, const common::RowAccount& account) {
   }
   if (account.period) {
     // The title cell the period check read, escaped like every source text.
-    out += fmt::format("<tr><td>标题行注明的期间</td><td></td><td>{}</td><td colspan=\"2\">{}</td></tr>",
-                       account.period->sheet_row, escaped(account.period->text));
+    const auto origin = account.period->origin;
+    const std::string_view label = origin == common::PeriodOrigin::FileName    ? "文件名注明的期间"
+                                   : origin == common::PeriodOrigin::SheetName ? "工作表名注明的期间"
+                                                                               : "标题行注明的期间";
+    out += fmt::format("<tr><td>{}</td><td></td><td>{}</td><td colspan=\"2\">{}</td></tr>", label,
+                       account.period->sheet_row > 0 ? fmt::format("{}", account.period->sheet_row) : std::string(),
+                       escaped(account.period->text));
   }
   out += "</table>\n";
 }
@@ -138,8 +145,8 @@ std::string html_report(const ReportContent& content) {
                      escaped(content.generated_at));
   if (content.checks != nullptr) {
     const CheckCounts counts = count_statuses(*content.checks);
-    out += fmt::format("<p>通过 {} 项，警告 {} 项，未通过 {} 项。</p>\n", counts.passed, counts.warnings,
-                       counts.failed);
+    out += fmt::format("<p>通过 {} 项，警告 {} 项，未通过 {} 项，未核对 {} 项。</p>\n", counts.passed,
+                       counts.warnings, counts.failed, counts.not_checked);
   }
   if (!content.outputs.empty()) {
     out += "<h2>输出文件</h2><ul>";

@@ -2,12 +2,69 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "checks/check_families.h"
 #include "checks/check_support.h"
 #include "checks/checks_texts.h"
 
 namespace tabrivo::checks {
+namespace {
+
+// A code without its separators: "1002.01", "1002-01" and "1002 01" all read
+// "100201".
+std::string without_separators(std::string_view code) {
+  std::string bare;
+  for (const char c : code) {
+    if (c != '.' && c != '-' && c != '_' && c != '/' && c != ' ' && c != '\\') bare += c;
+  }
+  return bare;
+}
+
+// The likely cause of the codes the balance lacks, when one explains at
+// least half of them: the balance holds only first-level accounts, or the
+// codes differ only by separators. Empty when none does.
+std::string likely_cause(const std::vector<std::pair<std::string_view, const CodeTurnover*>>& missing,
+                         const BalanceAccounts& balance) {
+  if (balance.accounts.empty()) return std::string(texts::kJournalCodesBalanceEmpty);
+  const auto explains = [&missing](std::size_t count) { return count > 0 && count * 2 >= missing.size(); };
+
+  const bool first_level_only = std::none_of(balance.accounts.begin(), balance.accounts.end(),
+                                             [](const BalanceAccount& account) { return account.has_children; });
+  if (first_level_only) {
+    std::size_t under = 0;
+    std::pair<std::string_view, std::string_view> shown;
+    for (const auto& entry : missing) {
+      const std::string_view code = entry.first;
+      // The longest shorter code first; an empty code has none.
+      for (std::size_t length = code.size(); length-- > 1;) {
+        if (balance.find(code.substr(0, length)) == nullptr) continue;
+        if (under++ == 0) shown = {code, code.substr(0, length)};
+        break;
+      }
+    }
+    if (explains(under)) {
+      return fmt::format(fmt::runtime(texts::kJournalCodesFirstLevelOnly), shown.first, shown.second);
+    }
+  }
+
+  std::unordered_map<std::string, std::string_view> bare_codes;
+  for (const auto& account : balance.accounts) bare_codes.emplace(without_separators(account.code), account.code);
+  std::size_t separated = 0;
+  std::pair<std::string_view, std::string_view> shown;
+  for (const auto& entry : missing) {
+    const std::string_view code = entry.first;
+    const auto found = bare_codes.find(without_separators(code));
+    if (found == bare_codes.end()) continue;
+    if (separated++ == 0) shown = {code, found->second};
+  }
+  if (explains(separated)) return fmt::format(fmt::runtime(texts::kJournalCodesSeparators), shown.first, shown.second);
+  return {};
+}
+
+}  // namespace
+
 TurnoverByCode sum_journal_by_code(const CheckInput& input) {
   TurnoverByCode by_code;
   for (const auto& source : input.journals) {
@@ -45,7 +102,9 @@ Check check_journal_codes(const TurnoverByCode& by_code, const BalanceAccounts& 
   }
   if (check.cases > 0) {
     check.status = Status::Fail;
-    check.finding = fmt::format(fmt::runtime(texts::kJournalCodesFail), check.cases);
+    check.finding = fmt::format(fmt::runtime(texts::kJournalCodesFail), check.cases) + likely_cause(missing, balance);
+  } else if (by_code.empty()) {
+    check.not_checked(texts::kJournalCodesNone);
   } else {
     check.finding = fmt::format(fmt::runtime(texts::kJournalCodesPass), by_code.size());
   }
@@ -70,6 +129,8 @@ Check check_journal_turnover(const CheckInput& input, const TurnoverByCode& by_c
   if (check.cases > 0) {
     check.status = Status::Fail;
     check.finding = fmt::format(fmt::runtime(texts::kTurnoverFail), check.cases);
+  } else if (leaves == 0) {
+    check.not_checked(texts::kTurnoverNone);
   } else {
     check.finding = fmt::format(fmt::runtime(texts::kTurnoverPass), leaves);
   }

@@ -127,6 +127,16 @@ std::string period_text(const common::SheetPeriod& period) {
   return first == last ? first : first + std::string(texts::kPeriodSpanJoin) + last;
 }
 
+// Where the balance states its period: "第2行", "工作表名", "文件名".
+std::string origin_text(const common::SheetPeriod& period) {
+  switch (period.origin) {
+    case common::PeriodOrigin::SheetName: return std::string(texts::kPeriodFromSheetName);
+    case common::PeriodOrigin::FileName: return std::string(texts::kPeriodFromFileName);
+    case common::PeriodOrigin::Title: break;
+  }
+  return fmt::format(fmt::runtime(texts::kPeriodFromTitleRow), period.sheet_row);
+}
+
 }  // namespace
 
 Check check_period(const CheckInput& input) {
@@ -164,17 +174,30 @@ Check check_period(const CheckInput& input) {
     for (const char c : year) number = number * 10 + static_cast<std::uint32_t>(c - '0');
     if (const auto outside = journal_outside(input, *stated, number)) {
       check.status = Status::Fail;
-      check.finding =
-          fmt::format(fmt::runtime(texts::kPeriodBalanceDiffers), *outside, period_text(*stated), stated->sheet_row);
+      check.finding = fmt::format(fmt::runtime(texts::kPeriodBalanceDiffers), *outside, period_text(*stated),
+                                  origin_text(*stated));
       check.add_case(Example{input.balance->file, input.balance->sheet, stated->sheet_row, {},
-                             fmt::format(fmt::runtime(texts::kPeriodBalanceExample), stated->text)});
+                             fmt::format(fmt::runtime(texts::kPeriodBalanceExample), period_text(*stated),
+                                         origin_text(*stated))});
       add_year_examples(check, years);
       return check;
     }
   }
+  if (stated && !year_reads) {
+    // "23" cannot be held against "2023年1月至2023年12月": not a pass.
+    check.not_checked(fmt::format(fmt::runtime(texts::kPeriodYearUnread), year));
+    return check;
+  }
+  if (input.balance && !stated) {
+    // The journal agrees with itself, but the period the balance covers was
+    // compared with nothing: a year apart would pass unseen.
+    check.not_checked(fmt::format(fmt::runtime(texts::kPeriodBalanceUnstated), year));
+    return check;
+  }
   check.finding = fmt::format(fmt::runtime(texts::kPeriodPass), year) +
-                  (stated ? fmt::format(fmt::runtime(texts::kPeriodBalanceAgrees), period_text(*stated))
-                          : std::string(texts::kPeriodBalanceUnstated));
+                  (stated ? fmt::format(fmt::runtime(texts::kPeriodBalanceAgrees), period_text(*stated),
+                                        origin_text(*stated))
+                          : std::string());
   return check;
 }
 

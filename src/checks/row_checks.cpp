@@ -70,7 +70,7 @@ Check check_total_rows(const CheckInput& input, const BalanceAccounts& balance) 
     check.status = Status::Fail;
     check.finding = fmt::format(fmt::runtime(texts::kTotalRowsFail), check.cases);
   } else if (compared == 0) {
-    check.finding = texts::kTotalRowsNone;
+    check.not_checked(texts::kTotalRowsNone);
   } else {
     check.finding = fmt::format(fmt::runtime(texts::kTotalRowsPass), compared);
   }

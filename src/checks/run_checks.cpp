@@ -10,12 +10,14 @@ std::vector<Check> run_checks(CheckInput& input) {
                                       ? read_balance_accounts(*input.balance->table, input.balance_style)
                                       : BalanceAccounts{};
   checks.push_back(check_empty_tables(input));
+  checks.push_back(check_field_values(input));
   // Before the detail matches change what the detail accounts say was written.
   checks.push_back(check_total_rows(input, balance));
   if (input.balance) {
     checks.push_back(check_roll_forward(input, balance));
     checks.push_back(check_hierarchy(input, balance));
     checks.push_back(check_trial_balance(input, balance));
+    checks.push_back(check_directions(input));
   }
   if (!input.journals.empty()) {
     checks.push_back(check_voucher_balance(input));

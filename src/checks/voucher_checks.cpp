@@ -47,6 +47,8 @@ Check check_voucher_balance(const CheckInput& input) {
   if (check.cases > 0) {
     check.status = Status::Fail;
     check.finding = fmt::format(fmt::runtime(texts::kVoucherFail), check.cases, vouchers);
+  } else if (vouchers == 0) {
+    check.not_checked(texts::kVoucherNone);
   } else {
     check.finding = fmt::format(fmt::runtime(texts::kVoucherPass), vouchers);
   }

@@ -183,10 +183,36 @@ class RemovedRowCounter {
 // Title rows beyond these say nothing of the period.
 constexpr std::size_t kPeriodRowsRead = 20;
 
-// The period the rows removed at the top name: in a title cell, or in the
-// first kept row under a 期间/年度 heading. The first found counts.
+// The file's name without its folder and extension.
+std::string_view file_stem(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  const std::size_t dot = path.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? path : path.substr(0, dot);
+}
+
+void read_period_from_titles(const common::GridRows& data, const GridShape& shape, std::size_t first_row,
+                             std::size_t end_row, common::RowAccount& account);
+
+// The period the sheet states: in the rows removed at the top, else in its
+// sheet name, else in its file name ("科目余额表_202106.xlsx").
 void read_period(const common::GridRows& data, const GridShape& shape, std::size_t first_row, std::size_t end_row,
                  common::RowAccount& account) {
+  read_period_from_titles(data, shape, first_row, end_row, account);
+  if (account.period) return;
+  if (auto period = period_in_name(account.sheet)) {
+    period->origin = common::PeriodOrigin::SheetName;
+    account.period = std::move(period);
+  } else if (auto named = period_in_name(file_stem(account.file))) {
+    named->origin = common::PeriodOrigin::FileName;
+    account.period = std::move(named);
+  }
+}
+
+// In a title cell, or in the first kept row under a 期间/年度 heading. The
+// first found counts.
+void read_period_from_titles(const common::GridRows& data, const GridShape& shape, std::size_t first_row,
+                             std::size_t end_row, common::RowAccount& account) {
   const std::size_t rows = std::min(first_row, kPeriodRowsRead);
   if (rows == 0) return;
   std::vector<std::size_t> positions(shape.column_count);

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -245,6 +247,44 @@ std::optional<common::SheetPeriod> period_in_text(std::string_view cell, bool un
       period.last_month = first->month;
     }
     period.text = std::string(common::trim_spaces_and_quotes(cell));
+    return period;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Six digits at `at` that read as a year 1990–2099 and a month, standing
+// alone (no digit before or after).
+std::optional<std::pair<std::uint32_t, std::uint32_t>> year_month_at(std::string_view text, std::size_t at) {
+  if (at > 0 && is_digit(text[at - 1])) return std::nullopt;
+  std::size_t length = 0;
+  const std::uint32_t value = digits_at(text, at, length);
+  if (length != 6) return std::nullopt;
+  const std::uint32_t year = value / 100;
+  const std::uint32_t month = value % 100;
+  if (year < 1990 || year > 2099 || month < 1 || month > 12) return std::nullopt;
+  return std::pair(year, month);
+}
+
+}  // namespace
+
+std::optional<common::SheetPeriod> period_in_name(std::string_view name) {
+  if (auto period = period_in_text(name, true)) return period;
+  // "余额表_202106", "序时账202101-202106": year and month without a sign between.
+  const std::string text = normalized(name);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto first = year_month_at(text, at);
+    if (!first) continue;
+    common::SheetPeriod period;
+    std::tie(period.first_year, period.first_month) = *first;
+    std::tie(period.last_year, period.last_month) = *first;
+    std::size_t next = at + 6;
+    if (takes(text, next, "-") || takes(text, next, "至") || takes(text, next, "~") || takes(text, next, "_")) {
+      const auto last = year_month_at(text, next);
+      if (last && *last >= *first) std::tie(period.last_year, period.last_month) = *last;
+    }
+    period.text = std::string(common::trim_spaces_and_quotes(name));
     return period;
   }
   return std::nullopt;

@@ -16,6 +16,12 @@ namespace tabrivo::cleaning {
 // (elsewhere those need a word such as 期间 or 年度 before them, or 年).
 std::optional<common::SheetPeriod> period_in_text(std::string_view cell, bool under_period_heading = false);
 
+// The period a sheet name or a file name (without its folder and extension)
+// states: the forms a title states, a bare year ("余额表2025"), and a year
+// and month written together ("余额表_202106"). Eight digits are a day (the
+// export's date), not a period; digits inside a longer number are no year.
+std::optional<common::SheetPeriod> period_in_name(std::string_view name);
+
 // Whether a heading names a period column (期间, 会计期间, 年度, 会计年度, …).
 bool is_period_heading(std::string_view heading);
 

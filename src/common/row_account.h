@@ -39,13 +39,18 @@ struct RemovedRows {
 // The period a sheet names in its title rows ("期间：2023年1期至2023年12期",
 // "2023年度") or in a 期间/年度 column: from year and month to year and
 // month, a month 0 where the text gives none.
+// Where a sheet states its period: a title row (or the first row under a
+// 期间 heading), else its sheet name, else its file name.
+enum class PeriodOrigin { Title, SheetName, FileName };
+
 struct SheetPeriod {
   std::uint32_t first_year = 0;
   std::uint32_t first_month = 0;
   std::uint32_t last_year = 0;
   std::uint32_t last_month = 0;
-  std::string text;  // the cell it was read from
-  std::uint32_t sheet_row = 0;
+  std::string text;  // the cell, sheet name or file name it was read from
+  std::uint32_t sheet_row = 0;  // 0 unless read from a title row
+  PeriodOrigin origin = PeriodOrigin::Title;
 };
 
 struct RowAccount {

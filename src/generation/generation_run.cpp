@@ -346,6 +346,9 @@ void Run::report_checks(std::size_t files) {
     title = fmt::format(fmt::runtime(texts::kChecksFailedTitle), counts.failed);
   } else if (counts.warnings > 0) {
     title = fmt::format(fmt::runtime(texts::kChecksWarnedTitle), counts.warnings);
+  } else if (counts.not_checked > 0) {
+    // A check that compared nothing is no pass: the title must not say all passed.
+    title = fmt::format(fmt::runtime(texts::kChecksNotCheckedTitle), counts.not_checked);
   } else {
     title = texts::kChecksPassedTitle;
   }
@@ -367,7 +370,11 @@ void Run::report_checks(std::size_t files) {
     report_error = fmt::format(fmt::runtime(texts::kReportNotWritten), common::utf8_of(report));
   }
   const Json event{{"title", title},
-                   {"counts", {{"passed", counts.passed}, {"warnings", counts.warnings}, {"failed", counts.failed}}},
+                   {"counts",
+                    {{"passed", counts.passed},
+                     {"warnings", counts.warnings},
+                     {"failed", counts.failed},
+                     {"not_checked", counts.not_checked}}},
                    {"checks", checks::checks_json(checks_)},
                    {"rows", checks::rows_json(accounts_)},
                    {"outputs", std::move(outputs)},

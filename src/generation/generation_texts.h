@@ -26,6 +26,7 @@ inline constexpr std::string_view kAuxDetailUnmatched =
 // Titles of the result after the files are written; {} the count.
 inline constexpr std::string_view kChecksFailedTitle = "文件已生成，但有{}项检查未通过";
 inline constexpr std::string_view kChecksWarnedTitle = "文件已生成，有{}项检查需要注意";
+inline constexpr std::string_view kChecksNotCheckedTitle = "文件已生成，有{}项检查没有可比较的数据，未核对";
 inline constexpr std::string_view kChecksPassedTitle = "文件已生成，全部检查通过";
 // {} the report file.
 inline constexpr std::string_view kReportNotWritten = "检查报告“{}”未能写入，请确认保存位置可以写入。";

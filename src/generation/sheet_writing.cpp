@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "checks/field_rules.h"
 #include "common/display_error.h"
 #include "generation/generation_texts.h"
 #include "generation/import_format.h"
@@ -71,10 +72,29 @@ ErrorRows write_data_columns(ooxml::Worksheet& sheet, std::string_view sheet_nam
   for (std::size_t k = 0; k < column_count; ++k) {
     const table::Column& column = rows.column(k);
     const std::uint32_t sheet_column = sheet_columns[k];
+    // A value the import does not accept in this field (会计月 2020.5) is
+    // marked like a missing one; the field check lists the same cells.
+    const auto rule = checks::field_rule(column.name());
+    const bool is_text = column.type() == table::ColumnType::Text;
+    std::string_view last_accepted;  // months and years come in long runs
+    bool any_accepted = false;
     std::uint32_t row = kFirstDataRow;
     for (std::size_t i = 0; i < count; ++i, ++row) {
-      const WrittenCell cell = written_cell(column, rows.source_row(i), integers, buffer);
-      if (cell.marked) {
+      const std::size_t source = rows.source_row(i);
+      const WrittenCell cell = written_cell(column, source, integers, buffer);
+      bool rejected = false;
+      if (rule && !cell.marked) {
+        if (is_text && any_accepted && column.text_at(source) == last_accepted) {
+          rejected = false;
+        } else {
+          rejected = !checks::accepts(*rule, column, source);
+          if (!rejected && is_text) {
+            last_accepted = column.text_at(source);
+            any_accepted = true;
+          }
+        }
+      }
+      if (cell.marked || rejected) {
         mark_error(sheet, row, sheet_column);
         errors.push_back(row);
       } else if (cell.value.kind == formula::Value::Kind::Number) {

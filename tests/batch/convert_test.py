@@ -131,7 +131,7 @@ class SampleJobs(unittest.TestCase):
         # The sample books agree with themselves: every check passes, and every
         # source sheet's rows are accounted for.
         self.assertEqual([(c["id"], c["status"]) for c in record["checks"] if c["status"] != "pass"], [])
-        self.assertEqual(len(record["checks"]), 11)
+        self.assertEqual(len(record["checks"]), 13)
         self.assertEqual(len(record["rows"]), len(job["files"]))
         for rows in record["rows"]:
             removed = sum(rule["count"] for rule in rows["removed"])
@@ -316,10 +316,10 @@ class SmallJobs(unittest.TestCase):
 
     def test_the_balances_title_period_is_compared_with_the_journals_year(self):
         cases = [
-            ("no period in the title", "科目余额表", "pass", "余额表未注明期间"),
+            ("no period in the title", "科目余额表", "not_checked", "都未注明期间，未核对"),
             ("the same year", "期间：2023年1期至2023年12期", "pass", "在余额表期间2023年1月至2023年12月内"),
             ("another year", "会计期间: 2022.01-2022.12", "fail", "序时账属于2023年，余额表期间是2022年1月至2022年12月（第1行）"),
-            ("a printed date is no period", "打印日期：2022-01-05", "pass", "余额表未注明期间"),
+            ("a printed date is no period", "打印日期：2022-01-05", "not_checked", "都未注明期间，未核对"),
         ]
         for name, title, status, finding in cases:
             with self.subTest(name):
@@ -334,6 +334,87 @@ class SmallJobs(unittest.TestCase):
                 if status == "fail":
                     self.assertEqual(result.returncode, 1)
                     self.assertEqual(period["examples"][0]["row"], 1)
+
+    def test_a_period_column_read_as_the_month_is_marked_and_fails(self):
+        # An export whose 期间 column ("2020.5") was mapped as 会计月.
+        write_xlsx(self.folder / "in" / "序时账.xlsx", [
+            ["期间", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"],
+            ["2020.5", "记-1", "收现", "1001", "库存现金", 50, 0],
+            ["2020.5", "记-1", "收现", "6001", "主营业务收入", 0, 50],
+            ["2020.5", "记-2", "赊销", "112201", "客户甲", 200, 0],
+            ["2020.5", "记-2", "赊销", "6001", "主营业务收入", 0, 200],
+        ])
+        columns = ["会计月"] + JOURNAL_COLUMNS[1:]
+        self.files[1]["mapping"] = mapping(columns, year=2023, before_num=1)
+        result = run_convert(self.write_job())
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertNotIn("全部检查通过", result.stdout)
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        fields = next(c for c in record["checks"] if c["id"] == "field_values")
+        self.assertEqual(fields["status"], "fail", fields)
+        # The posting date built from it (2023-2020.5-28) is no date either.
+        self.assertIn("会计月4个", fields["finding"])
+        self.assertIn("记账时间4个", fields["finding"])
+        month = [e for e in fields["examples"] if e["amounts"].startswith("会计月：")]
+        self.assertEqual([e["row"] for e in month], [2, 3, 4, 5])
+        self.assertEqual(month[0]["amounts"], "会计月：2020.5（应为1至12的月份）")
+        book = openpyxl.load_workbook(self.folder / "out" / "前端数据-1.xlsx")
+        self.assertEqual({book["凭证表-1"].cell(row, 4).value for row in range(5, 9)}, {"数据错误"})
+
+    def test_sides_against_the_chart_warn_and_name_the_preset(self):
+        # 6401 主营业务成本 takes 贷 from the first-digit table; the codes show
+        # the enterprise chart, where it is 借.
+        book = openpyxl.load_workbook(self.folder / "in" / "余额.xlsx")
+        book.active.insert_rows(8)
+        for column, value in enumerate(["6401", "主营业务成本", 0, 0, 0, 0, 0, 0], start=1):
+            book.active.cell(8, column, value)
+        book.save(self.folder / "in" / "余额.xlsx")
+        for preset, returncode, status in [(None, 1, "warning"), ("enterprise", 0, "pass")]:
+            with self.subTest(preset=preset):
+                if preset:
+                    self.files[0]["mapping"]["direction_preset"] = preset
+                result = run_convert(self.write_job(), extra=("--overwrite",))
+                self.assertEqual(result.returncode, returncode, result.stdout + result.stderr)
+                record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+                sides = next(c for c in record["checks"] if c["id"] == "balance_directions")
+                self.assertEqual(sides["status"], status, sides)
+                if status == "warning":
+                    self.assertIn("改用预设“企业会计准则科目表”", sides["finding"])
+                    self.assertEqual([e["code"] for e in sides["examples"]], ["6401"])
+
+    def test_a_header_only_balance_is_not_checked_and_dated_by_its_file_name(self):
+        write_xlsx(self.folder / "in" / "科目余额表_202106.xlsx", [
+            ["科目余额表"],
+            ["科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"],
+        ])
+        self.files[0].update(path="科目余额表_202106.xlsx")
+        self.files[0]["mapping"].update(after_num=0)
+        result = run_convert(self.write_job())
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertNotIn("全部检查通过", result.stdout)
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        statuses = {c["id"]: c["status"] for c in record["checks"]}
+        for check in ("balance_roll_forward", "balance_hierarchy", "trial_balance", "balance_directions",
+                      "journal_turnover"):
+            self.assertEqual(statuses[check], "not_checked", check)
+        period = next(c for c in record["checks"] if c["id"] == "period")
+        self.assertEqual(period["status"], "fail", period)
+        self.assertIn("余额表期间是2021年6月（文件名）", period["finding"])
+        self.assertEqual(period["examples"][0]["amounts"], "余额表期间：2021年6月（文件名）")
+        codes = next(c for c in record["checks"] if c["id"] == "journal_codes")
+        self.assertIn("因为科目余额表没有科目", codes["finding"])
+        self.assertIn("[未核对] 科目余额勾稽", result.stdout)
+        self.assertIn("未核对（没有可比较的数据）：", result.stdout)
+
+    def test_checks_that_compare_nothing_alone_end_with_status_0_and_are_named(self):
+        # No period anywhere: the period check compares nothing.
+        result = run_convert(self.write_job())
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("文件已生成，有1项检查没有可比较的数据，未核对", result.stdout)
+        self.assertIn("未核对（没有可比较的数据）：会计期间一致", result.stdout)
+        record = json.loads((self.folder / "out" / "前端数据-manifest.json").read_text(encoding="utf-8"))
+        self.assertEqual(record["exitStatus"], 0)
+        self.assertEqual([c["id"] for c in record["checks"] if c["status"] != "pass"], ["period"])
 
     def test_unmatched_detail_lines_end_with_status_1(self):
         self.add_auxiliary(detail_voucher="记-99")

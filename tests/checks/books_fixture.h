@@ -18,6 +18,7 @@ struct BalanceRow {
   std::string code;
   std::string direction;
   double opening_debit, opening_credit, debit, credit, closing_debit, closing_credit;
+  std::string name = "名称";
 };
 
 struct JournalRow {
@@ -58,11 +59,11 @@ struct Books {
   // Opening 100 cash against 100 capital; sales of 220 on account and in
   // cash; 30 paid out; the customer account split into two items.
   std::vector<BalanceRow> balance = {
-      {"1001", "借", 100, 0, 50, 30, 120, 0},
-      {"1122", "借", 0, 0, 200, 0, 200, 0},
-      {"112201", "借", 0, 0, 200, 0, 200, 0},
-      {"4001", "贷", 0, 100, 0, 0, 0, 100},
-      {"6001", "贷", 0, 0, 0, 220, 0, 220},
+      {"1001", "借", 100, 0, 50, 30, 120, 0, "库存现金"},
+      {"1122", "借", 0, 0, 200, 0, 200, 0, "应收账款"},
+      {"112201", "借", 0, 0, 200, 0, 200, 0, "客户"},
+      {"4001", "贷", 0, 100, 0, 0, 0, 100, "实收资本"},
+      {"6001", "贷", 0, 0, 0, 220, 0, 220, "主营业务收入"},
   };
   std::vector<JournalRow> journal = {
       {"2023", "01", "1", "1001", 50, 0, "k1"},
@@ -82,7 +83,7 @@ struct Books {
 
   table::Table balance_table() const {
     return table::Table({texts("科目编号", pick(balance, &BalanceRow::code)),
-                         texts("科目名称", std::vector<std::string>(balance.size(), "名称")),
+                         texts("科目名称", pick(balance, &BalanceRow::name)),
                          texts("借贷方向", pick(balance, &BalanceRow::direction)),
                          amounts("期初余额借方数", pick(balance, &BalanceRow::opening_debit)),
                          amounts("期初余额贷方数", pick(balance, &BalanceRow::opening_credit)),

@@ -207,6 +207,46 @@ TEST(VoucherWriter, WritesLinesRunningNumbersAndAccountNameLookup) {
   for (const auto* empty : {"I5", "J5", "K5", "N5", "O5", "R5", "W5"}) EXPECT_EQ(shown(sheet, empty), "") << empty;
 }
 
+// A value the import does not take in its field is marked like a missing
+// one: a period column read as 会计月 once wrote 2020.5 on every line.
+TEST(VoucherWriter, MarksValuesTheImportDoesNotTake) {
+  const struct {
+    const char* field;
+    const char* value;
+    const char* cell;
+    bool marked;
+  } cases[] = {
+      {"会计月", "2020.5", "D5", true},   {"会计月", "13", "D5", true},
+      {"会计月", "0", "D5", true},        {"会计月", "01", "D5", false},
+      {"会计月", "12", "D5", false},      {"会计年", "23", "C5", true},
+      {"会计年", "2023年", "C5", true},   {"会计年", "2023", "C5", false},
+      {"记账时间", "2023-02-30", "B5", true}, {"记账时间", "2023-13-01", "B5", true},
+      {"记账时间", "01-05", "B5", true},  {"记账时间", "2024-02-29", "B5", false},
+      {"记账时间", "2023/1/5", "B5", false}, {"记账时间", "20230105", "B5", false},
+      {"记账时间", "2023年1月5日", "B5", false}, {"记账时间", "2023-01-05 00:00:00", "B5", false},
+      {"凭证编号", "", "F5", true},       {"凭证编号", " ", "F5", true},
+      {"凭证编号", "记-1", "F5", false},  {"科目编号", "", "L5", true},
+      {"凭证种类", "", "E5", true},       {"业务说明", "", "H5", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    const Table slice = journal_slice(2);
+    std::vector<Column> columns = slice.columns();
+    for (auto& column : columns) {
+      if (column.name() == c.field) column = Column::texts(c.field, Texts{c.value, c.value});
+    }
+    const Table journal(std::move(columns));
+    auto sheet = template_sheet(domain::kStyleSigned, "凭证表-1");
+    const auto errors = write_voucher_sheet(sheet, 1, RowSlice::all(journal), kTarget);
+    EXPECT_EQ(shown(sheet, c.cell), c.marked ? "数据错误" : c.value);
+    // Row 6 holds the fixture's own mark (its missing code) either way.
+    const ErrorRows expected = c.marked ? ErrorRows{5, 6, 6} : ErrorRows{6};
+    if (std::string_view(c.field) != "科目编号") {
+      EXPECT_EQ(errors, expected);
+    }
+  }
+}
+
 TEST(VoucherWriter, SliceOfALargerTableStartsAtRowFive) {
   auto sheet = template_sheet(domain::kStyleSigned, "凭证表-1");
   const Table journal = journal_slice(3);
@@ -312,9 +352,11 @@ TEST(AuxBalanceWriter, ColumnsAndFormulasPerStyle) {
 }
 
 Table aux_detail_slice(std::size_t rows) {
-  const std::vector<std::string> names = {"记账时间", "会计年", "会计月", "凭证种类", "凭证编号"};
+  // Values the import takes in these fields (field_rules).
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"记账时间", "2023-01-05"}, {"会计年", "2023"}, {"会计月", "01"}, {"凭证种类", "记"}, {"凭证编号", "1"}};
   std::vector<Column> columns;
-  for (const auto& name : names) columns.push_back(Column::texts(name, Texts(rows, name + "值")));
+  for (const auto& [name, value] : fields) columns.push_back(Column::texts(name, Texts(rows, value)));
   columns.push_back(Column::ints("编号", Ints(rows, 2)));
   for (const auto* name : {"业务说明", "科目编号", "核算项目类型编号", "核算项目类型名称"}) {
     columns.push_back(Column::texts(name, Texts(rows, std::string(name) + "值")));
@@ -335,7 +377,7 @@ TEST(AuxDetailWriter, WritesLinesRunningNumbersAndLookup) {
   EXPECT_EQ(errors, (ErrorRows{6}));
   EXPECT_EQ(shown(sheet, "A5"), "380001");
   EXPECT_EQ(shown(sheet, "A6"), "380002");
-  EXPECT_EQ(shown(sheet, "C5"), "会计年值");
+  EXPECT_EQ(shown(sheet, "C5"), "2023");
   EXPECT_EQ(shown(sheet, "G5"), "2");
   EXPECT_EQ(shown(sheet, "I5"), "科目编号值");
   EXPECT_EQ(shown(sheet, "K5"), "核算项目类型编号值");

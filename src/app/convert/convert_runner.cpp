@@ -356,16 +356,18 @@ class ConvertRun {
     display_.note(checks_event_.value("title", ""));
     const Json counts = checks_event_.value("counts", Json::object());
     display_.note(fmt::format(fmt::runtime(texts::kChecksCounts), counts.value("passed", 0),
-                              counts.value("warnings", 0), counts.value("failed", 0)));
+                              counts.value("warnings", 0), counts.value("failed", 0),
+                              counts.value("not_checked", 0)));
     constexpr std::size_t kExamplesShown = 3;
     for (const auto& check : record_.checks) {
       const std::string status = check.value("status", "");
-      const std::string_view label = status == "pass"      ? texts::kStatusPass
-                                     : status == "warning" ? texts::kStatusWarning
-                                                           : texts::kStatusFail;
+      const std::string_view label = status == "pass"          ? texts::kStatusPass
+                                     : status == "warning"     ? texts::kStatusWarning
+                                     : status == "not_checked" ? texts::kStatusNotChecked
+                                                               : texts::kStatusFail;
       display_.note(fmt::format(fmt::runtime(texts::kCheckLine), label, check.value("title", ""),
                                 check.value("finding", "")));
-      if (status == "pass") continue;
+      if (status == "pass" || status == "not_checked") continue;
       const Json examples = check.value("examples", Json::array());
       for (std::size_t k = 0; k < examples.size() && k < kExamplesShown; ++k) {
         const Json& example = examples[k];
@@ -380,6 +382,15 @@ class ConvertRun {
         display_.note(fmt::format(fmt::runtime(texts::kMoreExamples), cases));
       }
     }
+    // Not-checked alone leaves the exit status 0, so the summary names them
+    // where a script's log shows them last.
+    std::string not_checked;
+    for (const auto& check : record_.checks) {
+      if (check.value("status", "") != "not_checked") continue;
+      if (!not_checked.empty()) not_checked += "、";
+      not_checked += check.value("title", "");
+    }
+    if (!not_checked.empty()) display_.note(fmt::format(fmt::runtime(texts::kNotCheckedNamed), not_checked));
     if (record_.report) {
       display_.note(fmt::format(fmt::runtime(texts::kReportWritten), utf8_of(*record_.report)));
     } else if (const auto error = checks_event_.find("report_error");

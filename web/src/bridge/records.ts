@@ -70,7 +70,8 @@ export interface CheckExample {
   amounts: string;
 }
 
-export type CheckStatus = 'pass' | 'warning' | 'fail';
+/** not_checked: the check had nothing to compare; its finding says why. It is no pass. */
+export type CheckStatus = 'pass' | 'warning' | 'fail' | 'not_checked';
 
 /** One check of a conversion, as the run record and the report show it. */
 export interface CheckRecord {
@@ -102,14 +103,17 @@ export interface RowAccountRecord {
   read: { debit: number; credit: number };
   written: { debit: number; credit: number };
   total_row: { debit: number; credit: number; row: number } | null;
-  /** The period the sheet's title rows name (the cell's text and its sheet row), or null. */
-  period: { text: string; row: number } | null;
+  /**
+   * The period the sheet states (the title cell, sheet name or file name it was read from, the sheet row
+   * of a title cell, else 0, and which of the three), or null.
+   */
+  period: { text: string; row: number; origin?: 'title' | 'sheet_name' | 'file_name' } | null;
 }
 
 /** The generation_checks event: sent after the files are written, before the finish. */
 export interface GenerationChecks {
   title: string;
-  counts: { passed: number; warnings: number; failed: number };
+  counts: { passed: number; warnings: number; failed: number; not_checked: number };
   checks: CheckRecord[];
   rows: RowAccountRecord[];
   /** Paths of the output files written. */

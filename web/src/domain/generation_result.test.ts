@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import type { CheckExample, GenerationChecks } from '@/bridge';
-import { examplePlace, fileNameOf, moreCasesText, resultTitle } from './generation_result';
+import type { CheckExample, CheckRecord, CheckStatus, GenerationChecks } from '@/bridge';
+import { examplePlace, fileNameOf, groupChecks, moreCasesText, resultTitle, STATUS_LABEL, STATUS_TAG } from './generation_result';
 
 const checks: GenerationChecks = {
   title: '文件已生成，但有2项检查未通过',
-  counts: { passed: 9, warnings: 0, failed: 2 },
+  counts: { passed: 9, warnings: 0, failed: 2, not_checked: 0 },
   checks: [],
   rows: [],
   outputs: ['/o/前端数据-1.xlsx'],
@@ -36,6 +36,38 @@ describe('the result view after generation', () => {
     [{ file: '', sheet: '序时账', row: 3, code: '', amounts: '' }, '序时账 · 第3行'],
   ])('places an example in its sheet (%#)', (example, place) => {
     expect(examplePlace(example)).toBe(place);
+  });
+
+  const check = (id: string, status: CheckStatus): CheckRecord => ({
+    id,
+    status,
+    title: id,
+    finding: '',
+    cases: 0,
+    examples: [],
+  });
+
+  it.each<[string, CheckStatus[], [string, string[]][]]>([
+    [
+      'every status',
+      ['pass', 'not_checked', 'fail', 'pass', 'warning', 'not_checked'],
+      [
+        ['未通过或需要注意', ['c2', 'c4']],
+        ['未核对（没有可比较的数据）', ['c1', 'c5']],
+        ['通过', ['c0', 'c3']],
+      ],
+    ],
+    ['passes only', ['pass', 'pass'], [['通过', ['c0', 'c1']]]],
+    ['nothing compared', ['not_checked'], [['未核对（没有可比较的数据）', ['c0']]]],
+    ['no checks', [], []],
+  ])('lists the checks that compared nothing apart from the passes: %s', (_name, statuses, groups) => {
+    const listed = groupChecks(statuses.map((status, index) => check(`c${index}`, status)));
+    expect(listed.map((group) => [group.heading, group.checks.map((c) => c.id)])).toEqual(groups);
+  });
+
+  it('labels not checked unlike a pass', () => {
+    expect(STATUS_LABEL.not_checked).toBe('未核对');
+    expect(STATUS_TAG.not_checked).not.toBe(STATUS_TAG.pass);
   });
 
   it('says when the examples are only the first ones', () => {
