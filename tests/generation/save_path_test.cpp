@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         SavePathCase{"AnExistingFolder", "账套 2023", "账套 2023/前端数据.xlsx"},
         SavePathCase{"AFolderWithItsSeparator", "账套 2023/", "账套 2023/前端数据.xlsx"},
         SavePathCase{"AMissingFolderWithItsSeparator", "new/", "new/前端数据.xlsx"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(SavePathOf, LeavesAnEmptyPathEmpty) { EXPECT_EQ(save_path_of(""), ""); }
 

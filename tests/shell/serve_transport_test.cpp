@@ -530,7 +530,9 @@ TEST_F(ServeTransportTest, ClientsWithoutTheSessionAreRefusedUnreadAndCannotStar
     connection.send(c.sent);
     const std::string answer = connection.receive(limits.admission_deadline + 1000ms);
     EXPECT_TRUE(connection.closed_by_server()) << c.why;
-    if (!c.status_line.empty()) EXPECT_TRUE(answer.starts_with(c.status_line)) << c.why << ": " << answer.substr(0, 80);
+    if (!c.status_line.empty()) {
+      EXPECT_TRUE(answer.starts_with(c.status_line)) << c.why << ": " << answer.substr(0, 80);
+    }
   }
 
   // Many more silent connections than either bound, reopened as they close,

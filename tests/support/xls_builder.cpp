@@ -119,7 +119,7 @@ Bytes biff_workbook_stream(const Bytes& global_records, const std::vector<BiffSh
 }
 
 std::size_t CompoundFileImage::fat_entry_offset(std::uint32_t sector) const {
-  // The one FAT sector follows the stream sectors and the directory sector.
+  // The FAT sectors follow the stream sectors and the directory sector.
   return std::size_t{stream_sectors + 2} * kSector + std::size_t{sector} * 4;
 }
 
@@ -129,7 +129,12 @@ CompoundFileImage compound_file(std::u16string_view stream_name, Bytes stream) {
   const auto stream_sectors = static_cast<std::uint32_t>(stream.size() / kSector);
   const std::uint32_t directory_sector = stream_sectors;
   const std::uint32_t fat_sector = stream_sectors + 1;
-  if (fat_sector + 1 > kSector / 4) throw std::length_error("test stream too large for one FAT sector");
+  // As many FAT sectors as the stream, the directory and they themselves
+  // need, all listed in the header (a workbook with thousands of sheets
+  // needs more than one).
+  std::uint32_t fat_sectors = 1;
+  while (fat_sector + fat_sectors > fat_sectors * (kSector / 4)) ++fat_sectors;
+  if (fat_sectors > 109) throw std::length_error("test stream too large for the header's FAT list");
 
   Bytes out;
   put_u32(out, 0xE011CFD0);
@@ -141,7 +146,7 @@ CompoundFileImage compound_file(std::u16string_view stream_name, Bytes stream) {
   put_u16(out, 9);
   put_u16(out, 6);
   out.resize(44, 0);
-  put_u32(out, 1);  // FAT sectors
+  put_u32(out, fat_sectors);
   put_u32(out, directory_sector);
   put_u32(out, 0);
   put_u32(out, 4096);
@@ -149,7 +154,7 @@ CompoundFileImage compound_file(std::u16string_view stream_name, Bytes stream) {
   put_u32(out, 0);
   put_u32(out, kEndOfChain);  // no DIFAT sectors
   put_u32(out, 0);
-  put_u32(out, fat_sector);
+  for (std::uint32_t k = 0; k < fat_sectors; ++k) put_u32(out, fat_sector + k);
   while (out.size() < kSector) put_u32(out, kFreeSector);
 
   out.insert(out.end(), stream.begin(), stream.end());
@@ -166,8 +171,8 @@ CompoundFileImage compound_file(std::u16string_view stream_name, Bytes stream) {
     put_u32(fat, sector + 1 < stream_sectors ? sector + 1 : kEndOfChain);
   }
   put_u32(fat, kEndOfChain);  // directory
-  put_u32(fat, kFatSector);
-  while (fat.size() < kSector) put_u32(fat, kFreeSector);
+  for (std::uint32_t k = 0; k < fat_sectors; ++k) put_u32(fat, kFatSector);
+  while (fat.size() % kSector != 0) put_u32(fat, kFreeSector);
   out.insert(out.end(), fat.begin(), fat.end());
   return {std::move(out), stream_sectors};
 }

@@ -53,7 +53,7 @@ std::string to_utf8(std::string_view bytes, const std::string& charset) {
     }
     throw SheetReadError("bytes not valid in " + charset + " at offset " +
                              std::to_string(bytes.size() - in_left),
-                         FailureCause::Damaged);
+                         FailureCause::InvalidText);
   }
   out.resize(written);
   return out;

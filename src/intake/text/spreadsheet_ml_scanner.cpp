@@ -17,6 +17,11 @@ namespace {
 using xlsx::local_name;
 
 [[noreturn]] void damaged(const std::string& what) { throw SheetReadError("SpreadsheetML: " + what); }
+// Bytes that are no UTF-8 are a text not valid in the file's encoding, the
+// cause every reader gives them, not a broken file.
+[[noreturn]] void invalid_text() {
+  throw SheetReadError("SpreadsheetML: not well-formed (invalid UTF-8)", FailureCause::InvalidText);
+}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -77,11 +82,11 @@ void check_characters(std::string_view text) {
       length = 4;
       code = c & 0x07;
     } else {
-      damaged("not well-formed (invalid UTF-8)");
+      invalid_text();
     }
-    if (static_cast<std::size_t>(end - p) < length) damaged("not well-formed (invalid UTF-8)");
+    if (static_cast<std::size_t>(end - p) < length) invalid_text();
     for (std::size_t idx = 1; idx < length; ++idx) {
-      if (!is_continuation(p[idx])) damaged("not well-formed (invalid UTF-8)");
+      if (!is_continuation(p[idx])) invalid_text();
       code = (code << 6) | (p[idx] & 0x3F);
     }
     const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
