@@ -36,11 +36,11 @@ TEST_F(CommandTableTest, RegistersTheCommands) {
             (std::vector<std::string>{"check_mapping", "cleaning_auxiliary", "cleaning_balance",
                                       "cleaning_chronological", "cleaning_subsidiary",
                                       "clear_data", "clear_readed_excel_file", "confirm_mapping",
-                                      "get_config", "get_conversion", "get_file_info", "get_remembered_mapping",
+                                      "get_config", "get_conversion", "get_file_info", "get_preferences", "get_remembered_mapping",
                                       "get_sheet_rows", "get_web_addresses", "list_output_files", "open_file", "open_output",
                                       "open_sheet", "preview_directions", "preview_steps", "read_excel_file", "recognize_sheet",
                                       "release_sheet", "request_version", "save_config", "save_excel_file",
-                                      "suggest_balance_style"}));
+                                      "save_preferences", "suggest_balance_style"}));
 }
 
 TEST_F(CommandTableTest, RejectsUnknownNamesAndBadArgumentsBeforeAnythingRuns) {

@@ -397,8 +397,13 @@ TEST_F(SheetCommands, RecognizeSheetAnswersForEveryColumn) {
   const Json result = Json::parse(reply.text);
   std::vector<std::string> fields;
   for (const auto& column : result["columns"]) fields.push_back(column["field"]);
-  EXPECT_EQ(fields, (std::vector<std::string>{"记账时间", "凭证编号", "业务说明", "科目编号", "科目名称", "借方发生额",
+  // "记-1" holds the voucher word and number: the column is read by a
+  // proposed split, not mapped as it stands.
+  EXPECT_EQ(fields, (std::vector<std::string>{"记账时间", "不适用", "业务说明", "科目编号", "科目名称", "借方发生额",
                                               "贷方发生额", "不适用"}));
+  ASSERT_EQ(result["steps"].size(), 1U) << result["steps"].dump();
+  EXPECT_EQ(result["steps"][0]["step"]["op"], "splitVoucher");
+  EXPECT_EQ(result["steps"][0]["step"]["column"], 1);
   EXPECT_EQ(result["columns"][0]["label"], "有则选");
   EXPECT_EQ(result["columns"][0]["why"], "表头“日期”");
   EXPECT_EQ(result["columns"][7]["label"], "其他");

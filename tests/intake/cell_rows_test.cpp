@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "common/json_document.h"
+#include "common/text.h"
 #include "visited_cells.h"
 
 namespace tabrivo::intake {
@@ -21,8 +22,12 @@ using testing::visited_cells;
 // 3, column C, and some rows are short or missing.
 SheetCells fixture() {
   SheetCells sheet;
+  // The readers refuse a text that is no UTF-8 (add_text); one is put in
+  // directly all the same, since the rows must never hand such bytes on.
   const auto text = [&sheet](std::uint32_t column, CellKind kind, std::string value) {
-    return Cell::text(column, kind, sheet.add_text(std::move(value)));
+    if (common::is_valid_utf8(value)) return Cell::text(column, kind, sheet.add_text(std::move(value)));
+    sheet.texts.push_back(std::move(value));
+    return Cell::text(column, kind, static_cast<std::uint32_t>(sheet.shared_count() + sheet.texts.size() - 1));
   };
   const auto add_row = [&sheet](std::uint32_t row, const std::vector<Cell>& cells) {
     sheet.begin_row(row);

@@ -143,7 +143,7 @@ TEST(ReaderCorpus, SpreadsheetMlMarkupTheScannerMustGetRight) {
        "an entity XML does not define"},
       {sheet(R"(<Row><Cell><Data ss:Type="String">&#1;</Data></Cell></Row>)"), FailureCause::Damaged,
        "a reference to a character XML forbids"},
-      {sheet("<Row><Cell><Data ss:Type=\"String\">\xBF\xC6\xC4\xBF</Data></Cell></Row>"), FailureCause::Damaged,
+      {sheet("<Row><Cell><Data ss:Type=\"String\">\xBF\xC6\xC4\xBF</Data></Cell></Row>"), FailureCause::InvalidText,
        "GBK bytes without an encoding declaration"},
       {sheet("<Row><Cell><Data ss:Type=\"String\">a\x01</Data></Cell></Row>"), FailureCause::Damaged,
        "a control character"},
@@ -478,7 +478,7 @@ TEST(ReaderCorpus, TextNotValidInItsEncodingIsRefusedByEveryReader) {
        FailureCause::InvalidText, "SpreadsheetML"},
       {bytes_of("<html><head><meta charset=\"utf-8\"></head><table><tr><td>a\xC3</td><td>\xFF</td></tr></table></html>"),
        FailureCause::InvalidText, "HTML declaring UTF-8"},
-      {bytes_of("a,\xFF\xFF\n"), FailureCause::Damaged, "CSV neither UTF-8 nor GB18030"},
+      {bytes_of("a,\xFF\xFF\n"), FailureCause::InvalidText, "CSV neither UTF-8 nor GB18030"},
       {[] {
          testing::Bytes label = {0, 0, 0, 0, 0, 0};  // row, column, XF
          const testing::Bytes text = testing::biff_string(u"a\xD800" u"b");
