@@ -16,10 +16,14 @@ def cols(*pairs):
 NA = ("不适用", "其他")
 
 
-def mapping(columns, before, after, column_name="", keywords="", year=YEAR, checkbox=False):
-    return {"columns_name": columns, "year": year, "account_num": AUX_TYPE_CODE, "account_name": AUX_TYPE_NAME,
-            "before_num": before, "after_num": after, "column_name": column_name, "keywords": keywords,
-            "borrow_direction": list(DEFAULT_BORROW), "checkbox": checkbox}
+def mapping(columns, before, after, column_name="", keywords="", year=YEAR, checkbox=False, preset=None):
+    result = {"columns_name": columns, "year": year, "account_num": AUX_TYPE_CODE, "account_name": AUX_TYPE_NAME,
+              "before_num": before, "after_num": after, "column_name": column_name, "keywords": keywords,
+              "borrow_direction": list(DEFAULT_BORROW), "checkbox": checkbox}
+    # Written only when it is not the default, as a saved mapping writes it.
+    if preset is not None:
+        result["direction_preset"] = preset
+    return result
 
 
 STYLES = {
@@ -37,7 +41,9 @@ def folder_sheets(name, books, figs, items):
                 ("科目编号", "必选"), ("科目名称", "必选"), NA,
                 ("期初余额借方数", "必选"), ("期初余额贷方数", "必选"), ("借方发生额", "必选"),
                 ("贷方发生额", "必选"), ("期末余额借方数", "必选"), ("期末余额贷方数", "必选")),
-                4, 1, "科目编号", "小计#合计", checkbox=True)),
+                # The books follow the enterprise chart: under the first-digit
+                # table its 6602 管理费用 would be given 贷.
+                4, 1, "科目编号", "小计#合计", checkbox=True, preset="enterprise")),
             (two_columns_journal(books), "序时账", mapping(cols(
                 ("记账时间", "有则选"), ("凭证编号", "必选"), ("业务说明", "必选"), ("科目编号", "必选"),
                 ("科目名称", "必选"), ("借方发生额", "必选"), ("贷方发生额", "必选"), NA, NA), 3, 1)),

@@ -11,7 +11,7 @@
 // the element's trimmed text must match, `nth` counts the visible matches
 // from 0, `within` is a target to search inside.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -232,7 +232,36 @@ export async function applyJobMapping(driver, mapping, type) {
   if (type === '科目余额表' && mapping.checkbox) {
     const checked = await driver.evaluate(() => document.querySelector('.direction-checkbox').classList.contains('is-checked'));
     if (!checked) await clickOn(driver, { css: '.direction-checkbox' });
+    const preset = PRESET_LABELS[mapping.direction_preset ?? 'firstDigit'];
+    const shownPreset = await driver.evaluate(() => document.querySelector('.preset-select .el-select__selected-item:not(.is-hidden), .preset-select .el-select__placeholder')?.textContent?.trim() ?? '');
+    if (shownPreset !== preset) {
+      await clickOn(driver, { css: '.preset-select' });
+      await pickOption(driver, preset);
+    }
   }
+  await removeProposedSteps(driver);
+}
+
+// The labels of the direction presets in the balance page's selector.
+const PRESET_LABELS = { firstDigit: '按科目编号首位（下表）', enterprise: '企业会计准则科目表', smallEnterprise: '小企业会计准则科目表' };
+
+/**
+ * The page proposes steps for what it recognises; a job converts with its
+ * own steps only, so the proposed ones are removed in the 数据整理 panel
+ * (a test whose job has steps builds them there itself).
+ */
+async function removeProposedSteps(driver) {
+  const shown = await driver.evaluate(() => /（(\d+) 步）/.exec(document.querySelector('.open-steps')?.textContent ?? '')?.[1] ?? '0');
+  if (shown === '0') return;
+  await clickOn(driver, { css: '.open-steps' });
+  for (let left = Number(shown); left > 0; --left) {
+    await clickOn(driver, { css: '.steps-drawer .step-remove' });
+    await waitUntil(driver, (count) => document.querySelectorAll('.steps-drawer .step-item').length === count, left - 1, {
+      what: `${left - 1} steps left`,
+    });
+  }
+  await clickOn(driver, { css: '.steps-drawer .el-drawer__close-btn' });
+  await waitUntilGone(driver, { css: '.steps-drawer .el-drawer__body' });
 }
 
 /** Maps one file on its page, confirms and waits for the workflow page. */
@@ -297,7 +326,10 @@ export function assertSameAsBatch(binary, work, job, folder, files, output) {
   rmSync(written);
   const jobPath = join(work, `${job.name}-job.json`);
   writeFileSync(jobPath, JSON.stringify({ ...job.content, folder, output, files }));
-  execFileSync(binary, ['convert', jobPath], { stdio: 'ignore' });
+  // Status 1 still writes the files: a check warned (as a chart the sheet
+  // does not follow does on purpose) or failed; 2 is a run that stopped.
+  const { status } = spawnSync(binary, ['convert', jobPath], { stdio: 'ignore' });
+  assert.ok(status === 0 || status === 1, `tabrivo convert ended with status ${status}`);
   assert.deepEqual(fromPages, workbookValues(written));
   return fromPages;
 }
