@@ -417,6 +417,41 @@ TEST_F(SheetCommands, RecognizeSheetAnswersForEveryColumn) {
   EXPECT_EQ(result["year"], 2023);
   EXPECT_EQ(result["complete"], true);
   EXPECT_EQ(result["messages"], Json::array());
+  EXPECT_TRUE(result["directionPreset"].is_null());
+}
+
+// A balance without a 方向 column: the reply proposes the direction preset
+// its accounts' chart needs, and says which accounts told; a balance that
+// gives its directions gets none.
+TEST_F(SheetCommands, RecognizeSheetProposesTheDirectionPresetOfABalance) {
+  const struct {
+    const char* name;
+    const char* rows;
+    Json preset;  // null: none proposed
+  } kCases[] = {
+      {"enterprise", "1001,库存现金,10,,5,,15,\n6001,主营业务收入,,,,50,,50\n6401,主营业务成本,,,50,,50,\n",
+       "enterprise"},
+      {"small", "1001,库存现金,10,,5,,15,\n5001,主营业务收入,,,,50,,50\n5401,主营业务成本,,,50,,50,\n",
+       "smallEnterprise"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder_.path() / (std::string(c.name) + ".csv");
+    {
+      std::ofstream out(path);
+      out << "科目编码,科目名称,期初借方,期初贷方,本期借方,本期贷方,期末借方,期末贷方\n" << c.rows;
+    }
+    const std::string handle = open(path.string(), c.name)[0]["payload"]["handle"];
+    const auto reply = call(table_, sink_, "recognize_sheet",
+                            Json{{"handle", handle}, {"sheetType", "科目余额表"}, {"style", "余额分借贷两列"}}.dump());
+    ASSERT_TRUE(reply.accepted) << reply.text;
+    const Json proposed = Json::parse(reply.text)["directionPreset"];
+    ASSERT_TRUE(proposed.is_object()) << proposed.dump();
+    EXPECT_EQ(proposed["preset"], c.preset);
+    EXPECT_EQ(proposed["sure"], true);
+    EXPECT_NE(proposed["why"].get<std::string>().find("主营业务收入"), std::string::npos) << proposed["why"];
+    EXPECT_FALSE(proposed["title"].get<std::string>().empty());
+  }
 }
 
 TEST_F(SheetCommands, RecognizeSheetOnARowsReadSoFarProposesNoBottomRows) {

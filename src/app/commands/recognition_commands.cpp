@@ -7,6 +7,7 @@
 #include "app/command_names.h"
 #include "app/commands/commands.h"
 #include "common/json_document.h"
+#include "mapping/chart_of_accounts.h"
 #include "recognition/recognized_mapping.h"
 #include "recognition/recognizer.h"
 #include "sheets/sheet_cache.h"
@@ -45,6 +46,15 @@ Json recognition_reply(const recognition::Recognition& result, bool complete) {
                          {"why", proposed.why},
                          {"rows", proposed.rows}});
   }
+  // The direction preset a balance without a 方向 column needs, proposed
+  // from its chart of accounts; null where the sheet gives directions.
+  Json direction_preset;
+  if (result.chart) {
+    direction_preset = Json{{"preset", mapping::preset_name(result.chart->preset)},
+                            {"title", mapping::preset_title(result.chart->preset)},
+                            {"sure", result.chart->sure},
+                            {"why", result.chart->reason}};
+  }
   return Json{{"columns", std::move(columns)},
               {"headerRows", result.header_rows},
               {"before_num", optional_json(result.before_num)},
@@ -56,6 +66,7 @@ Json recognition_reply(const recognition::Recognition& result, bool complete) {
               {"balanceStyle", optional_json(result.balance_style)},
               {"missing", result.missing},
               {"headerOnly", result.header_only},
+              {"directionPreset", std::move(direction_preset)},
               {"complete", complete},
               {"messages", std::move(messages)}};
 }

@@ -230,6 +230,12 @@ export interface SheetRecognition {
   missing?: string[];
   /** A header and no data rows. */
   headerOnly?: boolean;
+  /**
+   * A balance without a 方向 column: the direction preset its chart of
+   * accounts needs (sure: accounts of one chart only were found); null
+   * where the sheet gives its directions or the chart does not matter.
+   */
+  directionPreset?: { preset: string; title: string; sure: boolean; why: string } | null;
 }
 
 /** One step recognize_sheet proposes. */
