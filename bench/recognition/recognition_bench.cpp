@@ -1,14 +1,16 @@
 // Recognition accuracy on tables of header blocks: layouts.json (the
 // layouts of the common Chinese accounting systems' exports, written beside
-// the engine) and held_out_layouts.json (written before recognition was
-// tuned for them, so their score is the one that tells how it does on
+// the engine) and the held-out tables (each written before recognition was
+// tuned for it, so their scores are the ones that tell how it does on
 // exports nobody here has seen). Per table and sheet type: the columns given
 // their expected field and the sheets wholly right (every field right, the
 // header rows and the rows to drop at the top right, and, where the table
 // states them, the rows to drop at the bottom, the steps, the balance style
 // with the fields the sheet cannot give, and whether it holds only a header).
 //
-// Usage: recognition_bench [layouts.json [held_out_layouts.json]]
+// Usage: recognition_bench [layouts.json [held_out.json ...]]
+// (without arguments: layouts.json, held_out_layouts.json and
+// held_out_layouts_2.json).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -17,6 +19,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "common/json.h"
 #include "common/json_document.h"
@@ -159,16 +163,24 @@ std::map<std::string, Tally> score(const Json& table) {
 
 int main(int argc, char** argv) {
   const std::string path = argc > 1 ? argv[1] : TABRIVO_RECOGNITION_LAYOUTS;
-  const std::string held_out_path = argc > 2 ? argv[2] : TABRIVO_RECOGNITION_HELD_OUT;
+  std::vector<std::string> held_out_paths;
+  for (int arg = 2; arg < argc; ++arg) held_out_paths.emplace_back(argv[arg]);
+  if (held_out_paths.empty()) held_out_paths = {TABRIVO_RECOGNITION_HELD_OUT, TABRIVO_RECOGNITION_HELD_OUT_2};
+  // Each held-out table is scored on its own: each was written before the
+  // engine was tuned for it, at a different time.
+  for (const auto& held_out_path : held_out_paths) {
+    const auto held_out = read_table(held_out_path);
+    if (!held_out) {
+      std::cerr << "cannot read " << held_out_path << '\n';
+      return 2;
+    }
+    print_tallies("held out (" + held_out_path + ")", score(*held_out));
+  }
   const auto table = read_table(path);
-  const auto held_out = read_table(held_out_path);
-  if (!table || !held_out) {
-    std::cerr << "cannot read " << (table ? held_out_path : path) << '\n';
+  if (!table) {
+    std::cerr << "cannot read " << path << '\n';
     return 2;
   }
-  const auto held_out_tallies = score(*held_out);
-  const auto tallies = score(*table);
-  print_tallies("held out (" + held_out_path + ")", held_out_tallies);
-  print_tallies("written beside the engine (" + path + ")", tallies);
+  print_tallies("written beside the engine (" + path + ")", score(*table));
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "common/text.h"
 #include "recognition/cell_content.h"
@@ -45,6 +46,13 @@ std::optional<std::size_t> column_of(const std::vector<ColumnChoice>& columns, s
     if (columns[column].field == field) return column;
   }
   return std::nullopt;
+}
+
+// A column whose header names an amount (金额, 发生额, 本币金额 …).
+bool headed_as_amount(const HeaderBlock& header, std::size_t column) {
+  if (column >= header.columns.size()) return false;
+  const auto text = normalized_header(header.columns[column].child);
+  return text.find("金额") != std::string::npos || text.find("发生额") != std::string::npos || text == "本币";
 }
 
 std::string header_name(const HeaderBlock& header, std::size_t column) {
@@ -89,7 +97,8 @@ void set_by_step(ColumnChoice& column) {
   column.why = std::string(texts::kWhyStepColumn);
 }
 
-// A period with its year: 2020.5, 2020-05, 2026年2期, 202105 (not a date).
+// A period with its year: 2020.5, 2020-05, 2026年2期, 2022年第3期, 202105
+// (not a date).
 bool is_period_cell(const steps::Cell& cell) {
   if (const auto* number = std::get_if<double>(&cell)) {
     if (*number == std::trunc(*number)) return false;
@@ -97,7 +106,7 @@ bool is_period_cell(const steps::Cell& cell) {
     return text.find('.') == 4 && steps::read_period(cell, "2000-10-01", std::nullopt).value.has_value();
   }
   const auto text = trimmed_text(cell);
-  static const RE2 kWithYear(R"(^\d{4}\s*(?:[.\-/年]\s*\d{1,2}\s*[期月]?|\d{2})$)");
+  static const RE2 kWithYear(R"(^\d{4}\s*(?:[.\-/年]\s*(?:第\s*)?\d{1,2}\s*[期月]?|\d{2})$)");
   return RE2::FullMatch(text, kWithYear) && steps::read_period(cell, "", std::nullopt).value.has_value();
 }
 
@@ -174,15 +183,19 @@ class Proposer {
       if (content.filled > 0 && content.directions >= kMostCells) direction = column;
     }
     if (!direction) return std::nullopt;
+    // The amount: a column headed as one, else the nearest column of
+    // numbers. Round amounts (18000) read like account codes, so codes
+    // rule a column out only where its header does not say 金额.
     std::optional<std::size_t> amount;
-    std::size_t best_distance = columns_.size();
+    std::pair<bool, std::size_t> best{false, columns_.size()};
     for (std::size_t column = 0; column < columns_.size(); ++column) {
       if (column == *direction || columns_[column].field != mapping::kNotApplicable) continue;
       const auto content = column_content(rows_, first_, end_, column);
-      if (content.filled == 0 || content.amounts < kMostCells || content.codes > 0.5) continue;
+      const bool headed = headed_as_amount(header_, column);
+      if (content.filled == 0 || content.amounts < kMostCells || (content.codes > 0.5 && !headed)) continue;
       const std::size_t distance = column > *direction ? column - *direction : *direction - column;
-      if (distance < best_distance) {
-        best_distance = distance;
+      if (headed > best.first || (headed == best.first && distance < best.second)) {
+        best = {headed, distance};
         amount = column;
       }
     }

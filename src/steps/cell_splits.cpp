@@ -58,14 +58,23 @@ std::optional<int> month_of_date(std::string_view date) {
 }  // namespace
 
 TextPair split_code_name(std::string_view text) {
+  // An account code: digits, levels apart by . or -, the name straight after.
   static const RE2 kCode(R"(^(\d+(?:[.\-]\d+)*)((?s:.*))$)");
+  // An item code as systems write it before a name: in brackets ([C001],
+  // 【001】, （S-02）), or letters with digits ended by a space or a
+  // separator (C001 …, XM01-…). A code must hold a digit, so a name that
+  // starts with letters (A座, ABC 公司) is not cut.
+  static const RE2 kBracketed(R"(^(?:\[|【|\(|（)\s*([0-9A-Za-z][0-9A-Za-z.\-_]*?\d[0-9A-Za-z.\-_]*)\s*(?:\]|】|\)|）)((?s:.*))$)");
+  static const RE2 kLettered(
+      R"(^([A-Za-z]+\d[0-9A-Za-z.\-_]*?|\d+[A-Za-z][0-9A-Za-z.\-_]*?)(?:\s+|-|－|_|:|：)((?s:.+))$)");
   text = common::trim_white_space(text);
   std::string code;
   std::string rest;
-  if (!RE2::FullMatch(text, kCode, &code, &rest)) {
-    return {std::string(), std::string(common::trim_white_space(text))};
+  if (RE2::FullMatch(text, kCode, &code, &rest) || RE2::FullMatch(text, kBracketed, &code, &rest) ||
+      RE2::FullMatch(text, kLettered, &code, &rest)) {
+    return {code, std::string(trim_separators(rest, true))};
   }
-  return {code, std::string(trim_separators(rest, true))};
+  return {std::string(), std::string(text)};
 }
 
 TextPair split_voucher(std::string_view text) {
@@ -106,7 +115,7 @@ PeriodReading read_period(const Cell& cell, std::string_view date,
   }
 
   text = cell_text(cell);
-  static const RE2 kPeriod(R"(^\s*(?:(\d{4})\s*(?:[.\-/年]\s*)?)?(\d{1,2})\s*[期月]?\s*$)");
+  static const RE2 kPeriod(R"(^\s*(?:(\d{4})\s*(?:[.\-/年]\s*)?)?(?:第\s*)?(\d{1,2})\s*[期月]?\s*$)");
   std::string year_digits;
   std::string month_digits;
   if (!RE2::FullMatch(text, kPeriod, &year_digits, &month_digits)) return reading;

@@ -18,8 +18,9 @@ struct TextPair {
 
 // "1002 银行存款", "100201银行存款-工商银行", "1002.01-现金": the leading code
 // (digits, with . or - between digits) and the rest without the white space
-// and the one separator that part them. No leading digit: no code, the whole
-// text is the name.
+// and the one separator that part them. Item codes with letters count when
+// bracketed ("[C001]无锡恒通") or ended by a space or separator ("C001 无锡恒通").
+// No code found: the whole text is the name.
 TextPair split_code_name(std::string_view text);
 
 // "记 - 1", "转-0063", "记-12": the word before the first digit (without

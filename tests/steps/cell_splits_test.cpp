@@ -18,6 +18,16 @@ TEST(CellSplits, CodeAndNameAtTheCodesEnd) {
       {"\u30001001\u3000库存现金 ", "1001", "库存现金"},
       {"1001", "1001", ""},
       {"合计", "", "合计"},
+      // Item codes: bracketed, or letters and digits before a space or a
+      // separator; letters alone or glued to the name stay the name.
+      {"[C001]无锡恒通电子", "C001", "无锡恒通电子"},
+      {"【001】 北京华联", "001", "北京华联"},
+      {"（S-02）昆山金盛", "S-02", "昆山金盛"},
+      {"C001 无锡恒通电子", "C001", "无锡恒通电子"},
+      {"XM01-一号楼", "XM01", "一号楼"},
+      {"A座办公楼", "", "A座办公楼"},
+      {"ABC 公司", "", "ABC 公司"},
+      {"[注]其他", "", "[注]其他"},
       {"", "", ""},
   };
   for (const auto& c : cases) {
@@ -68,6 +78,9 @@ TEST(CellSplits, PeriodsAsSystemsWriteThem) {
       {"dotted text October", std::string("2019.10"), "", std::nullopt, 2019, 10, {}},
       {"year and period", std::string("2019年1期"), "", std::nullopt, 2019, 1, {}},
       {"year and month", std::string("2019年12月"), "", std::nullopt, 2019, 12, {}},
+      {"year and 第 period", std::string("2022年第3期"), "", std::nullopt, 2022, 3, {}},
+      {"year and 第 period, spaced", std::string("2022 年 第 11 期"), "", std::nullopt, 2022, 11, {}},
+      {"第 period only takes the year setting", std::string("第3期"), "", 2020, 2020, 3, {}},
       {"hyphen", std::string("2019-01"), "", std::nullopt, 2019, 1, {}},
       {"packed", std::string("201907"), "", std::nullopt, 2019, 7, {}},
       {"period only takes the year setting", std::string("1期"), "", 2020, 2020, 1, {}},
