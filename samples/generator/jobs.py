@@ -16,14 +16,22 @@ def cols(*pairs):
 NA = ("不适用", "其他")
 
 
-def mapping(columns, before, after, column_name="", keywords="", year=YEAR, checkbox=False, preset=None):
+def mapping(columns, before, after, column_name="", keywords="", year=YEAR, checkbox=False, preset=None,
+            steps=None):
     result = {"columns_name": columns, "year": year, "account_num": AUX_TYPE_CODE, "account_name": AUX_TYPE_NAME,
               "before_num": before, "after_num": after, "column_name": column_name, "keywords": keywords,
               "borrow_direction": list(DEFAULT_BORROW), "checkbox": checkbox}
     # Written only when it is not the default, as a saved mapping writes it.
     if preset is not None:
         result["direction_preset"] = preset
+    if steps:
+        result["steps"] = steps
     return result
+
+
+def split_voucher(column):
+    """记-1 in one cell: the voucher word to 凭证种类, the number to 凭证编号."""
+    return [{"op": "splitVoucher", "column": column, "into": ["凭证种类", "凭证编号"]}]
 
 
 STYLES = {
@@ -45,16 +53,17 @@ def folder_sheets(name, books, figs, items):
                 # table its 6602 管理费用 would be given 贷.
                 4, 1, "科目编号", "小计#合计", checkbox=True, preset="enterprise")),
             (two_columns_journal(books), "序时账", mapping(cols(
-                ("记账时间", "有则选"), ("凭证编号", "必选"), ("业务说明", "必选"), ("科目编号", "必选"),
-                ("科目名称", "必选"), ("借方发生额", "必选"), ("贷方发生额", "必选"), NA, NA), 3, 1)),
+                ("记账时间", "有则选"), NA, ("业务说明", "必选"), ("科目编号", "必选"),
+                ("科目名称", "必选"), ("借方发生额", "必选"), ("贷方发生额", "必选"), NA, NA), 3, 1,
+                steps=split_voucher(1))),
             (two_columns_aux_balance(items), "辅助科目余额表", mapping(cols(
                 ("科目编号", "必选"), ("科目名称", "必选"), ("核算项目编号", "必选"), ("核算项目名称", "必选"),
                 ("期初借方", "必选"), ("期初贷方", "必选"), ("借方发生额", "必选"), ("贷方发生额", "必选"),
                 ("期末借方", "必选"), ("期末贷方", "必选")), 4, 1, "核算项目名称", "小计#合计")),
             (two_columns_aux_detail(books, items), "辅助明细账", mapping(cols(
-                ("记账时间", "有则选"), ("凭证编号", "必选"), ("科目编号", "必选"), ("科目名称", "有则选"),
+                ("记账时间", "有则选"), NA, ("科目编号", "必选"), ("科目名称", "有则选"),
                 ("核算项目ID", "必选"), ("核算项目名称", "必选"), ("业务说明", "必选"), ("借方发生额", "必选"),
-                ("贷方发生额", "必选"), NA, NA), 3, 0, "业务说明", "期初余额#本年累计")),
+                ("贷方发生额", "必选"), NA, NA), 3, 0, "业务说明", "期初余额#本年累计", steps=split_voucher(1))),
         ]
     if name == "direction-column":
         return [
@@ -80,16 +89,16 @@ def folder_sheets(name, books, figs, items):
             ("科目编号", "必选"), ("科目名称", "必选"), ("借贷方向", "有则选"), ("期初数", "必选"),
             ("借方发生额", "必选"), ("贷方发生额", "必选"), ("期末数", "必选")), 4, 0, "科目名称", "合计")),
         (signed_journal(books), "序时账", mapping(cols(
-            ("会计年", "有则选"), ("会计月", "有则选"), ("会计日", "其他"), ("凭证编号", "必选"),
+            ("会计年", "有则选"), ("会计月", "有则选"), ("会计日", "其他"), NA,
             ("业务说明", "必选"), ("科目编号", "必选"), ("科目名称", "必选"), ("借方发生额", "必选"),
-            ("贷方发生额", "必选")), 2, 1)),
+            ("贷方发生额", "必选")), 2, 1, steps=split_voucher(3))),
         (signed_aux_balance(items), "辅助科目余额表", mapping(cols(
             ("科目编号", "必选"), ("科目名称", "必选"), ("核算项目编号", "必选"), ("核算项目名称", "必选"),
             ("期初数", "必选"), ("借方发生额", "必选"), ("贷方发生额", "必选"), ("期末数", "必选")), 2, 0)),
         (signed_aux_detail(books), "辅助明细账", mapping(cols(
-            ("会计年", "有则选"), ("会计月", "有则选"), ("会计日", "其他"), ("凭证编号", "必选"),
+            ("会计年", "有则选"), ("会计月", "有则选"), ("会计日", "其他"), NA,
             ("科目编号", "必选"), ("科目名称", "有则选"), ("核算项目ID", "必选"), ("核算项目名称", "必选"),
-            ("业务说明", "必选"), ("借方发生额", "必选"), ("贷方发生额", "必选")), 2, 0)),
+            ("业务说明", "必选"), ("借方发生额", "必选"), ("贷方发生额", "必选")), 2, 0, steps=split_voucher(3))),
     ]
 
 

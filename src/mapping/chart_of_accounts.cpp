@@ -183,6 +183,43 @@ ChartGuess guess_direction_preset(const std::vector<AccountSample>& accounts) {
   return {kCharts[best].preset, count >= 2 && !others, std::move(reason)};
 }
 
+ChartGuess confirm_by_sides(ChartGuess guess, const std::vector<AccountSample>& accounts,
+                            const std::vector<std::string>& sides) {
+  if (guess.sure) return guess;
+  std::vector<DirectionPreset> candidates;
+  if (guess.preset != DirectionPreset::FirstDigit) candidates.push_back(guess.preset);
+  for (const auto preset : {DirectionPreset::Enterprise, DirectionPreset::SmallEnterprise}) {
+    if (preset != guess.preset) candidates.push_back(preset);
+  }
+  std::vector<DirectionPreset> agreeing;
+  std::size_t compared = 0;
+  for (const auto preset : candidates) {
+    std::size_t here = 0;
+    bool differing_class = false;
+    bool disagrees = false;
+    for (std::size_t i = 0; i < accounts.size() && i < sides.size() && !disagrees; ++i) {
+      if (sides[i] != "借" && sides[i] != "贷") continue;
+      const auto expected = expected_side(preset, accounts[i].code, accounts[i].name);
+      if (expected.empty()) continue;
+      disagrees = expected != sides[i];
+      ++here;
+      const char digit = accounts[i].code.empty() ? '0' : accounts[i].code.front();
+      differing_class = differing_class || (digit >= '4' && digit <= '6');
+    }
+    if (!disagrees && here >= 2 && differing_class) {
+      agreeing.push_back(preset);
+      compared = std::max(compared, here);
+    }
+  }
+  // The guess's own preset first; another only when it is the one that fits.
+  const bool own = !agreeing.empty() && agreeing.front() == guess.preset;
+  if (!own && agreeing.size() != 1) return guess;
+  guess.preset = agreeing.front();
+  guess.sure = true;
+  guess.reason = fmt::format("表中{}个科目的余额方向与{}一致", compared, preset_title(guess.preset));
+  return guess;
+}
+
 std::string expected_side(DirectionPreset preset, std::string_view code, std::string_view name) {
   if (auto side = side_by_name(code, name)) return std::move(*side);
   return std::string(chart_class_side(preset, code));

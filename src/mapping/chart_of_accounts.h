@@ -40,6 +40,18 @@ std::string_view preset_title(DirectionPreset preset);
 // tells, FirstDigit, not sure.
 ChartGuess guess_direction_preset(const std::vector<AccountSample>& accounts);
 
+// A balance that gives each account's balance with its side (方向 columns)
+// shows its chart through those sides: `sides[i]` is the side of
+// accounts[i]'s balance (借 or 贷; empty where it says neither, e.g. 平).
+// Returns the guess made sure when every side that a chart expects agrees
+// with the guess's preset, or else with the one other preset that all agree
+// with; at least two accounts must be compared, one of them of a class the
+// charts differ in (4 to 6). Otherwise the guess as it was. An account with
+// a balance on its contra side (应收账款 in credit) disagrees with every
+// chart, so such a balance still leaves the choice to the user.
+ChartGuess confirm_by_sides(ChartGuess guess, const std::vector<AccountSample>& accounts,
+                            const std::vector<std::string>& sides);
+
 // The side (借 or 贷) an account has in the preset's chart: a contra account
 // by its name (累计折旧, 坏账准备 … 贷; 进项税额, 库存股 … 借) in any chart,
 // otherwise its class and the chart's contra ranges. Empty when the chart

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/domain_texts.h"
+#include "common/text.h"
 #include "recognition/header_rows.h"
 #include "recognition/recognition_texts.h"
 #include "recognition/step_proposals.h"
@@ -117,6 +118,34 @@ std::vector<mapping::AccountSample> account_samples(const std::vector<steps::Row
   return accounts;
 }
 
+// The side each row's balance is on, by the sheet's 期末方向 or, where it
+// says neither 借 nor 贷 (平, empty), its 期初方向; in the rows of
+// account_samples.
+std::vector<std::string> balance_sides(const std::vector<steps::Row>& head, std::size_t first, std::size_t end,
+                                       const Recognition& result) {
+  std::optional<std::size_t> opening;
+  std::optional<std::size_t> closing;
+  for (std::size_t column = 0; column < result.columns.size(); ++column) {
+    if (result.columns[column].field == "期初方向") opening = column;
+    if (result.columns[column].field == "期末方向") closing = column;
+  }
+  std::vector<std::string> sides;
+  if (!opening && !closing) return sides;
+  const auto side_at = [&](std::size_t row, std::optional<std::size_t> column) -> std::string {
+    if (!column || *column >= head[row].size()) return {};
+    const auto text = steps::cell_text(head[row][*column]);
+    const auto trimmed = common::trim_white_space(text);
+    if (trimmed.starts_with("借")) return "借";
+    if (trimmed.starts_with("贷")) return "贷";
+    return {};
+  };
+  for (std::size_t row = first; row < end && row < head.size(); ++row) {
+    auto side = side_at(row, closing);
+    sides.push_back(side.empty() ? side_at(row, opening) : std::move(side));
+  }
+  return sides;
+}
+
 ColumnChoice left_out(std::string_view why) {
   return ColumnChoice{std::string(mapping::kNotApplicable), std::string(mapping::kOtherLabel), 0, false,
                       std::string(why)};
@@ -195,7 +224,10 @@ Recognition recognize(MappingPage page, std::string_view balance_style, const Sh
     result.steps = propose_steps(page, head, data_first, data_end, *header, result.columns);
     if ((page == MappingPage::Balance || page == MappingPage::AuxBalance) && !has_field(result.columns, "借贷方向")) {
       const auto accounts = account_samples(head, data_first, data_end, result);
-      auto chart = mapping::guess_direction_preset(accounts);
+      // Where the sheet gives each balance's side, those sides tell the chart
+      // better than a few account names can.
+      auto chart = mapping::confirm_by_sides(mapping::guess_direction_preset(accounts), accounts,
+                                             balance_sides(head, data_first, data_end, result));
       // Assets and liabilities take the same side in every chart; classes 4
       // to 6 (equity or costs, income, expenses) differ between them.
       const bool matters = std::any_of(accounts.begin(), accounts.end(), [](const mapping::AccountSample& a) {

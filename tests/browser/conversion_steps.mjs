@@ -239,7 +239,7 @@ export async function applyJobMapping(driver, mapping, type) {
       await pickOption(driver, preset);
     }
   }
-  await removeProposedSteps(driver);
+  await keepOnlyJobSteps(driver, mapping.steps ?? []);
 }
 
 // The labels of the direction presets in the balance page's selector.
@@ -247,17 +247,29 @@ const PRESET_LABELS = { firstDigit: '按科目编号首位（下表）', enterpr
 
 /**
  * The page proposes steps for what it recognises; a job converts with its
- * own steps only, so the proposed ones are removed in the 数据整理 panel
- * (a test whose job has steps builds them there itself).
+ * own steps only, so a proposed step the job does not have is removed in
+ * the 数据整理 panel, and one it has is kept. A job step the page did not
+ * propose is for the test to build there itself.
  */
-async function removeProposedSteps(driver) {
+async function keepOnlyJobSteps(driver, jobSteps) {
   const shown = await driver.evaluate(() => /（(\d+) 步）/.exec(document.querySelector('.open-steps')?.textContent ?? '')?.[1] ?? '0');
   if (shown === '0') return;
+  // Steps compared as the job states them: the words a row filter or a
+  // direction split matches are details the page may word differently.
+  const keyOf = (step) => {
+    const { debit, credit, equals, words, ...rest } = step;
+    if (rest.columns) rest.columns = [...rest.columns].sort((a, b) => a - b);
+    return JSON.stringify(Object.keys(rest).sort().map((key) => [key, rest[key]]));
+  };
+  const wanted = new Set(jobSteps.map(keyOf));
   await clickOn(driver, { css: '.open-steps' });
-  for (let left = Number(shown); left > 0; --left) {
-    await clickOn(driver, { css: '.steps-drawer .step-remove' });
-    await waitUntil(driver, (count) => document.querySelectorAll('.steps-drawer .step-item').length === count, left - 1, {
-      what: `${left - 1} steps left`,
+  for (;;) {
+    const proposed = await driver.evaluate(() => [...document.querySelectorAll('.steps-drawer .step-item')].map((item) => item.dataset.step));
+    const index = proposed.findIndex((step) => !wanted.has(keyOf(JSON.parse(step))));
+    if (index < 0) break;
+    await driver.evaluate((at) => document.querySelectorAll('.steps-drawer .step-item .step-remove')[at].click(), index);
+    await waitUntil(driver, (count) => document.querySelectorAll('.steps-drawer .step-item').length === count, proposed.length - 1, {
+      what: `${proposed.length - 1} steps left`,
     });
   }
   await clickOn(driver, { css: '.steps-drawer .el-drawer__close-btn' });

@@ -71,7 +71,9 @@ describe('the 数据整理 panel', () => {
     cpSync(join(samples, 'exports', 'signed', balance.path), join(folder, balance.path));
     const { before_num: head, after_num: tail } = journal.mapping;
     execFileSync('/usr/bin/python3', ['-c', RELAYOUT, join(samples, 'exports', 'signed', journal.path), join(folder, journal.path), String(head), String(tail)]);
-    const columnsName = journal.mapping.columns_name.slice(0, 7).concat([
+    // The voucher column as it stands (记-1 unsplit): this test builds only
+    // the two steps below.
+    const columnsName = journal.mapping.columns_name.slice(0, 7).map((column, index) => (index === 3 ? { title: '凭证编号', label: '必选' } : column)).concat([
       { title: '不适用', label: '其他' },
       { title: '不适用', label: '其他' },
     ]);

@@ -56,6 +56,42 @@ TEST(ChartOfAccounts, GuessesThePresetFromCodesAndNames) {
   }
 }
 
+// A balance that gives its sides settles the chart when the sides fit one
+// chart only (or the one the names suggested).
+TEST(ChartOfAccounts, TheSidesABalanceGivesConfirmTheChart) {
+  const struct {
+    const char* what;
+    std::vector<AccountSample> accounts;
+    std::vector<std::string> sides;
+    DirectionPreset preset;
+    bool sure;
+  } cases[] = {
+      {"the sides agree with the chart the names suggested",
+       {{"1001", "库存现金"}, {"1002", "银行存款"}, {"4001", "实收资本"}}, {"借", "借", "贷"}, Enterprise, true},
+      {"no telling name, the sides fit one chart only",
+       {{"1001", "库存现金"}, {"2202", "应付账款"}, {"4002", "资本公积"}}, {"借", "贷", "贷"}, Enterprise, true},
+      {"a contra balance fits no chart: the guess stays unsure",
+       {{"1122", "应收账款"}, {"1001", "库存现金"}, {"4001", "实收资本"}}, {"贷", "借", "贷"}, Enterprise, false},
+      {"sides of balance-sheet accounts only tell nothing",
+       {{"1001", "库存现金"}, {"2202", "应付账款"}, {"4001", "实收资本"}}, {"借", "贷", ""}, Enterprise, false},
+      {"one account compared is not enough", {{"4001", "实收资本"}, {"1001", "库存现金"}}, {"贷", ""}, Enterprise,
+       false},
+      {"no sides at all", {{"1001", "库存现金"}, {"4001", "实收资本"}}, {}, Enterprise, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    const auto confirmed = confirm_by_sides(guess_direction_preset(test.accounts), test.accounts, test.sides);
+    EXPECT_EQ(confirmed.preset, test.preset);
+    EXPECT_EQ(confirmed.sure, test.sure);
+    if (test.sure) EXPECT_NE(confirmed.reason.find("余额方向与企业会计准则科目表一致"), std::string::npos);
+  }
+  // A guess already sure is kept as it is.
+  const std::vector<AccountSample> sure{{"6001", "主营业务收入"}, {"6401", "主营业务成本"}};
+  const auto kept = confirm_by_sides(guess_direction_preset(sure), sure, {"借", "借"});
+  EXPECT_TRUE(kept.sure);
+  EXPECT_NE(kept.reason.find("6001主营业务收入"), std::string::npos);
+}
+
 TEST(ChartOfAccounts, ExpectedSideByClassContraAndName) {
   const struct {
     DirectionPreset preset;
