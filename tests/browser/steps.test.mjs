@@ -85,7 +85,8 @@ describe('the 数据整理 panel', () => {
     await mapFile(driver, balance, 'steps');
 
     await openMapping(driver, journal.path.replace(/\.xlsx$/, ''), journal.sheetType);
-    await applyJobMapping(driver, stepped.mapping, journal.sheetType);
+    // Every proposed step removed: this test builds its own in the panel.
+    await applyJobMapping(driver, { ...stepped.mapping, steps: [] }, journal.sheetType);
     await page.locator('.open-steps').click();
     const pickIn = async (select, texts) => {
       // Once the dialog has moved in, as a user waits for it.
