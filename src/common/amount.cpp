@@ -88,6 +88,12 @@ double convert_amount(std::string_view text) noexcept {
       kept += is_decimal_digit(c) ? ascii_digit_of(c) : 'x';
     }
   }
+  // A sign written after the amount, "1,200.00-", as some ledgers print
+  // negatives: read it as a leading one rather than lose the amount.
+  if (kept.size() > 1 && kept.back() == '-' && kept.find('-') == kept.size() - 1) {
+    kept.pop_back();
+    kept.insert(kept.begin(), '-');
+  }
   if (kept.empty() || !reads_as_number(kept)) return 0.0;
 
   // from_chars takes neither a lone '.' prefix like ".5" in every library

@@ -16,7 +16,7 @@ namespace tabrivo::common {
 // Accounting exports write amounts in forms a plain ASCII reading would
 // corrupt, so three readings are wider than "ASCII digits and '-'":
 //   - an amount enclosed in brackets, "(1,200.00)" or "（1,200.00）", is
-//     negative;
+//     negative, and so is one with its sign after it, "1,200.00-";
 //   - the minus sign U+2212 and the full-width hyphen-minus U+FF0D count as
 //     '-';
 //   - a decimal digit of any script (full-width １２３) counts as its value,

@@ -33,7 +33,11 @@ bool amount_text(std::string_view text) {
   text = common::trim_white_space(text);
   if (text.empty()) return false;
   if (text.front() == '(' && text.back() == ')') text = text.substr(1, text.size() - 2);
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    text.remove_prefix(1);
+  } else if (!text.empty() && text.back() == '-') {
+    text.remove_suffix(1);  // 1,200.00- : a negative with its sign after it
+  }
   bool digit = false;
   bool point = false;
   for (const char c : text) {
