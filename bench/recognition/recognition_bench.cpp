@@ -9,8 +9,8 @@
 // with the fields the sheet cannot give, and whether it holds only a header).
 //
 // Usage: recognition_bench [layouts.json [held_out.json ...]]
-// (without arguments: layouts.json, held_out_layouts.json and
-// held_out_layouts_2.json).
+// (without arguments: layouts.json and the held-out tables
+// held_out_layouts.json, held_out_layouts_2.json, held_out_layouts_3.json).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
   const std::string path = argc > 1 ? argv[1] : TABRIVO_RECOGNITION_LAYOUTS;
   std::vector<std::string> held_out_paths;
   for (int arg = 2; arg < argc; ++arg) held_out_paths.emplace_back(argv[arg]);
-  if (held_out_paths.empty()) held_out_paths = {TABRIVO_RECOGNITION_HELD_OUT, TABRIVO_RECOGNITION_HELD_OUT_2};
+  if (held_out_paths.empty()) held_out_paths = {TABRIVO_RECOGNITION_HELD_OUT, TABRIVO_RECOGNITION_HELD_OUT_2, TABRIVO_RECOGNITION_HELD_OUT_3};
   // Each held-out table is scored on its own: each was written before the
   // engine was tuned for it, at a different time.
   for (const auto& held_out_path : held_out_paths) {

@@ -273,7 +273,7 @@ class Proposer {
                            direction->columns.end()) {
         continue;
       }
-      if (is_amount_header(column)) continue;
+      if (is_amount_header(column) || is_line_item_header(column)) continue;
       bool first_lines_only = true;
       for (std::size_t k = 0; k < entries.size() && first_lines_only; ++k) {
         first_lines_only = blank_at(rows_[entries[k]], column) != starts[k];
@@ -294,6 +294,19 @@ class Proposer {
     if (column >= header_.columns.size()) return false;
     const auto text = normalized_header(header_.columns[column].parent + header_.columns[column].child);
     for (const std::string_view word : {"金额", "借方", "贷方", "余额", "数量", "单价", "汇率", "发生"}) {
+      if (text.find(word) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // A column of what each line is about (its customer, department, project,
+  // currency or note): filled on one line of a voucher only because that
+  // line alone has it, never a voucher field to fill down.
+  bool is_line_item_header(std::size_t column) const {
+    if (column >= header_.columns.size()) return false;
+    const auto text = normalized_header(header_.columns[column].parent + header_.columns[column].child);
+    for (const std::string_view word :
+         {"辅助", "核算", "客户", "供应商", "部门", "项目", "往来", "职员", "个人", "币", "备注", "现金流量", "结算"}) {
       if (text.find(word) != std::string::npos) return true;
     }
     return false;

@@ -67,11 +67,18 @@ TextPair split_code_name(std::string_view text) {
   static const RE2 kBracketed(R"(^(?:\[|【|\(|（)\s*([0-9A-Za-z][0-9A-Za-z.\-_]*?\d[0-9A-Za-z.\-_]*)\s*(?:\]|】|\)|）)((?s:.*))$)");
   static const RE2 kLettered(
       R"(^([A-Za-z]+\d[0-9A-Za-z.\-_]*?|\d+[A-Za-z][0-9A-Za-z.\-_]*?)(?:\s+|-|－|_|:|：)((?s:.+))$)");
+  // The kind of item written before it, "客户：[C001]北京华联": dropped when
+  // a code follows.
+  static const RE2 kKindLabel(R"(^[^\d\s\[【(（:：]{1,6}\s*[:：]\s*((?s:.+))$)");
   text = common::trim_white_space(text);
   std::string code;
   std::string rest;
-  if (RE2::FullMatch(text, kCode, &code, &rest) || RE2::FullMatch(text, kBracketed, &code, &rest) ||
-      RE2::FullMatch(text, kLettered, &code, &rest)) {
+  const auto split = [&](std::string_view whole) {
+    return RE2::FullMatch(whole, kCode, &code, &rest) || RE2::FullMatch(whole, kBracketed, &code, &rest) ||
+           RE2::FullMatch(whole, kLettered, &code, &rest);
+  };
+  std::string after_label;
+  if (split(text) || (RE2::FullMatch(text, kKindLabel, &after_label) && split(after_label))) {
     return {code, std::string(trim_separators(rest, true))};
   }
   return {std::string(), std::string(text)};

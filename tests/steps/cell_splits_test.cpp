@@ -28,6 +28,11 @@ TEST(CellSplits, CodeAndNameAtTheCodesEnd) {
       {"A座办公楼", "", "A座办公楼"},
       {"ABC 公司", "", "ABC 公司"},
       {"[注]其他", "", "[注]其他"},
+      // The item's kind before it goes when a code follows; without a code
+      // the text stays whole.
+      {"客户：[C001]北京华联", "C001", "北京华联"},
+      {"部门: D01 行政部", "D01", "行政部"},
+      {"应收账款：北京华联", "", "应收账款：北京华联"},
       {"", "", ""},
   };
   for (const auto& c : cases) {
