@@ -148,6 +148,7 @@ describe('Home and workflow pages', () => {
   let browser;
   let page;
   let calls;
+  let looks;
 
   // One prepared folder of workbooks, and one that holds an owner file.
   before(async () => {
@@ -184,9 +185,13 @@ describe('Home and workflow pages', () => {
     // Every command the page calls, with its arguments, in order; what the
     // pages remember for the user (get/save_preferences) has tests of its own.
     calls = [];
+    // The workflow page's look at each typed sheet (trust_sheet) is kept
+    // apart: the call lists below are about what the user's choices do.
+    looks = [];
     page.on('request', (request) => {
       const match = /\/bridge\/call\/(\w+)$/.exec(request.url());
-      if (match && !match[1].endsWith('_preferences')) calls.push({ name: match[1], args: request.postDataJSON() });
+      if (match?.[1] === 'trust_sheet') looks.push(request.postDataJSON());
+      else if (match && !match[1].endsWith('_preferences')) calls.push({ name: match[1], args: request.postDataJSON() });
     });
   });
 
@@ -331,6 +336,7 @@ describe('Home and workflow pages', () => {
   test('the scan lists the workbooks of the folder with their data sheets', async () => {
     await openHome();
     calls.length = 0;
+    looks.length = 0;
     await startConversion(books());
     await rows().first().waitFor();
     const listed = await rows().evaluateAll((trs) =>
@@ -353,7 +359,17 @@ describe('Home and workflow pages', () => {
       { name: 'get_file_info', args: { folderPath: books() } },
       { name: 'get_conversion', args: {} },
     ]);
-    assert.equal(await page.locator('.generate').isDisabled(), false);
+    // Each pre-typed sheet is looked at once, in its suggested type.
+    assert.deepEqual(
+      looks.map((look) => [look.path.replace(/^.*\//, ''), look.sheet, look.sheetType]).sort(),
+      [
+        ['2023序时账.xls', 'Sheet1', '序时账'],
+        ['2023科目余额表.xls', 'Sheet1', '科目余额表'],
+        ['2023科目余额表.xls', '凭证', '序时账'],
+        ['往来.xls', '凭证', '辅助明细账'],
+      ].sort(),
+    );
+    await page.waitForFunction(() => document.querySelector('.generate')?.disabled === false);
     await shot(page, 'workflow');
 
     // Types guessed from the file and sheet names are pre-selected and marked;
