@@ -53,8 +53,13 @@ const stateOf = (driver) =>
  * the output name in the save box. Resolves with the states the workflow
  * page showed before 生成.
  */
-async function walk(driver, address, folder) {
+async function walk(page, driver, address, folder, shot) {
+  // The start page asks whether the statements were agreed before; it
+  // gives way to Home only once the answer is in.
+  const remembered = page.waitForResponse((response) => response.url().endsWith('/bridge/call/get_preferences'));
   await driver.goto(address);
+  await remembered;
+  await page.waitForTimeout(500);
   await waitUntil(driver, () => document.querySelector('.agree, .home-page') !== null, undefined, {
     timeout: 20000,
     what: 'the start or the Home page',
@@ -74,15 +79,18 @@ async function walk(driver, address, folder) {
     what: 'the sheets to be looked at',
   });
   const states = await stateOf(driver);
+  await driver.screenshot(`${shot}-workflow`);
   await clickOn(driver, { css: '.generate' });
   const box = { css: '.el-dialog.save-box' };
   await typeInto(driver, { css: '.save-name input', within: box }, OUTPUT_NAME);
   await clickOn(driver, { css: '.save-confirm', within: box });
   await waitFor(driver, RESULT_VIEW, 180000);
+  await driver.screenshot(`${shot}-result`);
   return states;
 }
 
-function assertWithin(tally, clicks, folder) {
+function assertWithin(t, tally, clicks, folder) {
+  t.diagnostic(`${tally.clicks} clicks, typed ${JSON.stringify(tally.typed)}`);
   assert.ok(tally.clicks <= clicks, `${tally.clicks} clicks, at most ${clicks} wanted`);
   assert.deepEqual(tally.typed, [folder, OUTPUT_NAME], 'nothing typed but the folder and the output name');
 }
@@ -104,7 +112,7 @@ describe('journeys counted click by click', () => {
   const sessions = [];
   after(() => Promise.all(sessions.map((session) => session.close())));
 
-  test('the first time ten clicks at most, the same layouts next month three', async () => {
+  test('the first time ten clicks at most, the same layouts next month three', async (t) => {
     const session = await openSession('tabrivo-journeys-');
     sessions.push(session);
     const style = '余额以借贷列反应方向';
@@ -112,19 +120,18 @@ describe('journeys counted click by click', () => {
     const january = exportsOfMonth(session.work, 1);
     let page = await newPage(session.browser);
     let driver = countingDriver(page);
-    const first = await walk(driver, session.server.address, january);
-    await page.screenshot({ path: join(session.work, 'first.png') });
+    const first = await walk(page, driver, session.server.address, january, 'journey-first-time');
     assert.deepEqual(first, { '科目余额表01.xlsx': '已识别', '序时账01.xlsx': '已识别' });
-    assertWithin(driver.tally, 10, january);
+    assertWithin(t, driver.tally, 10, january);
     await page.close();
     assertSameAsAuto(session, 'january', style, january, { '科目余额表01.xlsx': '科目余额表', '序时账01.xlsx': '序时账' });
 
     const february = exportsOfMonth(session.work, 2);
     page = await newPage(session.browser);
     driver = countingDriver(page);
-    const next = await walk(driver, session.server.address, february);
+    const next = await walk(page, driver, session.server.address, february, 'journey-next-month');
     assert.deepEqual(next, { '科目余额表02.xlsx': '已识别（沿用上次设置）', '序时账02.xlsx': '已识别（沿用上次设置）' });
-    assertWithin(driver.tally, 3, february);
+    assertWithin(t, driver.tally, 3, february);
     await page.close();
     // The batch run finds the same remembered layouts in the same data folder.
     assertSameAsAuto(session, 'february', style, february, { '科目余额表02.xlsx': '科目余额表', '序时账02.xlsx': '序时账' }, {
@@ -132,17 +139,16 @@ describe('journeys counted click by click', () => {
     });
   });
 
-  test('the bundled sample folder in eight clicks at most', async () => {
+  test('the bundled sample folder in eight clicks at most', async (t) => {
     const session = await openSession('tabrivo-journeys-samples-');
     sessions.push(session);
     const folder = join(session.work, 'two-columns');
     cpSync(join(samples, 'exports', 'two-columns'), folder, { recursive: true });
     const page = await newPage(session.browser);
     const driver = countingDriver(page);
-    const states = await walk(driver, session.server.address, folder);
-    await page.screenshot({ path: join(session.work, 'samples.png') });
+    const states = await walk(page, driver, session.server.address, folder, 'journey-sample-folder');
     assert.ok(Object.values(states).every((state) => state.startsWith('已识别')), JSON.stringify(states));
-    assertWithin(driver.tally, 8, folder);
+    assertWithin(t, driver.tally, 8, folder);
     await page.close();
     const types = { '科目余额表2023.xlsx': '科目余额表', '序时账2023.xlsx': '序时账', '辅助余额表2023.xlsx': '辅助科目余额表', '辅助明细账2023.xlsx': '辅助明细账' };
     assert.deepEqual(readdirSync(folder).filter((file) => file in types).sort(), Object.keys(types).sort());
