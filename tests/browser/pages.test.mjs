@@ -431,23 +431,40 @@ describe('Home and workflow pages', () => {
   });
 
   test('generation is refused while needed types are missing or typed files are not mapped', async () => {
+    // 生成 waits until the typed sheets are looked at.
+    const generate = async () => {
+      await page.waitForFunction(() => document.querySelector('.generate:not(.is-loading)')?.disabled === false);
+      await page.locator('.generate').click();
+    };
+    // A refusal is a message, or a box when some typed sheet could not be trusted (the box says what is unsure).
+    const refusedWith = async (text) => {
+      const shown = page.locator('.el-message, .el-message-box', { hasText: text });
+      await shown.first().waitFor();
+      const box = page.locator('.el-message-box', { hasText: text });
+      if ((await box.count()) > 0) {
+        assert.match(await box.textContent(), /以下文件有无法自动确定的设置/);
+        await box.getByRole('button', { name: '返回' }).click();
+        await box.waitFor({ state: 'detached' });
+      }
+    };
     await clearType('2023序时账');
     calls.length = 0;
-    await page.locator('.generate').click();
-    await message(page, '序时账未检查到设置，请先设置对应关系！').waitFor();
+    await generate();
+    await refusedWith('序时账未检查到设置，请先设置对应关系！');
     await chooseType('2023序时账', '序时账');
     await chooseType('往来', '辅助科目余额表');
-    await page.locator('.generate').click();
-    await message(page, '辅助科目余额表、辅助明细账未检查到设置，必须同时存在或不存在，请先设置对应关系！').waitFor();
+    await generate();
+    await refusedWith('辅助科目余额表、辅助明细账未检查到设置，必须同时存在或不存在，请先设置对应关系！');
     assert.equal(await page.locator('.el-message-box').count(), 0);
     assert.deepEqual(calls.filter((call) => call.name === 'save_excel_file'), []);
 
     // Types chosen but nothing mapped: the box names each such file and no run starts.
     await clearType('往来');
-    await page.locator('.generate').click();
+    await generate();
     const refusal = page.locator('.el-message-box', { hasText: '以下文件已选择类型但尚未设置对应关系' });
     await refusal.waitFor();
-    const listed = (await refusal.locator('.el-message-box__message').textContent()).replace(/^.*：|。.*$/g, '').split('、');
+    // The first line names the files; a line below may say what is unsure in them.
+    const listed = (await refusal.locator('.el-message-box__message').textContent()).split('\n')[0].replace(/^.*：|。.*$/g, '').split('、');
     // A workbook listed with two sheets is named with the sheet.
     assert.deepEqual(listed.sort(), ['2023序时账.xls', '2023科目余额表.xls（凭证）']);
     await page.waitForTimeout(400);

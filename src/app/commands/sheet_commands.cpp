@@ -410,6 +410,10 @@ void announce_trust(EventSink& events, const TrustedSheet& sheet, std::string_vi
 // The mapping a page would apply to a sheet nobody opened, when it may be
 // trusted unseen (automatic_mapping), cleaned and stored as confirm_mapping
 // cleans a page's mapping; otherwise only the verdict.
+void trust_read_sheet(const TrustedSheet& named, const std::shared_ptr<sheets::CachedSheet>& held,
+                      const CleaningKind& kind, mapping::MappingPage page, const std::string& balance_style,
+                      const store::CleaningTicket& ticket, store::ConversionStore& store, EventSink& events);
+
 void trust_and_clean(const std::string& path, const std::string& sheet_name, const CleaningKind& kind,
                      mapping::MappingPage page, const std::string& balance_style, store::CleaningTicket ticket,
                      store::ConversionStore& store, sheets::SheetCache& cache, EventSink& events) {
@@ -431,7 +435,21 @@ void trust_and_clean(const std::string& path, const std::string& sheet_name, con
     std::string handle;
     ~Release() { cache.release(handle); }
   } release{cache, held->handle()};
+  try {
+    trust_read_sheet(named, held, kind, page, balance_style, ticket, store, events);
+  } catch (const common::DisplayError&) {
+    // A newer look at the same sheet (its type changed again) or its page
+    // took the handle over: that one answers; this one is simply over.
+    if (!held->closed()) throw;
+    announce_trust(events, named, "none");
+  }
+}
 
+void trust_read_sheet(const TrustedSheet& named, const std::shared_ptr<sheets::CachedSheet>& held,
+                      const CleaningKind& kind, mapping::MappingPage page, const std::string& balance_style,
+                      const store::CleaningTicket& ticket, store::ConversionStore& store, EventSink& events) {
+  const std::string& path = named.path;
+  const std::string& sheet_name = named.sheet;
   const std::string sheet_type(kind.sheet_type);
   const Json head = Json::parse(held->window(0, templates::LayoutLimits{}.head_rows).rows_json);
   auto found = automatic_mapping(page, sheet_type, balance_style, sample_of(*held).sample, head,
@@ -462,7 +480,6 @@ void trust_and_clean(const std::string& path, const std::string& sheet_name, con
       return;
     }
   }
-  announce_trust(events, named, found.source == AutomaticMapping::Source::Remembered ? "remembered" : "recognised");
   common::RowAccount account;
   account.file = path;
   account.sheet = sheet_name;
@@ -474,6 +491,9 @@ void trust_and_clean(const std::string& path, const std::string& sheet_name, con
     account.grid_rows = sheet_rows->first;
     account.sheet_rows_before_steps = sheet_rows->second;
   }
+  // Announced only once nothing needs the handle any more: from here the
+  // cleaning reads the rows it holds, and always ends with its own event.
+  announce_trust(events, named, found.source == AutomaticMapping::Source::Remembered ? "remembered" : "recognised");
   clean_and_store(kind, confirmed->request, std::move(account), ticket, store, events);
   remember_confirmed_layout(*held, sheet_type, confirmation.mapping);
 }

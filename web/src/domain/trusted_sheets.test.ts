@@ -41,6 +41,13 @@ describe('afterVerdict', () => {
     ['a sure recognition counts as mapped', verdict('序时', '序时账', 'recognised'), {}, { type: '序时账', requestId: 't', trust: 'recognised' }, undefined],
     ['an unsure one keeps what is unsure', verdict('序时', '序时账', 'unsure', ['第2列']), {}, undefined, ['第2列']],
     ['a sheet let go changes nothing', verdict('序时', '序时账', 'none'), {}, undefined, undefined],
+    [
+      'a look that ends without its cleaning takes back its own trust',
+      verdict('序时', '序时账', 'none'),
+      { '["/d/序时.xlsx","S"]': { type: '序时账', requestId: 't', trust: 'recognised' } },
+      undefined,
+      undefined,
+    ],
     ['a verdict for a type the row no longer has changes nothing', verdict('序时', '科目余额表', 'remembered'), {}, undefined, undefined],
     [
       'a confirmation made meanwhile stays',

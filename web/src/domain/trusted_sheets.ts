@@ -27,7 +27,11 @@ export function afterVerdict(
   const row = files.find((file) => rowKey(file) === key);
   if (row === undefined || row.sheet_type !== verdict.sheetType) return { ...mapped };
   if (verdict.trust === 'unsure') row.unsure = verdict.unsure;
-  if ((verdict.trust !== 'remembered' && verdict.trust !== 'recognised') || requestId === null) return { ...mapped };
+  if (verdict.trust !== 'remembered' && verdict.trust !== 'recognised') {
+    // Nothing of this look is cleaned: a trust it may have announced before does not hold.
+    return Object.fromEntries(Object.entries(mapped).filter(([, mapping]) => mapping.trust === undefined || mapping.requestId !== requestId));
+  }
+  if (requestId === null) return { ...mapped };
   if (mapped[key]?.type === verdict.sheetType && mapped[key]?.trust === undefined) return { ...mapped };
   row.unsure = undefined;
   return withTrusted(mapped, key, verdict.sheetType, requestId, verdict.trust);
