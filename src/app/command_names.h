@@ -32,6 +32,7 @@ inline constexpr std::string_view kCheckMapping = "check_mapping";
 inline constexpr std::string_view kConfirmMapping = "confirm_mapping";
 inline constexpr std::string_view kPreviewSteps = "preview_steps";
 inline constexpr std::string_view kRecognizeSheet = "recognize_sheet";
+inline constexpr std::string_view kTrustSheet = "trust_sheet";
 inline constexpr std::string_view kSuggestBalanceStyle = "suggest_balance_style";
 inline constexpr std::string_view kPreviewDirections = "preview_directions";
 inline constexpr std::string_view kGetPreferences = "get_preferences";
@@ -47,6 +48,7 @@ inline constexpr std::string_view kReadExcelError = "read_excel_error";
 // {"firstRow": the sheet row of the grid's first row}.
 inline constexpr std::string_view kSheetFirstRow = "sheet_first_row";
 inline constexpr std::string_view kSheetOpened = "sheet_opened";
+inline constexpr std::string_view kSheetTrusted = "sheet_trusted";
 inline constexpr std::string_view kSheetProgress = "sheet_progress";
 inline constexpr std::string_view kCleanedBalance = "cleaned_balance";
 inline constexpr std::string_view kBalanceError = "balance_error";

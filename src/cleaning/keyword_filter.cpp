@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <re2/re2.h>
 
+#include <array>
+
 #include "cleaning/cleaning_texts.h"
+#include "cleaning/grid_columns.h"
 #include "common/display_error.h"
 
 namespace tabrivo::cleaning {
@@ -40,6 +43,21 @@ KeywordFilter& KeywordFilter::operator=(KeywordFilter&&) noexcept = default;
 
 bool KeywordFilter::matches(std::string_view text) const {
   return pattern_ && RE2::PartialMatch(text, *pattern_);
+}
+
+std::vector<bool> KeywordFilter::matching_rows(const table::Column& texts) const {
+  std::vector<bool> matched(texts.size(), false);
+  if (!active()) return matched;
+  for (std::size_t row = 0; row < matched.size(); ++row) matched[row] = matches(texts.text_at(row));
+  return matched;
+}
+
+std::vector<bool> keyword_filtered_rows(const common::GridRows& grid, std::size_t column, std::string_view keywords) {
+  const KeywordFilter filter(keywords);
+  const std::array<std::size_t, 1> positions{column};
+  const std::array<std::string, 1> names{std::string()};
+  const auto decoded = decode_grid_columns(grid, positions, names, 0, grid.row_count());
+  return filter.matching_rows(decoded.front());
 }
 
 }  // namespace tabrivo::cleaning

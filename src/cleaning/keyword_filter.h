@@ -6,9 +6,14 @@
 // crashing, so a user's keyword text can neither hang nor stop the program.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/grid_rows.h"
+#include "table/column.h"
 
 namespace re2 {
 class RE2;
@@ -30,9 +35,17 @@ class KeywordFilter {
   // False when no piece is left: such a filter matches nothing.
   bool active() const noexcept { return pattern_ != nullptr; }
   bool matches(std::string_view text) const;
+  // Whether each text of a text column matches: what the cleaning removes.
+  std::vector<bool> matching_rows(const table::Column& texts) const;
 
  private:
   std::unique_ptr<re2::RE2> pattern_;
 };
+
+// The rows of `grid` the keyword filter removes: those whose cell in
+// `column`, read as text the way the cleaning reads it, matches
+// `keywords`. The mapping pages strike them through before 确定. Throws
+// DisplayError for keywords that are no valid expression.
+std::vector<bool> keyword_filtered_rows(const common::GridRows& grid, std::size_t column, std::string_view keywords);
 
 }  // namespace tabrivo::cleaning

@@ -305,14 +305,11 @@ table::Table build(const common::GridRows& data, simdjson::dom::array columns,
 
   if (const auto searched = position_of(clearing.column_name);
       searched && !clearing.keywords.empty()) {
-    const KeywordFilter filter(clearing.keywords);
-    if (filter.active()) {
-      const table::Column& column = raw[*searched];
-      for (std::size_t row = 0; row < rows; ++row) {
-        if (keep[row] != 0 && filter.matches(column.text_at(row))) {
-          keep[row] = 0;
-          if (counter) counter->count(rules::kKeyword, row, true);
-        }
+    const auto matched = KeywordFilter(clearing.keywords).matching_rows(raw[*searched]);
+    for (std::size_t row = 0; row < rows; ++row) {
+      if (keep[row] != 0 && matched[row]) {
+        keep[row] = 0;
+        if (counter) counter->count(rules::kKeyword, row, true);
       }
     }
   }

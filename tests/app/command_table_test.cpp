@@ -40,7 +40,7 @@ TEST_F(CommandTableTest, RegistersTheCommands) {
                                       "get_sheet_rows", "get_web_addresses", "list_output_files", "open_file", "open_output",
                                       "open_sheet", "preview_directions", "preview_steps", "read_excel_file", "recognize_sheet",
                                       "release_sheet", "request_version", "save_config", "save_excel_file",
-                                      "save_preferences", "suggest_balance_style"}));
+                                      "save_preferences", "suggest_balance_style", "trust_sheet"}));
 }
 
 TEST_F(CommandTableTest, RejectsUnknownNamesAndBadArgumentsBeforeAnythingRuns) {

@@ -660,9 +660,14 @@ TEST_F(StepCommands, AFixedValueStepFillsTheAuxiliaryItemTypeInsteadOfTheParamet
 TEST_F(StepCommands, PreviewShowsAWindowAfterTheStepsWithDroppedRowsInPlace) {
   const auto path = write("序时账", kDirectionJournalCsv);
   const auto handle = open(path, "序时账", "序时账");
-  auto preview = [&](Json steps, std::size_t first, std::size_t count, int before_num = 1) {
+  auto preview = [&](Json steps, std::size_t first, std::size_t count, int before_num, const std::string& keywords) {
+    Json parameters = clearing(before_num);
+    if (!keywords.empty()) {
+      parameters["column_name"] = "业务说明";
+      parameters["keywords"] = keywords;
+    }
     auto arguments = Json{{"handle", handle}, {"sheetType", "序时账"}, {"balanceStyle", std::string(kSigned)},
-                          {"columns", columns_titled(kDirectionTitles)}, {"clearing", clearing(before_num)},
+                          {"columns", columns_titled(kDirectionTitles)}, {"clearing", std::move(parameters)},
                           {"steps", std::move(steps)}, {"first", first}, {"count", count}};
     const auto reply = call(table_, sink_, "preview_steps", arguments.dump());
     EXPECT_TRUE(reply.accepted) << reply.text;
@@ -675,18 +680,27 @@ TEST_F(StepCommands, PreviewShowsAWindowAfterTheStepsWithDroppedRowsInPlace) {
     std::size_t count;
     int before_num;
     std::string reply;
+    std::string keywords = "";
   };
   const Case kCases[] = {
       {"the value above the window is carried into it; the total row is struck, not removed", direction_steps(), 4,
        5, 1,
        R"({"first":4,"rowsRead":6,"complete":true,
            "rows":[["2023-02-11","记-2","付款",1001,"现金","贷",30,0,30],[null,null,"合计",null,null,null,260,null,null]],
-           "rowNumbers":[5,6],"dropped":[false,true],"addedFields":["借方发生额","贷方发生额"]})"},
+           "rowNumbers":[5,6],"dropped":[false,true],"filtered":[false,false],"addedFields":["借方发生额","贷方发生额"]})"},
+      {"the keyword filter's rows are marked by the cleaning's rule; a row a step drops is not counted again",
+       direction_steps(), 3, 3, 1,
+       R"({"first":3,"rowsRead":6,"complete":true,
+           "rows":[["2023-02-11","记-2","付款",2202,"应付账款","借",30,30,0],["2023-02-11","记-2","付款",1001,"现金","贷",30,0,30],
+                   [null,null,"合计",null,null,null,260,null,null]],
+           "rowNumbers":[4,5,6],"dropped":[false,false,true],"filtered":[true,true,false],
+           "addedFields":["借方发生额","贷方发生额"]})",
+       "合计#^付款$"},
       {"the header row above the steps' rows stays as it is", direction_steps(), 0, 2, 1,
        R"({"first":0,"rowsRead":6,"complete":true,
            "rows":[["日期","凭证号","摘要","科目编号","科目名称","方向","金额",null,null],
                    ["2023-01-05","记-1","收款",1001,"现金","借",100,100,0]],
-           "rowNumbers":[1,2],"dropped":[false,false],"addedFields":["借方发生额","贷方发生额"]})"},
+           "rowNumbers":[1,2],"dropped":[false,false],"filtered":[false,false],"addedFields":["借方发生额","贷方发生额"]})"},
       {"a cell a step cannot read names its sheet row", direction_steps(), 0, 2, 0,
        R"({"first":0,"rowsRead":6,"complete":true,
            "error":"第 1 行第 5 列的方向“方向”既不是借方也不是贷方（借方：借；贷方：贷）"})"},
@@ -696,8 +710,79 @@ TEST_F(StepCommands, PreviewShowsAWindowAfterTheStepsWithDroppedRowsInPlace) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(preview(c.steps, c.first, c.count, c.before_num), Json::parse(c.reply));
+    EXPECT_EQ(preview(c.steps, c.first, c.count, c.before_num, c.keywords), Json::parse(c.reply));
   }
+}
+
+}  // namespace
+}  // namespace tabrivo::app
+
+namespace tabrivo::app {
+namespace {
+
+// trust_sheet on sheets nobody opened: a remembered layout or a sure
+// recognition is cleaned and stored as a confirmation would be, anything
+// unsure is named and nothing is stored; either way the sheet is let go.
+TEST_F(MappingCommands, TrustSheetCleansOnlyWhatMayBeTrustedUnseen) {
+  // A layout confirmed once on its page is remembered for the next export.
+  const auto january = write("一月序时账", "甲公司序时账\n" + std::string(kJournalCsv));
+  ASSERT_TRUE(call(table_, sink_, "confirm_mapping",
+                   page_call(open(january, "一月序时账", "序时账"), "序时账", kJournalTitles, clearing(2), true, january)
+                       .dump())
+                  .accepted);
+  std::filesystem::create_directory(folder_.path() / "二月");
+  const auto february = (folder_.path() / "二月" / "export.csv").string();
+  std::ofstream(february) << "乙公司序时账\n" << kJournalCsv;
+
+  struct Case {
+    std::string name;
+    std::string path;
+    std::string sheet_type;
+    std::string trust;
+    std::vector<std::string> events;
+    std::string unsure_contains;
+  };
+  const Case kCases[] = {
+      {"a remembered layout", february, "序时账", "remembered", {"sheet_trusted", "cleaned_chronological"}, ""},
+      {"a sure recognition", write("余额表", "科目编号,科目名称,期初余额,本期借方,本期贷方,期末余额\n"
+                                             "1001,库存现金,100,10,5,105\n"
+                                             "1002,银行存款,200,0,50,150\n"),
+       "科目余额表", "recognised", {"sheet_trusted", "cleaned_balance"}, ""},
+      {"headers nothing reads", write("未知", "甲,乙,丙\n1,2,3\n4,5,6\n"), "序时账", "unsure", {"sheet_trusted"},
+       "表头必须包含"},
+      {"a header without rows", write("空表", "日期,凭证号,摘要,科目编号,科目名称,借方,贷方\n"), "序时账", "unsure",
+       {"sheet_trusted"}, "只有表头"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink;
+    const auto reply = call(table_, sink, "trust_sheet",
+                            Json{{"path", c.path},
+                                 {"sheet", std::filesystem::path(c.path).stem().string()},
+                                 {"sheetType", c.sheet_type},
+                                 {"balanceStyle", kSigned},
+                                 {"requestId", "t1"}}
+                                .dump());
+    ASSERT_TRUE(reply.accepted) << reply.text;
+    const auto events = sink.events();
+    std::vector<std::string> names;
+    for (const auto& event : events) names.push_back(event.name);
+    EXPECT_EQ(names, c.events);
+    ASSERT_FALSE(events.empty());
+    const Json verdict = Json::parse(events[0].payload_json);
+    EXPECT_EQ(verdict.at("requestId"), "t1");
+    EXPECT_EQ(verdict.at("payload").at("trust"), c.trust);
+    const auto unsure = verdict.at("payload").at("unsure").dump();
+    if (c.unsure_contains.empty()) {
+      EXPECT_EQ(unsure, "[]");
+    } else {
+      EXPECT_NE(unsure.find(c.unsure_contains), std::string::npos) << unsure;
+    }
+    EXPECT_EQ(table_.sheets().open_count(), 0U);
+  }
+  EXPECT_TRUE(store_.balance().has_value());
+  EXPECT_TRUE(store_.journal({february, "export"}).has_value());
+  EXPECT_EQ(store_.journal_count(), 2U);  // january confirmed, february trusted; nothing for the unsure ones
 }
 
 }  // namespace

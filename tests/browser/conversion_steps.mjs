@@ -331,8 +331,10 @@ export function workbookValues(path) {
  * The batch conversion of the same files with the same mappings, for the
  * output a conversion from the pages wrote: both must be cell for cell the
  * same. Run to the same path, since the formulas name the output file.
+ * `env` adds to the batch run's environment (the pages' data folder, where
+ * their remembered layouts are).
  */
-export function assertSameAsBatch(binary, work, job, folder, files, output) {
+export function assertSameAsBatch(binary, work, job, folder, files, output, env = {}) {
   const written = output.replace(/\.xlsx$/, '-1.xlsx');
   const fromPages = workbookValues(written);
   rmSync(written);
@@ -340,7 +342,7 @@ export function assertSameAsBatch(binary, work, job, folder, files, output) {
   writeFileSync(jobPath, JSON.stringify({ ...job.content, folder, output, files }));
   // Status 1 still writes the files: a check warned (as a chart the sheet
   // does not follow does on purpose) or failed; 2 is a run that stopped.
-  const { status } = spawnSync(binary, ['convert', jobPath], { stdio: 'ignore' });
+  const { status } = spawnSync(binary, ['convert', jobPath], { stdio: 'ignore', env: { ...process.env, ...env } });
   assert.ok(status === 0 || status === 1, `tabrivo convert ended with status ${status}`);
   assert.deepEqual(fromPages, workbookValues(written));
   return fromPages;

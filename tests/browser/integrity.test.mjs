@@ -18,7 +18,7 @@ import {
   readJob,
   samples,
 } from './conversion_steps.mjs';
-import { newPage, openSession, pageDriver } from './support.mjs';
+import { clearTypesBut, newPage, openSession, pageDriver } from './support.mjs';
 
 const binary = process.env.TABRIVO_BINARY;
 const STYLE = '余额以正负反应借贷方向';
@@ -112,7 +112,10 @@ describe('one conversion at a time', () => {
     assert.match(await cleanings.release(0, 'cleaned_chronological'), /\S/);
     await page.waitForFunction(() => document.querySelector('.generate')?.disabled === false);
 
-    // B has a type but no mapping: nothing is generated until it has one or loses its type.
+    // B, given a type the program cannot read it as, has no mapping: nothing
+    // is generated until it has one or loses its type.
+    await chooseType(driver, journalB.path, '辅助明细账');
+    await page.waitForFunction(() => document.querySelector('.generate:not(.is-loading)')?.disabled === false);
     await page.locator('.generate').click();
     const refusal = box(page, '以下文件已选择类型但尚未设置对应关系');
     await refusal.waitFor();
@@ -149,6 +152,7 @@ describe('one conversion at a time', () => {
 
     // A new conversion of the same folder, with journal B only.
     await openWorkflow(driver, session.server.address, STYLE, folder);
+    await clearTypesBut(page, [balanceFile.path, journalB.path]);
     // The new conversion let go of the abandoned one's sheets: its late 确定 is refused.
     await assert.rejects(cleanings.release(0, null), /表格已关闭，请重新打开该文件。/);
     await mapFile(driver, balanceFile, 'integrity');

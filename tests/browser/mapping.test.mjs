@@ -23,7 +23,7 @@ import {
   samples,
   shownFields,
 } from './conversion_steps.mjs';
-import { newPage, openSession, outputDir, pageDriver } from './support.mjs';
+import { clearTypesBut, newPage, openSession, outputDir, pageDriver } from './support.mjs';
 
 const binary = process.env.TABRIVO_BINARY;
 
@@ -53,6 +53,7 @@ describe('conversions from the mapping pages', () => {
     const page = await newPage(session.browser);
     const driver = pageDriver(page);
     await openWorkflow(driver, server.address, job.balanceStyle, folder);
+    await clearTypesBut(page, files.map((file) => file.path));
     for (const file of files) await mapFile(driver, file, `mapping-${name}`);
 
     const output = join(work, `${name}.xlsx`);

@@ -148,6 +148,7 @@ describe('Home and workflow pages', () => {
   let browser;
   let page;
   let calls;
+  let looks;
 
   // One prepared folder of workbooks, and one that holds an owner file.
   before(async () => {
@@ -184,9 +185,13 @@ describe('Home and workflow pages', () => {
     // Every command the page calls, with its arguments, in order; what the
     // pages remember for the user (get/save_preferences) has tests of its own.
     calls = [];
+    // The workflow page's look at each typed sheet (trust_sheet) is kept
+    // apart: the call lists below are about what the user's choices do.
+    looks = [];
     page.on('request', (request) => {
       const match = /\/bridge\/call\/(\w+)$/.exec(request.url());
-      if (match && !match[1].endsWith('_preferences')) calls.push({ name: match[1], args: request.postDataJSON() });
+      if (match?.[1] === 'trust_sheet') looks.push(request.postDataJSON());
+      else if (match && !match[1].endsWith('_preferences')) calls.push({ name: match[1], args: request.postDataJSON() });
     });
   });
 
@@ -331,6 +336,7 @@ describe('Home and workflow pages', () => {
   test('the scan lists the workbooks of the folder with their data sheets', async () => {
     await openHome();
     calls.length = 0;
+    looks.length = 0;
     await startConversion(books());
     await rows().first().waitFor();
     const listed = await rows().evaluateAll((trs) =>
@@ -353,7 +359,17 @@ describe('Home and workflow pages', () => {
       { name: 'get_file_info', args: { folderPath: books() } },
       { name: 'get_conversion', args: {} },
     ]);
-    assert.equal(await page.locator('.generate').isDisabled(), false);
+    // Each pre-typed sheet is looked at once, in its suggested type.
+    assert.deepEqual(
+      looks.map((look) => [look.path.replace(/^.*\//, ''), look.sheet, look.sheetType]).sort(),
+      [
+        ['2023序时账.xls', 'Sheet1', '序时账'],
+        ['2023科目余额表.xls', 'Sheet1', '科目余额表'],
+        ['2023科目余额表.xls', '凭证', '序时账'],
+        ['往来.xls', '凭证', '辅助明细账'],
+      ].sort(),
+    );
+    await page.waitForFunction(() => document.querySelector('.generate')?.disabled === false);
     await shot(page, 'workflow');
 
     // Types guessed from the file and sheet names are pre-selected and marked;
@@ -415,23 +431,40 @@ describe('Home and workflow pages', () => {
   });
 
   test('generation is refused while needed types are missing or typed files are not mapped', async () => {
+    // 生成 waits until the typed sheets are looked at.
+    const generate = async () => {
+      await page.waitForFunction(() => document.querySelector('.generate:not(.is-loading)')?.disabled === false);
+      await page.locator('.generate').click();
+    };
+    // A refusal is a message, or a box when some typed sheet could not be trusted (the box says what is unsure).
+    const refusedWith = async (text) => {
+      const shown = page.locator('.el-message, .el-message-box', { hasText: text });
+      await shown.first().waitFor();
+      const box = page.locator('.el-message-box', { hasText: text });
+      if ((await box.count()) > 0) {
+        assert.match(await box.textContent(), /以下文件有无法自动确定的设置/);
+        await box.getByRole('button', { name: '返回' }).click();
+        await box.waitFor({ state: 'detached' });
+      }
+    };
     await clearType('2023序时账');
     calls.length = 0;
-    await page.locator('.generate').click();
-    await message(page, '序时账未检查到设置，请先设置对应关系！').waitFor();
+    await generate();
+    await refusedWith('序时账未检查到设置，请先设置对应关系！');
     await chooseType('2023序时账', '序时账');
     await chooseType('往来', '辅助科目余额表');
-    await page.locator('.generate').click();
-    await message(page, '辅助科目余额表、辅助明细账未检查到设置，必须同时存在或不存在，请先设置对应关系！').waitFor();
+    await generate();
+    await refusedWith('辅助科目余额表、辅助明细账未检查到设置，必须同时存在或不存在，请先设置对应关系！');
     assert.equal(await page.locator('.el-message-box').count(), 0);
     assert.deepEqual(calls.filter((call) => call.name === 'save_excel_file'), []);
 
     // Types chosen but nothing mapped: the box names each such file and no run starts.
     await clearType('往来');
-    await page.locator('.generate').click();
+    await generate();
     const refusal = page.locator('.el-message-box', { hasText: '以下文件已选择类型但尚未设置对应关系' });
     await refusal.waitFor();
-    const listed = (await refusal.locator('.el-message-box__message').textContent()).replace(/^.*：|。.*$/g, '').split('、');
+    // The first line names the files; a line below may say what is unsure in them.
+    const listed = (await refusal.locator('.el-message-box__message').textContent()).split('\n')[0].replace(/^.*：|。.*$/g, '').split('、');
     // A workbook listed with two sheets is named with the sheet.
     assert.deepEqual(listed.sort(), ['2023序时账.xls', '2023科目余额表.xls（凭证）']);
     await page.waitForTimeout(400);

@@ -78,7 +78,8 @@ describe('suggestions on the pages', () => {
     await option(page, '辅助明细账').waitFor({ state: 'hidden' });
     assert.equal(await fileRow(page, 'export').locator('.suggested-type').count(), 0);
     await page.waitForTimeout(200);
-    assert.deepEqual(calls, []);
+    // The sheet is looked at in its new type; nothing is dropped.
+    assert.deepEqual(calls, ['trust_sheet']);
     assert.equal(await page.locator('.el-message', { hasText: '类型改变' }).count(), 0);
     await page.close();
   });

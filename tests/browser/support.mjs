@@ -119,6 +119,23 @@ export function pageDriver(page) {
 }
 
 /**
+ * Clears the sheet type of every listed sheet whose file is none of `kept`:
+ * the workflow page converts the sheets it trusts unseen, so a conversion
+ * of some files only leaves the others out as a user would.
+ */
+export async function clearTypesBut(page, kept) {
+  const rows = page.locator('.file-table .el-table__body-wrapper tr.el-table__row');
+  for (let index = 0; index < (await rows.count()); index++) {
+    const row = rows.nth(index);
+    const path = (await row.locator('td').nth(1).textContent()).trim();
+    if (kept.some((name) => path.endsWith(`/${name}`))) continue;
+    if ((await row.locator('.type-select').textContent()).includes('请选择')) continue;
+    await row.locator('.type-select').hover();
+    await row.locator('.el-select__clear').click();
+  }
+}
+
+/**
  * A local update server. `mode` chooses its answer: "new" names another
  * version, "same" ours, "down" hangs up without an answer.
  */

@@ -2,7 +2,7 @@
 // screen: a cleaning's outcome usually arrives after its mapping page has been
 // left. Registered once at start-up, never per page visit.
 import { CLEANED_EVENTS, CLEANING_ERROR_EVENTS, listen, untag } from '@/bridge';
-import { emitAbleOk } from '@/bus';
+import { emitAbleOk, emitTrusted } from '@/bus';
 import { showMessage } from '@/messages';
 
 export function installBackendRelays(): void {
@@ -18,4 +18,8 @@ export function installBackendRelays(): void {
       emitAbleOk({ requestId, ok: false });
     });
   }
+  listen('sheet_trusted', (envelope) => {
+    const { requestId, payload } = untag(envelope.payload);
+    emitTrusted({ requestId, verdict: payload });
+  });
 }

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { bus, emitAbleOk, forgetUnheardAbleOk, onAbleOk, type CleaningEnd } from './bus';
+import { bus, emitAbleOk, emitTrusted, forgetUnheardAbleOk, onAbleOk, onTrusted, type CleaningEnd, type TrustVerdict } from './bus';
 
 const end = (requestId: string, ok = true): CleaningEnd => ({ requestId, ok });
 
@@ -39,5 +39,29 @@ describe('ableOK on the event bus', () => {
     const heard: CleaningEnd[] = [];
     onAbleOk((value) => heard.push(value));
     expect(heard).toEqual([]);
+  });
+});
+
+describe('trust verdicts on the event bus', () => {
+  const verdict = (requestId: string): TrustVerdict => ({
+    requestId,
+    verdict: { path: '/d/a.xlsx', sheet: 'S', sheetType: '序时账', trust: 'unsure', unsure: ['x'] },
+  });
+  beforeEach(() => {
+    bus.all.clear();
+    forgetUnheardAbleOk();
+  });
+
+  it('keeps verdicts made while no page listens for the next subscriber, and a new scan forgets them', () => {
+    emitTrusted(verdict('a'));
+    const heard: string[] = [];
+    const stop = onTrusted((value) => heard.push(value.requestId ?? ''));
+    emitTrusted(verdict('b'));
+    expect(heard).toEqual(['a', 'b']);
+    stop();
+    emitTrusted(verdict('c'));
+    forgetUnheardAbleOk();
+    onTrusted((value) => heard.push(value.requestId ?? ''));
+    expect(heard).toEqual(['a', 'b']);
   });
 });

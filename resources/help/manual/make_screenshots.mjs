@@ -241,10 +241,14 @@ async function main() {
     await page.mouse.move(0, kWindow.height - 1);
     await shot(page, 'home-ready');
 
-    // Workflow page: the file list, a type list, every type chosen.
+    // Workflow page: the file list once every sheet was looked at (each
+    // sample layout is recognised: nothing to set), a type list, every
+    // type chosen.
     await page.locator('.confirm').click();
     await page.waitForURL(/#\/option\?/);
     await fileRow(page, '科目余额表2023').waitFor();
+    await page.locator('.generate:not([disabled]):not(.is-loading)').waitFor({ timeout: 120000 });
+    await page.mouse.move(0, kWindow.height - 1);
     await shot(page, 'workflow');
     const files = Object.entries(sheetTypeOf);
     const typeItem = await chooseType(page, files[0][0], files[0][1], { keepOpen: true });
@@ -260,14 +264,23 @@ async function main() {
     await page.mouse.move(0, kWindow.height - 1);
     await shot(page, 'workflow-ready');
 
-    // A generation before any cleaning fails: its box.
-    // The page names the files not yet mapped before it asks for a path.
-    await page.locator('.generate:not([disabled])').waitFor({ timeout: 120000 });
+    // "生成前端数据": where a typed sheet could not be trusted, the box that
+    // names it; where every sheet is trusted (the samples), the save box.
+    await page.locator('.generate:not([disabled]):not(.is-loading)').waitFor({ timeout: 120000 });
     await page.locator('.generate').click();
     const failure = page.locator('.el-message-box').filter({ has: page.getByRole('button', { name: '返回' }) });
-    await failure.waitFor({ timeout: 60000 });
-    await shot(page, 'generate-failed');
-    await failure.getByRole('button', { name: '返回' }).click();
+    const saveBox = page.locator('.el-dialog.save-box');
+    await Promise.race([failure.waitFor({ timeout: 60000 }), saveBox.waitFor({ timeout: 60000 })]);
+    if (await failure.isVisible()) {
+      await shot(page, 'generate-failed');
+      await failure.getByRole('button', { name: '返回' }).click();
+    } else {
+      // Every sheet is trusted: the save box of the browser mode.
+      await page.locator('.save-name input').fill('前端数据.xlsx');
+      await shot(page, 'generate-save');
+      await saveBox.locator('.save-cancel').click();
+      await saveBox.waitFor({ state: 'detached' });
+    }
     await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' }).catch(() => {});
 
     // The mapping pages with the sample's settings.

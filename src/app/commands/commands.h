@@ -9,7 +9,7 @@ namespace tabrivo::app {
 void register_all_commands(CommandTable& table);
 
 void register_intake_commands(CommandTable& table);      // get_file_info, suggest_balance_style, read_excel_file
-void register_sheet_commands(CommandTable& table);       // open_sheet, get_sheet_rows, release_sheet
+void register_sheet_commands(CommandTable& table);       // open_sheet, get_sheet_rows, release_sheet, check/confirm_mapping, trust_sheet
 void register_recognition_commands(CommandTable& table);  // recognize_sheet
 void register_cleaning_commands(CommandTable& table);    // the four cleaning_* commands
 void register_template_commands(CommandTable& table);    // get_config, save_config, get_remembered_mapping, get/save_preferences

@@ -6,7 +6,7 @@
 
 #include "app/command_names.h"
 #include "app/commands/commands.h"
-#include "common/json_document.h"
+#include "app/commands/sheet_sample.h"
 #include "mapping/chart_of_accounts.h"
 #include "recognition/recognized_mapping.h"
 #include "recognition/recognizer.h"
@@ -14,14 +14,6 @@
 
 namespace tabrivo::app {
 namespace {
-
-std::vector<steps::Row> window_rows(const sheets::CachedSheet& sheet, std::size_t first, std::size_t count,
-                                    sheets::SheetProgress& progress) {
-  const auto window = sheet.window(first, count);
-  progress = window.progress;
-  const auto document = common::JsonDocument::parse(window.rows_json);
-  return recognition::grid_rows(document->root().get_array().value_unsafe(), 0, count);
-}
 
 Json optional_json(const auto& value) { return value ? Json(*value) : Json(); }
 
@@ -72,17 +64,8 @@ Json recognition_reply(const recognition::Recognition& result, bool complete) {
 }
 
 Json recognize_cached(const sheets::CachedSheet& sheet, mapping::MappingPage page, const std::string& style) {
-  recognition::SheetSample sample;
-  sheets::SheetProgress progress;
-  sample.head = window_rows(sheet, 0, recognition::kHeadRows, progress);
-  sample.columns = progress.columns;
-  if (progress.complete) {
-    recognition::SheetTail tail;
-    tail.first = progress.rows - std::min(progress.rows, recognition::kTailRows);
-    tail.rows = window_rows(sheet, tail.first, progress.rows - tail.first, progress);
-    sample.tail = std::move(tail);
-  }
-  return recognition_reply(recognition::recognize(page, style, sample), progress.complete);
+  const auto cached = sample_of(sheet);
+  return recognition_reply(recognition::recognize(page, style, cached.sample), cached.complete);
 }
 
 }  // namespace

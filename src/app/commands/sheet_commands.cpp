@@ -8,7 +8,9 @@
 #include <chrono>
 
 #include "app/command_names.h"
+#include "app/commands/automatic_mapping.h"
 #include "app/commands/cleaning_kinds.h"
+#include "app/commands/sheet_sample.h"
 #include "common/row_account.h"
 #include "app/commands/commands.h"
 #include "app/commands/remembered_layouts.h"
@@ -29,8 +31,10 @@
 #include "mapping/mapping_texts.h"
 #include "mapping/page_mapping.h"
 #include "mapping/sheet_steps.h"
+#include "recognition/recognition_texts.h"
 #include "sheets/sheet_cache.h"
 #include "store/conversion_store.h"
+#include "templates/layout_memory.h"
 
 namespace tabrivo::app {
 namespace {
@@ -250,9 +254,10 @@ struct ConfirmedRequest {
   cleaning::CleaningRequest request;
 };
 
-std::unique_ptr<ConfirmedRequest> confirmed_request(const PageConfirmation& confirmation) {
+std::unique_ptr<ConfirmedRequest> confirmed_request(const PageConfirmation& confirmation,
+                                                    mapping::PreparedGrid prepared) {
   auto confirmed = std::make_unique<ConfirmedRequest>();
-  confirmed->prepared = prepared_page_grid(confirmation);
+  confirmed->prepared = std::move(prepared);
   const auto& applied = confirmed->prepared.applied;
   const auto check = mapping::check_mapping(confirmation.page, confirmation.balance_style, applied.titles);
   if (!check.passed()) throw common::DisplayError(mapping::check_message(check, applied));
@@ -268,6 +273,29 @@ std::unique_ptr<ConfirmedRequest> confirmed_request(const PageConfirmation& conf
                                                  records["clearing"].get_object().value_unsafe(),
                                                  confirmation.balance_style};
   return confirmed;
+}
+
+// Which previewed rows the keyword filter removes (a row a step drops
+// already is not counted again): the cleaning's own filter on the column
+// mapped to the parameters' column, after the steps.
+std::vector<bool> keyword_filtered(const mapping::StepPreview& preview, const Json& mapping) {
+  std::vector<bool> filtered(preview.dropped.size(), false);
+  const std::string keywords = mapping.value("keywords", std::string());
+  const std::string column_name = mapping.value("column_name", std::string());
+  if (keywords.empty() || column_name.empty()) return filtered;
+  std::vector<std::string> titles;
+  for (const auto& column : mapping.value("columns_name", Json::array())) titles.push_back(column.value("title", ""));
+  titles.insert(titles.end(), preview.added_fields.begin(), preview.added_fields.end());
+  const auto found = std::find(titles.begin(), titles.end(), column_name);
+  if (found == titles.end()) return filtered;
+  const auto document = common::JsonDocument::parse(preview.rows_json);
+  const common::JsonGridRows rows(grid_of(*document));
+  const auto matched =
+      cleaning::keyword_filtered_rows(rows, static_cast<std::size_t>(found - titles.begin()), keywords);
+  for (std::size_t row = 0; row < filtered.size() && row < matched.size(); ++row) {
+    filtered[row] = !preview.dropped[row] && matched[row];
+  }
+  return filtered;
 }
 
 // A window of rows after the steps, with the sheet row of each and whether a
@@ -302,6 +330,7 @@ Json preview_reply(const PageConfirmation& confirmation, std::size_t first, std:
     reply += preview.rows_json;
     reply += R"(,"rowNumbers":)" + Json(preview.row_numbers).dump();
     reply += R"(,"dropped":)" + Json(preview.dropped).dump();
+    reply += R"(,"filtered":)" + Json(keyword_filtered(preview, confirmation.mapping)).dump();
     reply += R"(,"addedFields":)" + Json(preview.added_fields).dump();
   } catch (const steps::StepError& error) {
     reply += R"(,"error":)" + Json(mapping::page_step_message(error, confirmation.mapping.at("steps"))).dump();
@@ -354,6 +383,119 @@ Json direction_preview_reply(const PageConfirmation& confirmation) {
   } catch (const common::DisplayError& error) {
     return Json{{"error", error.what()}};
   }
+}
+
+// trust_sheet's verdict on a sheet, sent as sheet_trusted before its
+// cleaning starts (or instead of it): "remembered" or "recognised" (the
+// cleaning follows), "unsure" with what the user must look at on the page,
+// or "none" when the sheet was let go before it was read.
+// The sheet is named in the verdict, so a page rebuilt meanwhile still
+// knows which row it is for.
+struct TrustedSheet {
+  std::string path;
+  std::string sheet;
+  std::string sheet_type;
+};
+
+void announce_trust(EventSink& events, const TrustedSheet& sheet, std::string_view trust,
+                    const std::vector<std::string>& unsure = {}) {
+  events.emit(names::kSheetTrusted, Json{{"path", sheet.path},
+                                         {"sheet", sheet.sheet},
+                                         {"sheetType", sheet.sheet_type},
+                                         {"trust", trust},
+                                         {"unsure", unsure}}
+                                        .dump());
+}
+
+// The mapping a page would apply to a sheet nobody opened, when it may be
+// trusted unseen (automatic_mapping), cleaned and stored as confirm_mapping
+// cleans a page's mapping; otherwise only the verdict.
+void trust_read_sheet(const TrustedSheet& named, const std::shared_ptr<sheets::CachedSheet>& held,
+                      const CleaningKind& kind, mapping::MappingPage page, const std::string& balance_style,
+                      const store::CleaningTicket& ticket, store::ConversionStore& store, EventSink& events);
+
+void trust_and_clean(const std::string& path, const std::string& sheet_name, const CleaningKind& kind,
+                     mapping::MappingPage page, const std::string& balance_style, store::CleaningTicket ticket,
+                     store::ConversionStore& store, sheets::SheetCache& cache, EventSink& events) {
+  const TrustedSheet named{path, sheet_name, std::string(kind.sheet_type)};
+  const auto held = cache.open(path, sheet_name);
+  try {
+    cache.complete(held, intake::read_sheet_cells(path, sheet_name, held.get()));
+  } catch (const intake::ReadCancelled&) {
+    // Opened on its page meanwhile: the page decides.
+    announce_trust(events, named, "none");
+    return;
+  } catch (...) {
+    cache.release(held->handle());
+    throw;
+  }
+  // Whatever the verdict, the cells are not needed once it is made.
+  struct Release {
+    sheets::SheetCache& cache;
+    std::string handle;
+    ~Release() { cache.release(handle); }
+  } release{cache, held->handle()};
+  try {
+    trust_read_sheet(named, held, kind, page, balance_style, ticket, store, events);
+  } catch (const common::DisplayError&) {
+    // A newer look at the same sheet (its type changed again) or its page
+    // took the handle over: that one answers; this one is simply over.
+    if (!held->closed()) throw;
+    announce_trust(events, named, "none");
+  }
+}
+
+void trust_read_sheet(const TrustedSheet& named, const std::shared_ptr<sheets::CachedSheet>& held,
+                      const CleaningKind& kind, mapping::MappingPage page, const std::string& balance_style,
+                      const store::CleaningTicket& ticket, store::ConversionStore& store, EventSink& events) {
+  const std::string& path = named.path;
+  const std::string& sheet_name = named.sheet;
+  const std::string sheet_type(kind.sheet_type);
+  const Json head = Json::parse(held->window(0, templates::LayoutLimits{}.head_rows).rows_json);
+  auto found = automatic_mapping(page, sheet_type, balance_style, sample_of(*held).sample, head,
+                                 fmt::format("{} ({})", path, sheet_name));
+  if (found.header_only) {
+    announce_trust(events, named, "unsure", {std::string(recognition::texts::kHeaderOnly)});
+    return;
+  }
+  if (!found.trusted()) {
+    announce_trust(events, named, "unsure", found.unsettled);
+    return;
+  }
+  PageConfirmation confirmation{held, page, balance_style, std::move(found.mapping)};
+  auto prepared = prepared_page_grid(confirmation);
+  const auto& applied = prepared.applied;
+  // What 确定 would stop at or ask about is for the user to see on the page.
+  if (const auto check = mapping::check_mapping(page, balance_style, applied.titles); !check.passed()) {
+    announce_trust(events, named, "unsure", {mapping::check_message(check, applied)});
+    return;
+  }
+  if (mapping::lacks_directions(page, applied.titles, applied.derivation)) {
+    announce_trust(events, named, "unsure", {std::string(mapping::texts::kNoDirection)});
+    return;
+  }
+  if (page == mapping::MappingPage::Journal) {
+    if (const auto blank = mapping::blank_voucher_fields(applied, *prepared.rows); blank.rows > 0) {
+      announce_trust(events, named, "unsure", {fmt::format(fmt::runtime(mapping::texts::kAskFillDown), blank.rows)});
+      return;
+    }
+  }
+  common::RowAccount account;
+  account.file = path;
+  account.sheet = sheet_name;
+  account.sheet_type = kind.sheet_type;
+  account.mapping = confirmation.mapping.dump();
+  account.first_sheet_row = first_sheet_row(*held);
+  const auto confirmed = confirmed_request(confirmation, std::move(prepared));
+  if (const auto& sheet_rows = confirmed->prepared.sheet_rows) {
+    account.grid_rows = sheet_rows->first;
+    account.sheet_rows_before_steps = sheet_rows->second;
+  }
+  // Announced only once nothing needs the handle any more: from here the
+  // cleaning reads the rows it holds, and always ends with its own event.
+  announce_trust(events, named, found.source == AutomaticMapping::Source::Remembered ? "remembered" : "recognised");
+  clean_and_store(kind, confirmed->request, std::move(account), ticket, store, events);
+  remember_confirmed_layout(*held, sheet_type, confirmation.mapping);
 }
 
 }  // namespace
@@ -452,7 +594,7 @@ void register_sheet_commands(CommandTable& table) {
               auto work = [confirmation = std::move(confirmation), kind, ticket = std::move(ticket),
                            account = std::move(account), &store = context.store,
                            &cache = context.sheets](EventSink& events) mutable {
-                const auto confirmed = confirmed_request(confirmation);
+                const auto confirmed = confirmed_request(confirmation, prepared_page_grid(confirmation));
                 account.first_sheet_row = first_sheet_row(*confirmation.sheet);
                 // Steps that reshaped the grid say where each row came from,
                 // as the cleaning command reads it from "rowNumbers".
@@ -468,6 +610,33 @@ void register_sheet_commands(CommandTable& table) {
               };
               return BoundCommand{[] { return Json(); },
                                   identified_job(arguments, context, std::string(kind.error_event),
+                                                 std::move(work), conversion)};
+            });
+
+  // The workflow page's look at a listed sheet nobody opened: read it,
+  // decide whether its mapping may be trusted unseen, and if so clean it as
+  // a confirmation would. Claims its place in call order, like confirm_mapping.
+  table.add(std::string(names::kTrustSheet), Runs::EventLoop,
+            [](const Arguments& arguments, const CommandContext& context) {
+              const std::string sheet_type = arguments.string("sheetType");
+              const auto page = mapping::page_for_sheet_type(sheet_type);
+              const auto kind = cleaning_kind_for(sheet_type);
+              if (!page || !kind) {
+                throw ArgumentError(fmt::format("command {}: unknown sheetType '{}'", arguments.command(), sheet_type));
+              }
+              if (names_old_conversion(arguments, context.store.conversion())) return nothing_to_do();
+              const std::string path = arguments.string("path");
+              const std::string sheet = arguments.string("sheet");
+              store::CleaningTicket ticket = context.store.issue_ticket(
+                  kind->slot, kind->slot == store::Slot::Balance ? store::SourceSheet() : store::SourceSheet{path, sheet});
+              const std::uint64_t conversion = ticket.conversion;
+              auto work = [path, sheet, kind = *kind, page = *page, style = arguments.string("balanceStyle"),
+                           ticket = std::move(ticket), &store = context.store,
+                           &cache = context.sheets](EventSink& events) {
+                trust_and_clean(path, sheet, kind, page, style, ticket, store, cache, events);
+              };
+              return BoundCommand{[] { return Json(); },
+                                  identified_job(arguments, context, std::string(kind->error_event),
                                                  std::move(work), conversion)};
             });
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/command_names.h"
+#include "app/commands/automatic_mapping.h"
 #include "app/run_recording.h"
 #include "app/convert/command_caller.h"
 #include "app/convert/progress_display.h"
@@ -301,52 +302,38 @@ class ConvertRun {
                                    fmt::format("{}.{}", utf8_of(source.path), source.sheet_type));
   }
 
-  // The mapping of a source whose job says "auto": what recognition finds
-  // on the read grid, as a template (the record shows it). A mapping
-  // remembered for the sheet's layout would be looked up here first.
   // "auto": the mapping last confirmed on a page for a sheet of this layout,
-  // else the recognition's. A remembered mapping carries no year: the sheet's
-  // own dates give it, as on the page.
-  // nullopt: a sheet holding only its header, skipped. Throws RunFailure,
-  // before anything is generated, where recognition is unsure of a part or
-  // cannot find a required field; the record then holds the proposal.
+  // else the recognition's (automatic_mapping, the rule the workflow page
+  // trusts sheets by). nullopt: a sheet holding only its header, skipped.
+  // Throws RunFailure, before anything is generated, where recognition is
+  // unsure of a part or cannot find a required field; the record then holds
+  // the proposal.
   std::optional<Json> automatic_mapping(const batch::ConvertJob& job, const batch::JobSource& source,
                                         simdjson::dom::array grid, batch::RecordedInput& recorded,
                                         const std::string& name) {
-    const auto sample = recognition::grid_sample(grid);
-    const auto found = recognition::recognize(source.page, job.balance_style, sample);
-    if (auto remembered = remembered_mapping(job, source, grid, sample.columns)) {
+    Json head = Json::array();
+    for (const auto row : grid) {
+      if (head.size() == templates::LayoutLimits{}.head_rows) break;
+      head.push_back(Json::parse(simdjson::minify(row)));
+    }
+    auto found = app::automatic_mapping(source.page, source.sheet_type, job.balance_style,
+                                        recognition::grid_sample(grid), head, utf8_of(job.job_path.filename()));
+    if (found.source == AutomaticMapping::Source::Remembered) {
       recorded.mapping_source = "remembered";
-      if (found.year) (*remembered)["year"] = *found.year;
-      return batch::complete_mapping(*remembered, utf8_of(job.job_path.filename()), "auto");
+      return std::move(found.mapping);
     }
     recorded.mapping_source = "auto";
     if (found.header_only) {
       note("notice", fmt::format(fmt::runtime(texts::kHeaderOnlySkipped), name, source.sheet_type));
       return std::nullopt;
     }
-    auto mapping = batch::complete_mapping(recognition::recognized_mapping(found, source.page),
-                                           utf8_of(job.job_path.filename()), "auto");
-    if (const auto unsettled = recognition::unsettled_parts(found, source.page, job.balance_style);
-        !unsettled.empty()) {
-      recorded.mapping = mapping;
+    if (!found.unsettled.empty()) {
+      recorded.mapping = found.mapping;
       record_.inputs.push_back(recorded);
       throw RunFailure(fmt::format(fmt::runtime(texts::kAutoNotSure), name, source.sheet_type,
-                                   fmt::join(unsettled, "\n")));
+                                   fmt::join(found.unsettled, "\n")));
     }
-    return mapping;
-  }
-
-  std::optional<Json> remembered_mapping(const batch::ConvertJob& job, const batch::JobSource& source,
-                                         simdjson::dom::array grid, std::size_t column_count) {
-    Json head = Json::array();
-    for (const auto row : grid) {
-      if (head.size() == templates::LayoutLimits{}.head_rows) break;
-      head.push_back(Json::parse(simdjson::minify(row)));
-    }
-    auto found = templates::find_remembered_mapping(source.sheet_type, job.balance_style, head, column_count);
-    if (!found) return std::nullopt;
-    return std::move(found->mapping);
+    return std::move(found.mapping);
   }
 
   // The summary on the terminal: counts, every check, a few examples of

@@ -77,6 +77,12 @@ export interface Commands {
   /** The checks of 确定 on a kept sheet, before anything is derived. */
   check_mapping: { args: MappingArgs; reply: MappingCheck };
   /** Derives the cells and cleans a kept sheet; answers with the sheet type's cleaning outcome event. */
+  /**
+   * Reads a listed sheet nobody opened and, when its mapping is remembered or
+   * recognised with certainty, cleans it as confirm_mapping would; answers
+   * with sheet_trusted, then the sheet type's cleaning outcome event.
+   */
+  trust_sheet: { args: { path: string; sheet: string; sheetType: string; balanceStyle: string } & CallIdentity; reply: null };
   confirm_mapping: { args: MappingArgs & { filePath: string } & CallIdentity; reply: null };
   cleaning_balance: { args: CleaningArgs; reply: null };
   // "sheet": the sheet the table comes from; two sheets of one workbook are two sources.

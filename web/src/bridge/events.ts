@@ -1,5 +1,5 @@
 // Every back-end event with its payload; `listen` is typed by this map.
-import type { GenerationChecks, SheetGrid, SheetOpened, SheetProgress } from './records';
+import type { GenerationChecks, SheetGrid, SheetOpened, SheetProgress, SheetTrusted } from './records';
 
 /** The payload of an event answering a call that gave a requestId. */
 export interface Tagged<Payload> {
@@ -17,6 +17,7 @@ export interface EventPayloads {
   subsidiary_data: MaybeTagged<SheetGrid>;
   sheet_opened: MaybeTagged<SheetOpened>;
   sheet_progress: MaybeTagged<SheetProgress>;
+  sheet_trusted: MaybeTagged<SheetTrusted>;
   read_excel_error: MaybeTagged<string>;
   cleaned_balance: MaybeTagged<string>;
   balance_error: MaybeTagged<string>;

@@ -16,6 +16,8 @@ export interface ExcelData {
   /** The type the back end guesses from the names and the head, "" when unsure. */
   suggested_type?: string;
   reason?: string;
+  /** What the user must look at on the mapping page before this sheet can be used (trust_sheet's verdict). */
+  unsure?: string[];
 }
 
 /** [code, data, message]: 200 with data, or 201 with the message to show. */
@@ -131,6 +133,19 @@ export interface GenerationChecks {
  * far, the column count every row is padded to, whether the read has ended,
  * and the first rows (at most 500).
  */
+/**
+ * trust_sheet's verdict on a sheet nobody opened: its mapping is remembered
+ * or recognised with certainty (its cleaning follows), unsure (what to look
+ * at), or none (the sheet was opened on its page meanwhile).
+ */
+export interface SheetTrusted {
+  path: string;
+  sheet: string;
+  sheetType: string;
+  trust: 'remembered' | 'recognised' | 'unsure' | 'none';
+  unsure: string[];
+}
+
 export interface SheetOpened {
   handle: string;
   columns: number;
@@ -162,7 +177,17 @@ export interface SheetRows {
  * step the sheet refuses.
  */
 export type StepPreviewReply =
-  | { first: number; rowsRead: number; complete: boolean; rows: SheetGrid; rowNumbers: number[]; dropped: boolean[]; addedFields: string[] }
+  | {
+      first: number;
+      rowsRead: number;
+      complete: boolean;
+      rows: SheetGrid;
+      rowNumbers: number[];
+      dropped: boolean[];
+      /** Rows the keyword filter removes, by the cleaning's own rule (not those a step drops already). */
+      filtered?: boolean[];
+      addedFields: string[];
+    }
   | { first: number; rowsRead: number; complete: boolean; error: string };
 
 /**

@@ -28,6 +28,8 @@ describe('confirmed mappings', () => {
     [{}, true],
     [{ '/a.xlsx': { type: '序时账', requestId: 'r1' } }, true],
     [{ '/a.xlsx': { type: '序时账' } }, false],
+    [{ '/a.xlsx': { type: '序时账', requestId: 'r1', trust: 'remembered' } }, true],
+    [{ '/a.xlsx': { type: '序时账', requestId: 'r1', trust: 'guessed' } }, false],
     [{ '/a.xlsx': '序时账' }, false],
     [[], false],
     [null, false],

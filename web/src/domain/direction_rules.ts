@@ -34,7 +34,7 @@ export const SOURCE_LABELS: Record<DirectionSource, string> = {
   none: '无',
 };
 
-const isPreset = (value: unknown): value is DirectionPreset => DIRECTION_PRESETS.some((preset) => preset.value === value);
+export const isPreset = (value: unknown): value is DirectionPreset => DIRECTION_PRESETS.some((preset) => preset.value === value);
 
 // The rows that are sent: prefixes without their surrounding spaces, empty
 // rows left out (a row just added and not filled yet).

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { SheetRecognition } from '@/bridge/records';
 import { buildColumns } from './columns';
-import { completedAfterNum, recognizedClearing, recognizedColumns, unsureHint } from './sheet_recognition';
+import { completedAfterNum, presetProposalText, proposedPreset, recognizedClearing, recognizedColumns, unsureHint } from './sheet_recognition';
 
 const reply = (changes: Partial<SheetRecognition> = {}): SheetRecognition => ({
   columns: [
@@ -68,5 +68,24 @@ describe('completedAfterNum', () => {
     ['keeps the page value when the reply has none', null, 0, 0, null],
   ])('%s', (_name, afterNum, shown, current, expected) => {
     expect(completedAfterNum(reply({ after_num: afterNum }), shown, current)).toBe(expected);
+  });
+});
+
+describe('proposedPreset', () => {
+  const enterprise = { preset: 'enterprise', title: '企业会计准则科目表', sure: true, why: '编号 6602 管理费用只在企业会计准则中' };
+  it.each<[string, Partial<SheetRecognition>, 'balance' | 'voucher' | 'auxiliary', string | null]>([
+    ['a balance without a 方向 column takes the proposed preset', { directionPreset: enterprise }, 'balance', 'enterprise'],
+    ['a sheet that gives its directions proposes none', { directionPreset: null }, 'balance', null],
+    ['an older reply without the member', {}, 'balance', null],
+    ['another page never takes it', { directionPreset: enterprise }, 'auxiliary', null],
+    ['a preset the page does not know', { directionPreset: { ...enterprise, preset: 'other' } }, 'balance', null],
+  ])('%s', (_name, changes, page, expected) => {
+    expect(proposedPreset(reply(changes), page)?.preset ?? null).toBe(expected);
+  });
+
+  it('shows why, and marks an unsure preset as a proposal to check', () => {
+    const sure = proposedPreset(reply({ directionPreset: enterprise }), 'balance')!;
+    expect(presetProposalText(sure)).toBe('已按识别选择：编号 6602 管理费用只在企业会计准则中');
+    expect(presetProposalText({ ...sure, sure: false })).toBe('建议（请核对）：编号 6602 管理费用只在企业会计准则中');
   });
 });

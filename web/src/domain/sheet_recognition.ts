@@ -3,6 +3,8 @@
 // ask again for the rows to drop at the end once the read is complete.
 import type { ClearingBalance, SheetRecognition } from '../bridge/records';
 import { withoutUnsure, type ColumnObject } from './columns';
+import { isPreset, type DirectionPreset } from './direction_rules';
+import type { PageKind } from './fields';
 
 export type { SheetRecognition };
 
@@ -46,4 +48,28 @@ export function recognizedClearing(reply: SheetRecognition): ProposedParameters 
 export function completedAfterNum(reply: SheetRecognition, shown: number | null, current: number | null): number | null {
   if (reply.after_num === null || current !== shown) return null;
   return reply.after_num;
+}
+
+/** The direction preset proposed for a balance without a 方向 column, with why and how sure. */
+export interface PresetProposal {
+  preset: DirectionPreset;
+  title: string;
+  sure: boolean;
+  why: string;
+}
+
+/**
+ * The preset the balance page pre-selects, with 启用自定义科目借贷方向 ticked,
+ * so 确定 is accepted at once; null where the sheet gives its directions,
+ * on the other pages, or for a preset the page does not know.
+ */
+export function proposedPreset(reply: SheetRecognition, page: PageKind): PresetProposal | null {
+  const proposal = reply.directionPreset;
+  if (page !== 'balance' || proposal === undefined || proposal === null || !isPreset(proposal.preset)) return null;
+  return { preset: proposal.preset, title: proposal.title, sure: proposal.sure, why: proposal.why };
+}
+
+/** The line under the preset selector: what was chosen and why; unsure, a proposal to check. */
+export function presetProposalText(proposal: PresetProposal): string {
+  return proposal.sure ? `已按识别选择：${proposal.why}` : `建议（请核对）：${proposal.why}`;
 }

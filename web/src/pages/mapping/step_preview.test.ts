@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { nextTick, ref, shallowRef } from 'vue';
 import type { KeyedRow } from './grid_rows';
 import type { Step } from './step_forms';
-import { isDropped, previewRange, previewRowAt, useStepPreview, type PreviewWindow } from './step_preview';
+import { filtersByKeywords, isDropped, previewRange, previewRowAt, struckRows, useStepPreview, type PreviewWindow } from './step_preview';
 
 // preview_steps calls wait until the test answers them.
 const pending = vi.hoisted(() => [] as { args: Record<string, unknown>; answer: (reply: unknown) => void }[]);
@@ -61,14 +61,14 @@ describe('the preview while the user changes the steps', () => {
     await nextTick();
   };
 
-  function setUp() {
+  function setUp(keywords = '') {
     pending.length = 0;
     const steps = ref<Step[]>([]);
     const sheetRows = shallowRef<KeyedRow[]>([['sheet 0', 'x'], ['sheet 1', 'x'], ['sheet 2', 'x']]);
     const preview = useStepPreview({
       handle: () => 'h1',
       steps,
-      request: () => ({ sheetType: '序时账', balanceStyle: '', columns: [], clearing: {} as never }),
+      request: () => ({ sheetType: '序时账', balanceStyle: '', columns: [], clearing: { keywords, column_name: '摘要' } as never }),
       sheetRows,
       rowCount: ref(3),
     });
@@ -99,6 +99,18 @@ describe('the preview while the user changes the steps', () => {
     expect([...preview.rows.value[1]]).toEqual(['sheet 1', 'x']);
   });
 
+  it('asks with keywords and no steps, striking the rows the back end says the keywords remove', async () => {
+    const { preview } = setUp('合计');
+    preview.show(0, 2);
+    await flush();
+    expect(pending).toHaveLength(1);
+    pending[0].answer({ ...reply(0, 'sheet 0'), rows: [['sheet 0', 'x'], ['合计', 'x']], dropped: [false, false], filtered: [false, true] });
+    await flush();
+    expect(preview.dropped.value(1)).toBe(true);
+    expect(preview.dropped.value(0)).toBe(false);
+    expect([...preview.rows.value[1]]).toEqual(['sheet 1', 'x']);
+  });
+
   it('keeps the rows shown and tells the problem when the sheet refuses a step', async () => {
     const { steps, preview } = setUp();
     steps.value = [fill];
@@ -111,5 +123,21 @@ describe('the preview while the user changes the steps', () => {
     await flush();
     expect(preview.error.value).toBe('第 2 行第 1 列的方向“”既不是借方也不是贷方');
     expect([...preview.rows.value[0]]).toEqual(['stepped', 'x']);
+  });
+});
+
+describe('rows the keywords remove', () => {
+  it.each([
+    ['keywords in a column', { keywords: '合计#小计', column_name: '摘要' }, true],
+    ['no column', { keywords: '合计', column_name: '' }, false],
+    ['only separators', { keywords: '##', column_name: '摘要' }, false],
+    ['no keywords', { keywords: '', column_name: '摘要' }, false],
+  ])('%s', (_, clearing, filters) => {
+    expect(filtersByKeywords(clearing)).toBe(filters);
+  });
+
+  it('strikes the rows a step drops and those the keywords remove', () => {
+    expect(struckRows({ dropped: [false, true, false], filtered: [true, false, false] })).toEqual([true, true, false]);
+    expect(struckRows({ dropped: [false, true] })).toEqual([false, true]);
   });
 });

@@ -1,7 +1,9 @@
 // What the mapping grid shows while the page has 数据整理 steps: the rows
 // around those on screen as the back end's preview_steps leaves them (the
 // added columns filled, dropped rows still in place to be struck through),
-// the sheet's own rows elsewhere. A newer request supersedes an older one,
+// the sheet's own rows elsewhere. Keywords in a column strike rows through
+// too: preview_steps says which, by the cleaning's own filter, so it is
+// asked also while there are keywords and no steps. A newer request supersedes an older one,
 // so a reply that arrives late never overwrites what the user set since.
 import { computed, ref, shallowRef, watch, type Ref } from 'vue';
 import { invoke } from '@/bridge';
@@ -34,6 +36,16 @@ export function isDropped(window: PreviewWindow | null, index: number): boolean 
   return window !== null && window.dropped[index - window.first] === true;
 }
 
+/** Whether the parameters remove rows by keywords (the cleaning needs both the column and a keyword). */
+export function filtersByKeywords(clearing: Pick<ClearingBalance, 'keywords' | 'column_name'>): boolean {
+  return (clearing.keywords ?? '').replace(/#/g, '') !== '' && (clearing.column_name ?? '') !== '';
+}
+
+/** The rows struck through: those a step drops and those the keywords remove. */
+export function struckRows(reply: { dropped: boolean[]; filtered?: boolean[] }): boolean[] {
+  return reply.dropped.map((dropped, index) => dropped || reply.filtered?.[index] === true);
+}
+
 /** The rows to ask for so that rows first..last are covered with a margin. */
 export function previewRange(first: number, last: number, rowCount: number): { first: number; count: number } {
   const start = Math.max(0, first - MARGIN);
@@ -55,11 +67,12 @@ export function useStepPreview(source: PreviewSource) {
   const error = ref<string | null>(null);
   let shown = { first: 0, last: 30 };
   let asked = 0;
+  const active = () => source.steps.value.length > 0 || filtersByKeywords(source.request().clearing);
 
   async function fetch(): Promise<void> {
     const handle = source.handle();
     const mine = ++asked;
-    if (source.steps.value.length === 0 || handle === null) {
+    if (!active() || handle === null) {
       previewed.value = null;
       added.value = [];
       error.value = null;
@@ -80,7 +93,7 @@ export function useStepPreview(source: PreviewSource) {
     }
     error.value = null;
     added.value = reply.addedFields;
-    previewed.value = { first: reply.first, rows: reply.rows, dropped: reply.dropped };
+    previewed.value = { first: reply.first, rows: reply.rows, dropped: struckRows(reply) };
   }
 
   // Any change of the steps, fields or parameters changes what the steps do.
@@ -99,7 +112,7 @@ export function useStepPreview(source: PreviewSource) {
     error,
     /** Whether a step drops a row; a new function whenever the preview changes, so the grid restyles. */
     dropped: computed(() => {
-      const current = source.steps.value.length === 0 ? null : previewed.value;
+      const current = active() ? previewed.value : null;
       return (index: number) => isDropped(current, index);
     }),
     /** The grid shows rows first..last: previewed rows follow the scrolling. */
