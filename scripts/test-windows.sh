@@ -12,6 +12,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
+# shellcheck source=scripts/compiler_cache.sh
+source scripts/compiler_cache.sh
 prefix="$(bash scripts/windows/build-libraries.sh | tail -n 1)"
 export TABRIVO_WINDOWS_PREFIX="$prefix"
 
@@ -27,13 +29,18 @@ cmake --preset windows-release
 nice -n 10 cmake --build --preset windows-release
 ctest --preset windows-release
 
-# Conversions compared with the Linux build's (when there is one).
+exe=build/windows-release/src/app/tabrivo.exe
+wine "$exe" --version | grep -q '^Tabrivo ' || { echo "FAIL tabrivo.exe --version"; exit 1; }
+echo "ok   tabrivo.exe --version"
+
+# Conversions and command lines compared with the Linux build's.
 linux_tabrivo="${TABRIVO_LINUX_TABRIVO:-build/release/src/app/tabrivo}"
-if [[ -x "$linux_tabrivo" ]]; then
-  python3 scripts/windows/compare_convert.py "$linux_tabrivo" build/windows-release/src/app/tabrivo.exe
-else
-  echo "no Linux build at $linux_tabrivo: conversions not compared (build the release preset first)"
+if [[ ! -x "$linux_tabrivo" ]]; then
+  echo "no Linux build at $linux_tabrivo: build the release preset first (or set TABRIVO_LINUX_TABRIVO)"
+  exit 1
 fi
+python3 scripts/windows/compare_convert.py "$linux_tabrivo" "$exe"
+python3 tests/windows/script_commands.py "$linux_tabrivo" "$exe"
 
 nice -n 10 cmake --build --preset windows-release --target windows_installer
 bash scripts/windows/test_installer.sh "build/windows-release/tabrivo-setup-$(sed -n 's/^project(tabrivo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt).exe"
