@@ -109,6 +109,16 @@ def answers(output):
     return groups
 
 
+def comparable(group):
+    """The group as both platforms must agree on it: a folder's files come
+    in the file system's order (NTFS sorts names, ext4 does not)."""
+    answer = group[0]
+    if answer.get("command") == "get_file_info" and isinstance(answer.get("reply"), list):
+        status, files, message = answer["reply"]
+        answer = dict(answer, reply=[status, sorted(files, key=lambda file: json.dumps(file, sort_keys=True)), message])
+    return [answer] + group[1:]
+
+
 def ending_problem(groups, index, expected):
     """Whether line `index` ended as expected. A line's events come after
     its reply or, for work done at once, before it: those between the
@@ -127,7 +137,8 @@ def ending_problem(groups, index, expected):
 
 
 def main():
-    linux, windows_exe = sys.argv[1], sys.argv[2]
+    # Absolute: the programs run from the scratch folders.
+    linux, windows_exe = (str(Path(argument).resolve()) for argument in sys.argv[1:3])
     samples = Path(sys.argv[3] if len(sys.argv) > 3 else Path(__file__).resolve().parents[2] / "samples")
     script = "".join(json.dumps({"command": c, "args": a}, ensure_ascii=False) + "\n" for c, a, _ in CASES)
     outputs = {}
@@ -149,7 +160,7 @@ def main():
         return 1
     for index, ((command, _, expected), left, right) in enumerate(zip(CASES, linux_groups, windows_groups)):
         problem = ending_problem(windows_groups, index, expected)
-        if problem is None and expected != PLATFORM_OWN and left != right:
+        if problem is None and expected != PLATFORM_OWN and comparable(left) != comparable(right):
             problem = (f"differs from Linux: {json.dumps(left, ensure_ascii=False)[:300]} / "
                        f"{json.dumps(right, ensure_ascii=False)[:300]}")
         print(f"{'FAIL' if problem else 'ok  '} {command}" + (f": {problem}" if problem else ""))
