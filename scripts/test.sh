@@ -3,7 +3,9 @@
 # summary closes the output: the workbook readers' fuzz targets for a short,
 # fixed total time under AddressSanitizer and UBSan; the store and dispatch tests
 # under ThreadSanitizer; then everything built with warnings as errors and
-# every test. Exits non-zero when any step or test fails.
+# every test; then the Windows build and its tests under Wine
+# (scripts/test-windows.sh), which TABRIVO_WINDOWS_TESTS=0 leaves out. Exits
+# non-zero when any step or test fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -21,3 +23,8 @@ ctest --preset tsan -L '^(store|app)$'
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci
+
+# After the suite: the Windows tests compare tabrivo.exe with this build.
+if [[ "${TABRIVO_WINDOWS_TESTS:-1}" != 0 ]]; then
+  TABRIVO_LINUX_TABRIVO=build/ci/src/app/tabrivo bash scripts/test-windows.sh
+fi

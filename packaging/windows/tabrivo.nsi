@@ -7,6 +7,10 @@
 ; install (/S) takes /CurrentUser (the default) or /AllUsers. The
 ; uninstaller removes exactly the files this installer put there.
 Unicode true
+; A 64-bit installer for the 64-bit program: it also runs where only 64-bit
+; Windows programs run (Wine without its 32-bit part, Windows without WOW64)
+; and sees the 64-bit registry and Program Files without redirection.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !define PRODUCT "Tabrivo"
@@ -15,6 +19,10 @@ SetCompressor /SOLID lzma
 !define MULTIUSER_EXECUTIONLEVEL Highest
 !define MULTIUSER_MUI
 !define MULTIUSER_INSTALLMODE_COMMANDLINE
+; For the current user unless asked otherwise, also when the user is an
+; administrator: no rights are needed, and the per-user folder is where
+; the user can update it.
+!define MULTIUSER_INSTALLMODE_DEFAULT_CURRENTUSER
 !define MULTIUSER_USE_PROGRAMFILES64
 !define MULTIUSER_INSTALLMODE_INSTDIR "${PRODUCT}"
 !include "MultiUser.nsh"
@@ -47,7 +55,13 @@ Function .onInit
     MessageBox MB_ICONSTOP "${PRODUCT} 需要 64 位 Windows。" /SD IDOK
     Abort
   ${EndIf}
+  ; A folder given with /D= wins over the install mode's default folder,
+  ; which MULTIUSER_INIT would otherwise put in $INSTDIR.
+  StrCpy $0 $INSTDIR
   !insertmacro MULTIUSER_INIT
+  ${If} $0 != ""
+    StrCpy $INSTDIR $0
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit

@@ -36,17 +36,6 @@ cache_key() {
   { cat "$versions_file" "$toolchain"; compiler_version; } | sha256sum | cut -c1-16
 }
 
-prefix="${TABRIVO_CACHE:-$HOME/.cache/tabrivo}/mingw-$(cache_key)"
-if [[ "${1:-}" == "--print-prefix" ]]; then
-  echo "$prefix"
-  exit 0
-fi
-if [[ -f "$prefix/.complete" ]]; then
-  echo "Windows libraries already built"
-  echo "$prefix"
-  exit 0
-fi
-
 as_root() { if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi; }
 
 install_packages() {
@@ -66,6 +55,22 @@ install_packages() {
     as_root update-alternatives --set "$triplet-$tool" "/usr/bin/$triplet-$tool-posix" >/dev/null
   done
 }
+
+# The packages first, also when the libraries are cached: the tests need
+# Wine and NSIS, and the cache key needs the compiler's version.
+if [[ "${1:-}" != "--print-prefix" ]]; then
+  install_packages
+fi
+prefix="${TABRIVO_CACHE:-$HOME/.cache/tabrivo}/mingw-$(cache_key)"
+if [[ "${1:-}" == "--print-prefix" ]]; then
+  echo "$prefix"
+  exit 0
+fi
+if [[ -f "$prefix/.complete" ]]; then
+  echo "Windows libraries already built"
+  echo "$prefix"
+  exit 0
+fi
 
 # apt-get source needs a deb-src entry. Made from the machine's own Debian
 # entry (same URIs, suites, components and key), so it reaches exactly the
@@ -148,7 +153,6 @@ upstream_version() { awk -v p="$1" '$1 == p { print $2 }' "$versions_file" | sed
 
 main() {
   [[ -f "$versions_file" ]] || die "missing $versions_file"
-  install_packages
   ensure_source_entry
   mkdir -p "$prefix" "$build"
   local src

@@ -33,6 +33,7 @@ def chinese_tree(root, samples, job_path):
     job["folder"] = "../导出/" + target.name
     job["output"] = "../输出/" + job_path.stem + "/前端数据.xlsx"
     (root / "作业").mkdir(parents=True, exist_ok=True)
+    (root / "输出" / job_path.stem).mkdir(parents=True)
     copied = root / "作业" / ("作业" + job_path.name)
     copied.write_text(json.dumps(job, ensure_ascii=False, indent=1), encoding="utf-8")
     return copied
@@ -54,12 +55,44 @@ def cells(path):
             for sheet in book.worksheets}
 
 
-def stable(value):
+def without_root(text, root):
+    """`text` with the run's own folder (as Linux or Windows names it)
+    written ROOT and its separators as /."""
+    windows_root = "Z:" + str(root).replace("/", "\\")
+    if windows_root not in text and str(root) not in text:
+        return text
+    return text.replace(windows_root, "ROOT").replace(str(root), "ROOT").replace("\\", "/")
+
+
+def stable(value, root):
     if isinstance(value, dict):
-        return {key: stable(item) for key, item in value.items() if key not in VARYING_KEYS}
+        # The check report names the sources by path and its time: its
+        # digest varies, its text is compared apart (report_text).
+        return {key: stable(item, root) for key, item in value.items()
+                if key not in VARYING_KEYS and not (key == "sha256" and "html" in str(value.get("path", "")))}
     if isinstance(value, list):
-        return [stable(item) for item in value]
+        return [stable(item, root) for item in value]
+    if isinstance(value, str):
+        return without_root(value, root)
     return value
+
+
+def report_text(path, root):
+    """The check report with the run's own folder and time taken out."""
+    return [without_root(line, root) for line in path.read_text("utf-8").splitlines() if "生成时间" not in line]
+
+
+def first_difference(a, b, where="$"):
+    """Where two JSON values first differ, and how."""
+    if isinstance(a, dict) and isinstance(b, dict):
+        for key in sorted(set(a) | set(b)):
+            if a.get(key) != b.get(key):
+                return first_difference(a.get(key), b.get(key), f"{where}.{key}")
+    if isinstance(a, list) and isinstance(b, list) and len(a) == len(b):
+        for index, (x, y) in enumerate(zip(a, b)):
+            if x != y:
+                return first_difference(x, y, f"{where}[{index}]")
+    return f"{where}: {json.dumps(a, ensure_ascii=False)[:150]} / {json.dumps(b, ensure_ascii=False)[:150]}"
 
 
 def compare_job(linux, windows_exe, samples, job_path, scratch):
@@ -90,14 +123,24 @@ def compare_job(linux, windows_exe, samples, job_path, scratch):
                     differing = [c for c in set(a[sheet]) | set(b[sheet]) if a[sheet].get(c) != b[sheet].get(c)]
                     cell = sorted(differing)[0]
                     return f"{name} {sheet}!{cell}: {a[sheet].get(cell)!r} / {b[sheet].get(cell)!r}"
+        elif name.endswith(".html"):
+            a = report_text(left, scratch / "linux" / "审计资料")
+            b = report_text(right, scratch / "windows" / "审计资料")
+            if a != b:
+                line = next(index for index, (x, y) in enumerate(zip(a + [""], b + [""])) if x != y)
+                return f"{name} line {line + 1}: {a[line][:150] if line < len(a) else ''!r} / " \
+                       f"{b[line][:150] if line < len(b) else ''!r}"
         elif name.endswith(".json"):
-            if stable(json.loads(left.read_text("utf-8"))) != stable(json.loads(right.read_text("utf-8"))):
-                return f"{name}: run records differ"
+            a = stable(json.loads(left.read_text("utf-8")), scratch / "linux" / "审计资料")
+            b = stable(json.loads(right.read_text("utf-8")), scratch / "windows" / "审计资料")
+            if a != b:
+                return f"{name}: run records differ at {first_difference(a, b)}"
     return None
 
 
 def main():
-    linux, windows_exe = sys.argv[1], sys.argv[2]
+    # Absolute: the programs run from the scratch folders.
+    linux, windows_exe = (str(Path(argument).resolve()) for argument in sys.argv[1:3])
     samples = Path(sys.argv[3] if len(sys.argv) > 3 else Path(__file__).resolve().parents[2] / "samples")
     passed = failed = 0
     with tempfile.TemporaryDirectory() as scratch_dir:

@@ -30,9 +30,7 @@
 #include "app/platform/termination.h"
 #include "app/platform/web_address.h"
 #include "app/script_runner.h"
-#if TABRIVO_BROWSER_MODE
 #include "app/serve/serve_transport.h"
-#endif
 #include "app/task_runtime.h"
 #include "app/version.h"
 #ifndef _WIN32
@@ -107,7 +105,6 @@ int run_convert_command(int argc, char** argv, tabrivo::app::CommandTable& table
   return tabrivo::app::convert::run_convert(options, table, std::cout, std::cerr);
 }
 
-#if TABRIVO_BROWSER_MODE
 // as_app_window: the pages are the program's window (Windows, which has no
 // window module): opened as an app window of Edge where there is one.
 int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table,
@@ -166,14 +163,6 @@ int run_serve_command(int argc, char** argv, tabrivo::app::CommandTable& table,
   server.run();
   return 0;
 }
-#else
-// A build without the browser mode says so instead of failing silently.
-int run_serve_command(int, char**, tabrivo::app::CommandTable&, bool = false) {
-  std::cerr << "tabrivo: 此版本尚不支持浏览器模式，请使用 tabrivo convert 或 tabrivo script。\n"
-               "tabrivo: this build has no browser mode yet; use tabrivo convert or tabrivo script.\n";
-  return 2;
-}
-#endif
 
 int run_window_command(tabrivo::app::CommandTable& table, bool automation) {
 #ifdef _WIN32

@@ -1,8 +1,12 @@
 #include "batch/output_guard.h"
 
 #include <fmt/format.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <sys/vfs.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -46,8 +50,13 @@ fs::path report_path(const fs::path& output) {
 }
 
 // Device and kernel folders take writes as root and turn them into
-// something other than files (/dev/full, /proc/sys/...).
+// something other than files (/dev/full, /proc/sys/...); on Windows the
+// device namespace (\\.\PhysicalDrive0, \\.\COM1) does the same.
 bool is_system_folder(const fs::path& folder) {
+#ifdef _WIN32
+  const std::wstring& name = folder.native();
+  return name.starts_with(L"\\\\.\\") || name.starts_with(L"\\\\?\\GLOBALROOT");
+#else
   for (const fs::path root : {"/dev", "/proc", "/sys"}) {
     const auto [end, _] = std::mismatch(root.begin(), root.end(), folder.begin(), folder.end());
     if (end == root.end()) return true;
@@ -64,6 +73,7 @@ bool is_system_folder(const fs::path& folder) {
   };
   return std::find(kKernelFileSystems.begin(), kKernelFileSystems.end(), static_cast<long>(info.f_type)) !=
          kKernelFileSystems.end();
+#endif
 }
 
 // What is there under a name the run writes, when it is anything but an
@@ -99,9 +109,28 @@ std::optional<std::string> output_path_problem(const fs::path& output) {
   }
   // Every output name goes into messages, the run record and the lookup
   // formulas as text; a name that is no text cannot be written there.
+#ifdef _WIN32
+  // Names are UTF-16 there: only an unpaired surrogate is no text; shown
+  // with U+FFFD in its place.
+  std::wstring shown = output.native();
+  bool valid = true;
+  for (std::size_t index = 0; index < shown.size(); ++index) {
+    const wchar_t unit = shown[index];
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (high && index + 1 < shown.size() && shown[index + 1] >= 0xDC00 && shown[index + 1] <= 0xDFFF) {
+      ++index;
+    } else if (high || low) {
+      shown[index] = 0xFFFD;
+      valid = false;
+    }
+  }
+  if (!valid) return fmt::format(fmt::runtime(texts::kOutputNameNotUtf8), utf8_of(fs::path(shown)));
+#else
   if (!common::is_valid_utf8(output.native())) {
     return fmt::format(fmt::runtime(texts::kOutputNameNotUtf8), common::display_name(output.native()));
   }
+#endif
   return std::nullopt;
 }
 
@@ -112,7 +141,13 @@ std::optional<std::string> output_folder_problem(const fs::path& output) {
   if (!fs::exists(folder, error)) return fmt::format(fmt::runtime(texts::kOutputFolderMissing), shown);
   if (!fs::is_directory(folder, error)) return fmt::format(fmt::runtime(texts::kOutputFolderNotFolder), shown);
   if (is_system_folder(folder)) return fmt::format(fmt::runtime(texts::kOutputFolderSystem), shown);
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+#ifdef _WIN32
+  // The UTF-16 path; 2 asks for writing (Windows has no search right).
+  const bool writable = ::_waccess(folder.c_str(), 2) == 0;
+#else
+  const bool writable = ::access(folder.c_str(), W_OK | X_OK) == 0;
+#endif
+  if (!writable) {
     return fmt::format(fmt::runtime(texts::kOutputFolderNotWritable), shown);
   }
   std::vector<fs::path> written = {run_record_path(output), report_path(output)};

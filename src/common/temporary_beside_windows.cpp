@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -37,25 +36,6 @@ TemporaryBeside::TemporaryBeside(const std::filesystem::path& target) : target_(
     return;
   }
   throw std::system_error(EEXIST, std::generic_category(), "create a new file beside " + utf8_of(target));
-}
-
-TemporaryBeside::~TemporaryBeside() {
-  if (file_ != nullptr) std::fclose(file_);
-  if (!committed_) {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-}
-
-void TemporaryBeside::commit() {
-  const bool flushed = std::fflush(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!flushed || !closed) throw std::runtime_error("cannot finish writing " + utf8_of(path_));
-  std::error_code error;
-  std::filesystem::rename(path_, target_, error);
-  if (error) throw std::runtime_error("cannot rename " + utf8_of(path_) + ": " + error.message());
-  committed_ = true;
 }
 
 }  // namespace tabrivo::common

@@ -1,9 +1,5 @@
 #include "intake/workbook.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +13,7 @@
 #include "intake/text/spreadsheet_ml_workbook.h"
 #include "intake/xls/xls_workbook.h"
 #include "intake/xlsx/xlsx_workbook.h"
+#include "intake/workbook_file.h"
 #include "intake/xlsx/xml_part.h"
 
 namespace tabrivo::intake {
@@ -40,47 +37,6 @@ std::string lower_ascii(std::span<const std::uint8_t> bytes) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
-}
-
-using FileHandle = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
-
-struct OpenedFile {
-  FileHandle file;
-  std::uint64_t size;
-};
-
-// The file opened for reading and its size, checked against the limit.
-OpenedFile open_checked(const std::filesystem::path& path) {
-  // Opened without waiting, so that a pipe or device under a workbook's
-  // name is refused at once instead of blocking the read until a writer
-  // comes; errno tells permission from absence, which the user acts on
-  // differently.
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) {
-    const int error = errno;
-    const auto cause = error == EACCES || error == EPERM   ? FailureCause::NoPermission
-                       : error == EBUSY || error == ETXTBSY ? FailureCause::Locked
-                                                            : FailureCause::Unreadable;
-    throw WorkbookOpenError("cannot open " + path.string() + ": " + std::strerror(error), cause);
-  }
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
-    throw WorkbookOpenError(path.string() + " is not a regular file", FailureCause::NotRegularFile);
-  }
-  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  FileHandle file(::fdopen(descriptor, "rb"), &std::fclose);
-  if (!file) {
-    ::close(descriptor);
-    throw WorkbookOpenError("cannot open " + path.string() + ": " + std::strerror(errno), FailureCause::Unreadable);
-  }
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  if (size > kMaxWorkbookFileBytes) {
-    throw WorkbookOpenError(path.string() + " holds " + std::to_string(size) + " bytes, more than the limit of " +
-                                std::to_string(kMaxWorkbookFileBytes),
-                            FailureCause::TooLarge);
-  }
-  return {std::move(file), size};
 }
 
 // Fills `bytes` from `from` to its end with the file's next bytes.

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "common/display_error.h"
 #include "common/log.h"
+#include "user_files/new_working_folder.h"
 #include "user_files/owned_paths.h"
 #include "user_files/user_files_texts.h"
 
@@ -25,16 +25,6 @@ std::optional<std::filesystem::path> absolute_setting(const char* name) {
   std::filesystem::path path(value);
   if (!path.is_absolute()) return std::nullopt;
   return path;
-}
-
-std::mutex& working_folder_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::optional<std::filesystem::path>& made_working_folder() {
-  static std::optional<std::filesystem::path> folder;
-  return folder;
 }
 
 // The base the working folder is made in: XDG_RUNTIME_DIR only when it is
@@ -78,27 +68,13 @@ std::filesystem::path shared_temp_folder() {
   return std::filesystem::absolute(folder, error);
 }
 
-const std::filesystem::path& working_folder() {
-  const std::lock_guard lock(working_folder_mutex());
-  std::optional<std::filesystem::path>& made = made_working_folder();
-  if (!made) {
-    std::string pattern = (working_folder_base() / "tabrivo-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw common::DisplayError(fmt::format(fmt::runtime(texts::kNoWorkingFolder), pattern),
-                                 fmt::format("mkdtemp {}: {}", pattern, std::strerror(errno)));
-    }
-    made = std::filesystem::path(pattern);
+std::filesystem::path new_working_folder() {
+  std::string pattern = (working_folder_base() / "tabrivo-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw common::DisplayError(fmt::format(fmt::runtime(texts::kNoWorkingFolder), pattern),
+                               fmt::format("mkdtemp {}: {}", pattern, std::strerror(errno)));
   }
-  return *made;
-}
-
-void remove_working_folder() noexcept {
-  const std::lock_guard lock(working_folder_mutex());
-  std::optional<std::filesystem::path>& made = made_working_folder();
-  if (!made) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(*made, ignored);
-  made.reset();
+  return std::filesystem::path(pattern);
 }
 
 }  // namespace tabrivo::user_files

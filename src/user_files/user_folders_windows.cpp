@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 #include <shlobj.h>
 
-#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -14,6 +13,7 @@
 #include "common/display_error.h"
 #include "common/log.h"
 #include "common/path_text.h"
+#include "user_files/new_working_folder.h"
 #include "user_files/owned_paths.h"
 #include "user_files/user_files_texts.h"
 
@@ -35,16 +35,6 @@ std::optional<std::filesystem::path> absolute_setting(const wchar_t* name) {
   std::filesystem::path path(value);
   if (!path.is_absolute()) return std::nullopt;
   return path;
-}
-
-std::mutex& working_folder_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::optional<std::filesystem::path>& made_working_folder() {
-  static std::optional<std::filesystem::path> folder;
-  return folder;
 }
 
 }  // namespace
@@ -78,10 +68,7 @@ std::filesystem::path shared_temp_folder() {
   return std::filesystem::absolute(folder, error);
 }
 
-const std::filesystem::path& working_folder() {
-  const std::lock_guard lock(working_folder_mutex());
-  std::optional<std::filesystem::path>& made = made_working_folder();
-  if (made) return *made;
+std::filesystem::path new_working_folder() {
   // A random name made anew until it is free, as mkdtemp does; the folder
   // is under the user's own temporary folder, which only the user can write.
   const std::filesystem::path base = shared_temp_folder();
@@ -91,8 +78,7 @@ const std::filesystem::path& working_folder() {
     folder = base / fmt::format("tabrivo-{:08x}", random());
     if (CreateDirectoryW(folder.c_str(), nullptr)) {
       check_private_folder(folder);
-      made = folder;
-      return *made;
+      return folder;
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
@@ -101,15 +87,6 @@ const std::filesystem::path& working_folder() {
       fmt::format(fmt::runtime(texts::kNoWorkingFolder), name),
       fmt::format("CreateDirectoryW {}: {}", name,
                   std::system_category().message(static_cast<int>(GetLastError()))));
-}
-
-void remove_working_folder() noexcept {
-  const std::lock_guard lock(working_folder_mutex());
-  std::optional<std::filesystem::path>& made = made_working_folder();
-  if (!made) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(*made, ignored);
-  made.reset();
 }
 
 }  // namespace tabrivo::user_files

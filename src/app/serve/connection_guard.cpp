@@ -1,17 +1,7 @@
 #include "app/serve/connection_guard.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -20,28 +10,7 @@
 namespace tabrivo::app::serve {
 namespace {
 
-int port_of(const sockaddr_storage& address) {
-  if (address.ss_family == AF_INET) {
-    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-  }
-  if (address.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-  }
-  return -1;
-}
-
-// The local and peer ports of a connected socket, or -1s.
-std::pair<int, int> ports_of(int fd) {
-  sockaddr_storage local{};
-  sockaddr_storage peer{};
-  socklen_t local_size = sizeof local;
-  socklen_t peer_size = sizeof peer;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0 ||
-      ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0) {
-    return {-1, -1};
-  }
-  return {port_of(local), port_of(peer)};
-}
+namespace sockets = connection_socket;
 
 constexpr std::string_view kBusy =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -49,11 +18,6 @@ constexpr std::string_view kHeadTooLarge =
     "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr std::string_view kHeadTooSlow =
     "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-
-void set_low_water_mark(int socket, std::size_t bytes) {
-  const int value = static_cast<int>(bytes);
-  ::setsockopt(socket, SOL_SOCKET, SO_RCVLOWAT, &value, sizeof value);
-}
 
 }  // namespace
 
@@ -75,114 +39,84 @@ void ConnectionGuard::set_on_sweep(std::function<void()> on_sweep) {
   on_sweep_ = std::move(on_sweep);
 }
 
-int ConnectionGuard::find_accepted_socket(unsigned long& inode) const {
-  DIR* folder = ::opendir("/proc/self/fd");
-  if (folder == nullptr) return -1;
-  int found = -1;
-  while (const dirent* entry = ::readdir(folder)) {
-    const int fd = std::atoi(entry->d_name);
-    if (fd <= 2 || fd == ::dirfd(folder)) continue;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) continue;
-    const auto [local_port, peer_port] = ports_of(fd);
-    if (local_port != port_ || peer_port < 0) continue;
-    const auto known = by_peer_port_.find(peer_port);
-    if (known != by_peer_port_.end() && known->second.inode == status.st_ino) continue;
-    found = fd;
-    inode = status.st_ino;
-    break;
-  }
-  ::closedir(folder);
-  return found;
-}
-
 void ConnectionGuard::start(std::function<void()> serve) {
-  std::unique_lock lock(mutex_);
-  unsigned long inode = 0;
-  const int socket = find_accepted_socket(inode);
-  if (socket < 0) {
-    // Cannot happen on Linux; serve it unguarded rather than drop it.
-    common::log_warning("browser mode: accepted connection not found among our sockets");
+  {
+    const std::lock_guard lock(mutex_);
+    ++threads_;
   }
-  const auto [local_port, peer_port] = socket >= 0 ? ports_of(socket) : std::pair{-1, -1};
-  bool to_admit = false;
-  if (socket >= 0) {
-    Connection& connection = by_peer_port_[peer_port];
-    if (connection.duplicate >= 0) ::close(connection.duplicate);
-    // Known (by its inode) even when refused, so the next search passes it by.
-    connection.duplicate = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
-    connection.inode = inode;
-    connection.admitted = !admission_;
-    connection.deadline =
-        Clock::now() + (connection.admitted ? limits_.request_deadline : limits_.admission_deadline);
-    connection.refused = connection.admitted && open_connections_locked() > limits_.max_connections;
-    // Past the bound of connections still to show a head, the one that has
-    // waited longest goes, not the newcomer: a page sends its head the
-    // moment it connects and is admitted at once, while connections held
-    // open without one can never keep it out.
-    if (!connection.admitted && unadmitted_connections_locked() > limits_.max_unadmitted) {
-      Connection* oldest = nullptr;
-      for (auto& [port, other] : by_peer_port_) {
-        if (&other == &connection || other.refused || other.admitted) continue;
-        if (oldest == nullptr || other.deadline < oldest->deadline) oldest = &other;
-      }
-      if (oldest != nullptr) {
-        common::log_warning("browser mode: too many connections without a request, closing the oldest");
-        oldest->refused = true;
-        if (oldest->duplicate >= 0) ::shutdown(oldest->duplicate, SHUT_RDWR);
-      }
-    }
-    to_admit = !connection.refused && !connection.admitted;
-    if (connection.refused) {
-      common::log_warning(fmt::format("browser mode: {} connections open, refusing another",
-                                      limits_.max_connections));
-      [[maybe_unused]] const ssize_t ignored =
-          ::send(socket, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      ::shutdown(socket, SHUT_RDWR);
-    }
-  }
-  ++threads_;
-  lock.unlock();
-
-  std::thread([this, serve = std::move(serve), peer_port, inode, to_admit] {
-    if (to_admit) admit(peer_port, inode);
+  std::thread([this, serve = std::move(serve)] {
     serve();
     const std::lock_guard done(mutex_);
-    const auto found = by_peer_port_.find(peer_port);
-    if (found != by_peer_port_.end() && found->second.inode == inode) {
-      if (found->second.duplicate >= 0) ::close(found->second.duplicate);
-      by_peer_port_.erase(found);
-    }
     --threads_;
     changed_.notify_all();
   }).detach();
 }
 
-bool ConnectionGuard::admit(int peer_port, unsigned long inode) {
-  int socket = -1;
-  {
-    const std::lock_guard lock(mutex_);
-    const auto found = by_peer_port_.find(peer_port);
-    if (found == by_peer_port_.end() || found->second.inode != inode) return false;
-    socket = found->second.duplicate;
+bool ConnectionGuard::begin(Socket socket) {
+  const int peer_port = sockets::ports_of(socket).second;
+  // Reset before we look at it: nothing to serve.
+  if (peer_port < 0) return false;
+  std::unique_lock lock(mutex_);
+  Connection& connection = by_peer_port_[peer_port];
+  connection.socket = socket;
+  connection.admitted = !admission_;
+  connection.deadline =
+      Clock::now() + (connection.admitted ? limits_.request_deadline : limits_.admission_deadline);
+  connection.refused = connection.admitted && open_connections_locked() > limits_.max_connections;
+  // Past the bound of connections still to show a head, the one that has
+  // waited longest goes, not the newcomer: a page sends its head the
+  // moment it connects and is admitted at once, while connections held
+  // open without one can never keep it out.
+  if (!connection.admitted && unadmitted_connections_locked() > limits_.max_unadmitted) {
+    Connection* oldest = nullptr;
+    for (auto& [port, other] : by_peer_port_) {
+      if (&other == &connection || other.refused || other.admitted) continue;
+      if (oldest == nullptr || other.deadline < oldest->deadline) oldest = &other;
+    }
+    if (oldest != nullptr) {
+      common::log_warning("browser mode: too many connections without a request, closing the oldest");
+      oldest->refused = true;
+      sockets::shut_down(oldest->socket);
+    }
   }
-  if (socket < 0) return false;
+  if (connection.refused) {
+    lock.unlock();
+    common::log_warning(
+        fmt::format("browser mode: {} connections open, refusing another", limits_.max_connections));
+    sockets::send_now(socket, kBusy);
+    sockets::shut_down(socket);
+    return false;
+  }
+  if (connection.admitted) return true;
+  lock.unlock();
+  return admit(peer_port, socket);
+}
+
+void ConnectionGuard::end(Socket socket) {
+  const std::lock_guard lock(mutex_);
+  for (auto entry = by_peer_port_.begin(); entry != by_peer_port_.end(); ++entry) {
+    if (entry->second.socket == socket) {
+      by_peer_port_.erase(entry);
+      return;
+    }
+  }
+}
+
+bool ConnectionGuard::admit(int peer_port, Socket socket) {
   const auto deadline = Clock::now() + limits_.admission_deadline;
   std::string head(limits_.max_head_bytes + 1, '\0');
   for (;;) {
-    const ssize_t count = ::recv(socket, head.data(), head.size(), MSG_PEEK | MSG_DONTWAIT);
-    if (count == 0) return false;  // closed before a head: the library sees the end
-    if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    const long count = sockets::peek(socket, head.data(), head.size());
+    if (count == 0 || count < -1) return false;  // closed or failed before a head: the library sees the end
     const auto received = std::string_view(head.data(), count > 0 ? static_cast<std::size_t>(count) : 0);
     if (const std::size_t end = received.find("\r\n\r\n"); end != std::string_view::npos) {
-      set_low_water_mark(socket, 1);
       if (auto refusal = admission_(received.substr(0, end + 4))) {
         refuse_connection(peer_port, socket, *refusal);
         return false;
       }
       std::unique_lock lock(mutex_);
       const auto found = by_peer_port_.find(peer_port);
-      if (found == by_peer_port_.end() || found->second.inode != inode) return false;
+      if (found == by_peer_port_.end() || found->second.socket != socket || found->second.refused) return false;
       found->second.admitted = true;
       if (admitted_connections_locked() > limits_.max_connections) {
         lock.unlock();
@@ -195,37 +129,33 @@ bool ConnectionGuard::admit(int peer_port, unsigned long inode) {
       return true;
     }
     if (received.size() > limits_.max_head_bytes) {
-      set_low_water_mark(socket, 1);
       refuse_connection(peer_port, socket, kHeadTooLarge);
       return false;
     }
     // Wakes when more than what is already there has arrived, the peer
     // closes, or the deadline (the sweep also shuts the socket then).
-    set_low_water_mark(socket, received.size() + 1);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd readable{socket, POLLIN | POLLRDHUP, 0};
-    if (left <= 0 || ::poll(&readable, 1, static_cast<int>(left)) == 0) {
-      set_low_water_mark(socket, 1);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const sockets::Waited waited = sockets::wait_for_more(socket, received.size(), left);
+    if (waited == sockets::Waited::TimedOut) {
       refuse_connection(peer_port, socket, kHeadTooSlow);
       return false;
     }
-    if ((readable.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
-      set_low_water_mark(socket, 1);
-      ::shutdown(socket, SHUT_RDWR);
+    if (waited == sockets::Waited::Closed) {
+      sockets::shut_down(socket);
       return false;
     }
   }
 }
 
-void ConnectionGuard::refuse_connection(int peer_port, int socket, std::string_view response) {
+void ConnectionGuard::refuse_connection(int peer_port, Socket socket, std::string_view response) {
   {
     const std::lock_guard lock(mutex_);
     const auto found = by_peer_port_.find(peer_port);
-    if (found != by_peer_port_.end()) found->second.refused = true;
+    if (found != by_peer_port_.end() && found->second.socket == socket) found->second.refused = true;
   }
-  [[maybe_unused]] const ssize_t ignored = ::send(socket, response.data(), response.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  // Nothing more is read: the library, reading on, finds the end.
-  ::shutdown(socket, SHUT_RDWR);
+  sockets::send_now(socket, response);
+  // Nothing more is read: the server closes it unread.
+  sockets::shut_down(socket);
 }
 
 void ConnectionGuard::wait_for_all() {
@@ -235,9 +165,7 @@ void ConnectionGuard::wait_for_all() {
 
 void ConnectionGuard::close_all() {
   const std::lock_guard lock(mutex_);
-  for (auto& entry : by_peer_port_) {
-    if (entry.second.duplicate >= 0) ::shutdown(entry.second.duplicate, SHUT_RDWR);
-  }
+  for (auto& entry : by_peer_port_) sockets::shut_down(entry.second.socket);
 }
 
 void ConnectionGuard::set_deadline(int peer_port, Clock::time_point deadline) {
@@ -283,10 +211,10 @@ void ConnectionGuard::sweep_loop() {
   while (!changed_.wait_for(lock, kSweepInterval, [this] { return stopping_; })) {
     const auto now = Clock::now();
     for (auto& [peer_port, connection] : by_peer_port_) {
-      if (connection.deadline > now || connection.duplicate < 0) continue;
+      if (connection.deadline > now) continue;
       common::log_warning(
           fmt::format("browser mode: connection from port {} too slow, closed", peer_port));
-      ::shutdown(connection.duplicate, SHUT_RDWR);
+      sockets::shut_down(connection.socket);
       connection.deadline = Clock::time_point::max();
     }
     if (on_sweep_) {

@@ -19,10 +19,8 @@
 //     without the session's cookie thus holds none of the max_connections
 //     slots of the page and makes the server read no more than a head.
 // cpp-httplib 0.11 hands its task queue only a closure, not the connection's
-// socket, so the queue finds the socket the listener has just accepted (the
-// one socket on our port not yet known) and keeps a duplicate of it: a
-// shutdown through the duplicate ends the connection's reads, and the
-// duplicate can never come to name another connection's socket.
+// socket: the guarded server (guarded_server.h) gives the guard each socket
+// before anything is read from it and takes it back before closing it.
 #pragma once
 
 #include <chrono>
@@ -35,6 +33,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "app/serve/connection_socket.h"
 
 namespace tabrivo::app::serve {
 
@@ -61,14 +61,19 @@ class ConnectionGuard {
   ConnectionGuard(const ConnectionGuard&) = delete;
   ConnectionGuard& operator=(const ConnectionGuard&) = delete;
 
-  // The port the server listens on; set before the first connection.
-  void set_port(int port) noexcept { port_ = port; }
   // Set before the first connection; without one every connection is admitted.
   void set_admission(AdmissionCheck admission) { admission_ = std::move(admission); }
 
   // Runs `serve` (the listener's closure for the connection it has just
-  // accepted) on a thread of its own, or refuses the connection.
+  // accepted) on a thread of its own.
   void start(std::function<void()> serve);
+  // The guarded server's calls, on that thread. begin() before the library
+  // reads anything: registers the connection and, unless it is refused at
+  // once, waits for and checks its first head. False when it was refused
+  // (answered and shut down): the server then closes it unread. end()
+  // before the server closes the socket.
+  bool begin(Socket socket);
+  void end(Socket socket);
   // Waits until every connection's thread has ended.
   void wait_for_all();
   // Ends every open connection's reads and writes (the server is stopping).
@@ -90,19 +95,17 @@ class ConnectionGuard {
  private:
   using Clock = std::chrono::steady_clock;
   struct Connection {
-    int duplicate = -1;  // our own descriptor of the socket
-    unsigned long inode = 0;
+    Socket socket{};
     bool refused = false;
     bool admitted = false;
     Clock::time_point deadline = Clock::time_point::max();
   };
 
   // Waits for the first head and checks it; false when the connection was
-  // answered and closed instead (the library then only sees it end).
-  bool admit(int peer_port, unsigned long inode);
-  void refuse_connection(int peer_port, int socket, std::string_view response);
+  // answered and shut down instead.
+  bool admit(int peer_port, Socket socket);
+  void refuse_connection(int peer_port, Socket socket, std::string_view response);
 
-  int find_accepted_socket(unsigned long& inode) const;
   std::size_t open_connections_locked() const;
   std::size_t admitted_connections_locked() const;
   std::size_t unadmitted_connections_locked() const;
@@ -110,7 +113,6 @@ class ConnectionGuard {
   void sweep_loop();
 
   const ConnectionLimits limits_;
-  int port_ = 0;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<int, Connection> by_peer_port_;

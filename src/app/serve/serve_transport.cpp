@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 #include <httplib.h>
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
 #include <charconv>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "app/platform/app_folders.h"
 #include "app/platform/written_outputs.h"
 #include "common/path_text.h"
+#include "app/serve/guarded_server.h"
 #include "app/serve/request_guard.h"
 #include "user_files/private_file.h"
 #include "user_files/user_folders.h"
@@ -116,7 +119,7 @@ ServeTransport::ServeTransport(CommandTable& table, PageFiles pages, ServeOption
     : table_(table),
       pages_(pages),
       options_(std::move(options)),
-      server_(std::make_unique<httplib::Server>()),
+      server_(make_guarded_server(connections_)),
       relay_(blobs_, [this](std::string message) { deliver(std::move(message)); }),
       connections_(options_.limits) {
   if (options_.token.empty()) options_.token = make_token();
@@ -135,9 +138,15 @@ ServeTransport::ServeTransport(CommandTable& table, PageFiles pages, ServeOption
   server_->set_payload_max_length(kMaxBodyBytes);
   // The library's default also sets SO_REUSEPORT, with which a second
   // program binding a port in use silently shares it.
-  server_->set_socket_options([](int socket) {
+  // On Windows SO_REUSEADDR would even let another program take over the
+  // port we listen on: there the port is claimed for us alone.
+  server_->set_socket_options([](socket_t socket) {
     const int yes = 1;
+#ifdef _WIN32
+    ::setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+#else
     ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
   });
   server_->set_default_headers({
       {"Cache-Control", "no-store"},
@@ -163,7 +172,6 @@ void ServeTransport::bind() {
                     options_.port, options_.port));
   }
   port_ = bound;
-  connections_.set_port(port_);
   // Before the library reads anything of a new connection: a request that
   // is neither the start address nor the session's is answered and closed
   // unread, its headers and body never parsed.
