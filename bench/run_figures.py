@@ -150,7 +150,8 @@ def load():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"),
+                        help="a build tree, or a folder with the programs (as for --before)")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--only", default=",".join(FIGURES))
     parser.add_argument("--before", help="a folder with the programs of another build")
@@ -160,7 +161,7 @@ def main():
     if unknown:
         parser.error(f"unknown figures: {', '.join(sorted(unknown))}")
     ensure_inputs(figures)
-    sides = [("", Programs(args.build, flat=False))]
+    sides = [("", Programs(args.build, flat=os.path.exists(os.path.join(args.build, "bench_read_sheet"))))]
     if args.before:
         sides.insert(0, (" before", Programs(args.before, flat=True)))
 
