@@ -2,12 +2,31 @@
 
 namespace tabrivo::common {
 
+namespace {
+
+// `padded` says the text may be read SIMDJSON_PADDING bytes past its end;
+// otherwise the parser reads a padded copy.
+void parse_into(simdjson::dom::document& into, simdjson::dom::element& root, std::string_view text, bool padded) {
+  simdjson::dom::parser parser;
+  const auto error = parser.parse_into_document(into, text.data(), text.size(), !padded).get(root);
+  if (error) throw JsonParseError(simdjson::error_message(error));
+}
+
+}  // namespace
+
 std::shared_ptr<const JsonDocument> JsonDocument::parse(std::string_view text) {
   std::shared_ptr<JsonDocument> document(new JsonDocument());
-  // simdjson reads past the end of its input, so it needs a padded copy.
-  const simdjson::padded_string padded(text);
-  const auto error = document->parser_.parse(padded).get(document->root_);
-  if (error) throw JsonParseError(simdjson::error_message(error));
+  parse_into(document->document_, document->root_, text, false);
+  return document;
+}
+
+std::shared_ptr<const JsonDocument> JsonDocument::parse_owned(std::string text) {
+  std::shared_ptr<JsonDocument> document(new JsonDocument());
+  const std::size_t size = text.size();
+  // The padding the parser may read; it moves the text only when the
+  // string has no room for it.
+  text.append(simdjson::SIMDJSON_PADDING, '\0');
+  parse_into(document->document_, document->root_, std::string_view(text.data(), size), true);
   return document;
 }
 

@@ -23,12 +23,19 @@ class JsonDocument {
  public:
   // Throws JsonParseError with simdjson's description of what is wrong.
   static std::shared_ptr<const JsonDocument> parse(std::string_view text);
+  // The same for a text the caller gives up: it is parsed in place when it
+  // has room for simdjson's padding, and freed before this returns, so a
+  // large argument is not held twice while it is read.
+  static std::shared_ptr<const JsonDocument> parse_owned(std::string text);
 
   simdjson::dom::element root() const noexcept { return root_; }
 
  private:
   JsonDocument() = default;
-  simdjson::dom::parser parser_;
+  // Only the parsed document is kept: the parser's working buffers (the
+  // padded input and an index of every structural character, together
+  // larger than the text) are freed once the text is parsed.
+  simdjson::dom::document document_;
   simdjson::dom::element root_;
 };
 

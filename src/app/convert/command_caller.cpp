@@ -32,9 +32,9 @@ class CollectingSink final : public EventSink {
 
 }  // namespace
 
-CallOutcome CommandCaller::call(std::string_view name, std::string_view arguments_json,
+CallOutcome CommandCaller::call(std::string_view name, std::string arguments_json,
                                 const std::function<void(const ReceivedEvent&)>& on_event) {
-  const auto document = common::JsonDocument::parse(arguments_json);
+  const auto document = common::JsonDocument::parse_owned(std::move(arguments_json));
   const Arguments arguments{std::string(name), document, document->root()};
 
   CollectingSink sink(on_event);

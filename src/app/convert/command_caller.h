@@ -26,9 +26,10 @@ class CommandCaller {
  public:
   explicit CommandCaller(CommandTable& table) : table_(table) {}
 
-  // `arguments_json` is the argument object as JSON text. `on_event` sees
-  // every event as it arrives, on whatever thread sends it.
-  CallOutcome call(std::string_view name, std::string_view arguments_json,
+  // `arguments_json` is the argument object as JSON text, freed once it is
+  // parsed. `on_event` sees every event as it arrives, on whatever thread
+  // sends it.
+  CallOutcome call(std::string_view name, std::string arguments_json,
                    const std::function<void(const ReceivedEvent&)>& on_event = {});
 
  private:

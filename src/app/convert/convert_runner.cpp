@@ -172,8 +172,7 @@ class ConvertRun {
     batch::RecordedInput recorded{source.path, source.sheet_type, sheet_names_[index], "job", {}, {}};
     // The digest of what was read, not of whatever is there when the run ends.
     recorded.sha256 = batch::file_sha256_or_null(source.path);
-    auto grid_document = common::JsonDocument::parse(grid_text);
-    grid_text = std::string();
+    auto grid_document = common::JsonDocument::parse_owned(std::move(grid_text));
     simdjson::dom::array grid;
     if (grid_document->root().get_array().get(grid)) fail(texts::kGridNotATable);
     Json mapping;
@@ -232,8 +231,9 @@ class ConvertRun {
       arguments += R"(,"firstRow":)" + std::to_string(first_row) + '}';
     }
 
-    const auto cleaned = call(mapping::cleaning_command(source.page), arguments);
-    arguments = std::string();
+    // The arguments hold the whole grid: given up here, they are freed as
+    // soon as they are parsed rather than held beside the cleaned table.
+    const auto cleaned = call(mapping::cleaning_command(source.page), std::move(arguments));
     for (const auto& event : cleaned.events) {
       if (is_cleaning_error_event(event.name)) fail(payload_text(event));
       if (is_cleaned_event(event.name)) {
@@ -278,9 +278,9 @@ class ConvertRun {
   }
 
  private:
-  CallOutcome call(std::string_view name, std::string_view arguments,
+  CallOutcome call(std::string_view name, std::string arguments,
                    const std::function<void(const ReceivedEvent&)>& on_event = {}) {
-    auto outcome = caller_.call(name, arguments, on_event);
+    auto outcome = caller_.call(name, std::move(arguments), on_event);
     if (!outcome.reply.accepted) {
       common::log_error(fmt::format("convert: {} rejected: {}", name, outcome.reply.text));
       throw RunFailure(fmt::format(fmt::runtime(texts::kCommandRejected), outcome.reply.text));
