@@ -104,4 +104,37 @@ describe('the direction panel', () => {
     assert.equal(directionOf('6602'), '借');
     await page.close();
   });
+
+  test('a balance without a 方向 column opens with the proposed chart ticked and its reason, and 确定 is accepted at once', async () => {
+    // A data folder of its own: the test above left this layout remembered with another chart.
+    const fresh = await openSession('tabrivo-directions-proposed-');
+    const { work, server } = fresh;
+    const job = readJob('two-columns');
+    const balance = job.files.find((file) => file.sheetType === '科目余额表');
+    const folder = join(work, 'proposed');
+    mkdirSync(folder);
+    cpSync(join(samples, 'exports', 'two-columns', balance.path), join(folder, balance.path));
+
+    const page = await newPage(fresh.browser);
+    const driver = pageDriver(page);
+    // The workflow page's look would trust and remember this layout, and
+    // the page would then open with the remembered mapping: kept from the back end.
+    await page.route('**/bridge/call/trust_sheet', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: 'null' }));
+    await openWorkflow(driver, server.address, job.balanceStyle, folder);
+    const recognized = page.waitForResponse((response) => response.url().endsWith('/bridge/call/recognize_sheet'));
+    await openMapping(driver, balance.path, balance.sheetType);
+    const { directionPreset } = await (await recognized).json();
+    assert.equal(directionPreset.preset, 'enterprise', JSON.stringify(directionPreset));
+    assert.ok(await page.locator('.direction-checkbox').evaluate((element) => element.classList.contains('is-checked')));
+    assert.equal((await page.locator('.preset-select').textContent()).trim(), directionPreset.title);
+    const reason = page.locator('.preset-proposal');
+    assert.equal(await reason.textContent(), `${directionPreset.sure ? '已按识别选择：' : '建议（请核对）：'}${directionPreset.why}`);
+    assert.equal(await reason.evaluate((element) => element.classList.contains('unsure')), !directionPreset.sure);
+    await page.screenshot({ path: join(outputDir, 'directions-proposed-preset.png') });
+
+    await clickOn(driver, { css: '.mapping-page .confirm' });
+    await waitForRoute(driver, 'option', 120000);
+    assert.equal(await page.locator('.el-message', { hasText: '科目余额表中无借贷方向' }).count(), 0);
+    await fresh.close();
+  });
 });
