@@ -37,6 +37,9 @@ struct Tally {
   std::size_t columns_right = 0;
   std::size_t sheets = 0;
   std::size_t sheets_right = 0;
+  // Sheets "auto" would stop on before generation (something unsure or
+  // missing), right or not.
+  std::size_t sheets_stopped = 0;
 };
 
 std::optional<Json> read_table(const std::string& path) {
@@ -81,15 +84,16 @@ std::vector<std::string> split_fields(const recognition::Recognition& result, st
 
 void print_tallies(const std::string& title, const std::map<std::string, Tally>& tallies) {
   const auto line = [](const std::string& name, const Tally& tally) {
-    std::cout << fmt::format("{:<14} {:>8} {:>7} {:>3.0f}% {:>8} {:>7} {:>3.0f}%\n", name, tally.columns,
+    std::cout << fmt::format("{:<14} {:>8} {:>7} {:>3.0f}% {:>8} {:>7} {:>3.0f}% {:>8}\n", name, tally.columns,
                              tally.columns_right,
                              100.0 * static_cast<double>(tally.columns_right) / static_cast<double>(tally.columns),
                              tally.sheets, tally.sheets_right,
-                             100.0 * static_cast<double>(tally.sheets_right) / static_cast<double>(tally.sheets));
+                             100.0 * static_cast<double>(tally.sheets_right) / static_cast<double>(tally.sheets),
+                             tally.sheets_stopped);
   };
   std::cout << title << '\n';
-  std::cout << fmt::format("{:<14} {:>8} {:>12} {:>8} {:>12}\n", "sheet type", "columns", "right", "sheets",
-                           "wholly right");
+  std::cout << fmt::format("{:<14} {:>8} {:>12} {:>8} {:>12} {:>8}\n", "sheet type", "columns", "right", "sheets",
+                           "wholly right", "auto stops");
   Tally all;
   for (const auto& [type, tally] : tallies) {
     line(type, tally);
@@ -97,6 +101,7 @@ void print_tallies(const std::string& title, const std::map<std::string, Tally>&
     all.columns_right += tally.columns_right;
     all.sheets += tally.sheets;
     all.sheets_right += tally.sheets_right;
+    all.sheets_stopped += tally.sheets_stopped;
   }
   line("all", all);
 }
@@ -152,6 +157,11 @@ std::map<std::string, Tally> score(const Json& table) {
       }
     }
     ++tally.sheets;
+    const auto unsettled = recognition::unsettled_parts(result, page, style);
+    if (!unsettled.empty() && !result.header_only) {
+      ++tally.sheets_stopped;
+      std::cout << fmt::format("auto stops: {}: {}\n", sheet.at("name").get<std::string>(), unsettled.front());
+    }
     const bool whole = fields_right && wrong.empty();
     tally.sheets_right += whole ? 1 : 0;
     if (!whole) std::cout << fmt::format("wrong: {}{}\n", sheet.at("name").get<std::string>(), wrong);

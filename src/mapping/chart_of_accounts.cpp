@@ -180,7 +180,9 @@ ChartGuess guess_direction_preset(const std::vector<AccountSample>& accounts) {
     reason += fmt::format("，但科目{}符合{}", listed(found[chart].accounts), kCharts[chart].title);
   }
   if (tied) return {DirectionPreset::FirstDigit, false, reason + "，无法判断"};
-  return {kCharts[best].preset, count >= 2 && !others, std::move(reason)};
+  // Each marker is a code and name only its chart has, so one of them and
+  // none of another chart's settles it.
+  return {kCharts[best].preset, !others, std::move(reason)};
 }
 
 ChartGuess confirm_by_sides(ChartGuess guess, const std::vector<AccountSample>& accounts,

@@ -22,8 +22,7 @@ struct AccountSample {
 
 struct ChartGuess {
   DirectionPreset preset = DirectionPreset::FirstDigit;
-  // True when at least two accounts of one chart were found and none of
-  // another.
+  // True when accounts of one chart were found and none of another.
   bool sure = false;
   // Which accounts decided, in Chinese, e.g.
   // "科目6001主营业务收入、6401主营业务成本符合企业会计准则科目表".

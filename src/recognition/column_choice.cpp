@@ -73,6 +73,19 @@ std::vector<Reasoned> resolve_direction(const Reasoned& direction, MappingPage p
     beside = column > 0 ? best_meaning(meanings, column - 1) : std::nullopt;
   }
   if (beside && is_opening(*beside)) {
+    // One 方向 before the opening balance may be the account's own side;
+    // with a second one at the closing balance it is the opening's.
+    bool closing_direction = false;
+    for (std::size_t other = 0; other < meanings.size(); ++other) {
+      const auto next = best_meaning(meanings, other + 1);
+      const auto meaning = best_meaning(meanings, other);
+      closing_direction = closing_direction ||
+                          (other != column && meaning && (*meaning == Meaning::Direction ||
+                                                          *meaning == Meaning::ClosingDirection) &&
+                           next && is_closing(*next)) ||
+                          (meaning && *meaning == Meaning::ClosingDirection);
+    }
+    if (closing_direction) return {{Meaning::OpeningDirection, direction.score + 0.1, direction.why}};
     return {{Meaning::OpeningDirection, direction.score + 0.05, direction.why},
             {Meaning::AccountDirection, direction.score, direction.why}};
   }

@@ -145,7 +145,8 @@ std::vector<MeaningGuess> amount_meanings(std::string_view text) {
   const bool closing = contains(text, "期末") || contains(text, "月末") || contains(text, "年末");
   const bool turnover = contains(text, "发生") || contains(text, "本期") || contains(text, "本月");
   // 年初余额 is the year's opening; a 期初 column beside it is preferred.
-  const double opening_score = (contains(text, "年初") ? 0.85 : 0.95) * currency;
+  // (0.15 apart, so that a 期初 column beside a 年初 one is sure).
+  const double opening_score = (contains(text, "年初") ? 0.8 : 0.95) * currency;
   if (opening && !closing) {
     if (direction) return {{Meaning::OpeningDirection, opening_score}};
     if (debit) return {{Meaning::OpeningDebit, opening_score}};

@@ -29,8 +29,8 @@ TEST(ChartOfAccounts, GuessesThePresetFromCodesAndNames) {
       {"sub-accounts with separators and qualified names",
        {{"6001.01", "主营业务收入-A产品"}, {"660201", "管理费用/工资"}},
        Enterprise, true, "6001主营业务收入、6602管理费用"},
-      {"one telling account is not sure", {{"6602", "管理费用"}, {"1001", "库存现金"}}, Enterprise, false,
-       "6602管理费用"},
+      {"one telling account and none of another chart is enough", {{"6602", "管理费用"}, {"1001", "库存现金"}},
+       Enterprise, true, "6602管理费用"},
       {"the older layout maps onto the small-enterprise preset",
        {{"5101", "主营业务收入"}, {"5401", "主营业务成本"}, {"4101", "生产成本"}, {"3141", "利润分配"}},
        SmallEnterprise, true, "企业会计制度科目表"},
@@ -57,30 +57,33 @@ TEST(ChartOfAccounts, GuessesThePresetFromCodesAndNames) {
 }
 
 // A balance that gives its sides settles the chart when the sides fit one
-// chart only (or the one the names suggested).
+// chart only (or the one an unsure guess named).
 TEST(ChartOfAccounts, TheSidesABalanceGivesConfirmTheChart) {
+  const ChartGuess unsure_enterprise{Enterprise, false, "科目6602管理费用符合企业会计准则科目表，但…"};
+  const ChartGuess nothing{FirstDigit, false, "科目中没有能分辨科目表的科目"};
   const struct {
     const char* what;
+    ChartGuess guess;
     std::vector<AccountSample> accounts;
     std::vector<std::string> sides;
     DirectionPreset preset;
     bool sure;
   } cases[] = {
-      {"the sides agree with the chart the names suggested",
+      {"the sides agree with the chart the guess named", unsure_enterprise,
        {{"1001", "库存现金"}, {"1002", "银行存款"}, {"4001", "实收资本"}}, {"借", "借", "贷"}, Enterprise, true},
-      {"no telling name, the sides fit one chart only",
+      {"no guess, the sides fit one chart only", nothing,
        {{"1001", "库存现金"}, {"2202", "应付账款"}, {"4002", "资本公积"}}, {"借", "贷", "贷"}, Enterprise, true},
-      {"a contra balance fits no chart: the guess stays unsure",
+      {"a contra balance fits no chart: the guess stays unsure", unsure_enterprise,
        {{"1122", "应收账款"}, {"1001", "库存现金"}, {"4001", "实收资本"}}, {"贷", "借", "贷"}, Enterprise, false},
-      {"sides of balance-sheet accounts only tell nothing",
+      {"sides of balance-sheet accounts only tell nothing", unsure_enterprise,
        {{"1001", "库存现金"}, {"2202", "应付账款"}, {"4001", "实收资本"}}, {"借", "贷", ""}, Enterprise, false},
-      {"one account compared is not enough", {{"4001", "实收资本"}, {"1001", "库存现金"}}, {"贷", ""}, Enterprise,
-       false},
-      {"no sides at all", {{"1001", "库存现金"}, {"4001", "实收资本"}}, {}, Enterprise, false},
+      {"one account compared is not enough", unsure_enterprise, {{"4001", "实收资本"}, {"1001", "库存现金"}},
+       {"贷", ""}, Enterprise, false},
+      {"no sides at all", unsure_enterprise, {{"1001", "库存现金"}, {"4001", "实收资本"}}, {}, Enterprise, false},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
-    const auto confirmed = confirm_by_sides(guess_direction_preset(test.accounts), test.accounts, test.sides);
+    const auto confirmed = confirm_by_sides(test.guess, test.accounts, test.sides);
     EXPECT_EQ(confirmed.preset, test.preset);
     EXPECT_EQ(confirmed.sure, test.sure);
     if (test.sure) EXPECT_NE(confirmed.reason.find("余额方向与企业会计准则科目表一致"), std::string::npos);

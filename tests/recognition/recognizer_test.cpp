@@ -236,6 +236,35 @@ TEST(Recognize, MarksTiesAndWeakMatchesUnsure) {
   EXPECT_EQ(content.columns[2].label, "有则选");
 }
 
+// Alternatives a sheet itself rules out leave a column sure: a 方向 before
+// the opening balance with another 方向 at the closing one is the opening's,
+// and a 期初 column beside a 年初 one is the period's opening.
+TEST(Recognize, ColumnsTheSheetSettlesAreSure) {
+  const struct {
+    const char* what;
+    std::vector<Row> rows;
+    std::size_t column;
+    const char* field;
+  } cases[] = {
+      {"two columns headed 方向",
+       {{T("科目编码"), T("科目名称"), T("方向"), T("期初余额"), T("借方"), T("贷方"), T("方向"), T("期末余额")},
+        {T("1001"), T("库存现金"), T("借"), D(5), D(2), D(1), T("借"), D(6)},
+        {T("2202"), T("应付账款"), T("贷"), D(3), D(1), D(0), T("贷"), D(2)}},
+       2, "期初方向"},
+      {"期初余额 beside 年初余额",
+       {{T("科目编码"), T("科目名称"), T("年初方向"), T("年初余额"), T("期初方向"), T("期初余额"), T("借方"), T("贷方"),
+         T("期末方向"), T("期末余额")},
+        {T("1001"), T("库存现金"), T("借"), D(4), T("借"), D(5), D(2), D(1), T("借"), D(6)}},
+       5, "期初余额"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto result = recognize(MappingPage::Balance, domain::kStyleDirectionColumn, whole(c.rows));
+    EXPECT_EQ(result.columns[c.column].field, c.field);
+    EXPECT_FALSE(result.columns[c.column].unsure) << result.columns[c.column].why;
+  }
+}
+
 TEST(Recognize, SaysWhichRequiredFieldsWereNotFoundAndBlamesTheStyleOnlyWhenAnotherFits) {
   const std::vector<Row> signed_sheet = {
       {T("科目编码"), T("科目名称"), T("期初余额"), T("本期借方"), T("本期贷方"), T("期末余额")},

@@ -280,9 +280,16 @@ TEST(ProposeSteps, TellsTheChartOfAccountsWhereTheBalanceGivesNoDirections) {
   EXPECT_EQ(recognized_mapping(enterprise, MappingPage::Balance)["direction_preset"], "enterprise");
   EXPECT_TRUE(unsettled_parts(enterprise, MappingPage::Balance, kTwoColumns).empty());
 
+  // One account only one chart has is enough.
+  const auto one = balance({{T("1001"), T("库存现金"), D(1), N, D(0), D(0), D(1), N},
+                            {T("6602"), T("管理费用"), N, N, D(5), D(5), N, N}});
+  ASSERT_TRUE(one.chart.has_value());
+  EXPECT_TRUE(one.chart->sure);
+  EXPECT_EQ(one.chart->preset, mapping::DirectionPreset::Enterprise);
+
   // Expenses under a chart nothing tells: the run must not guess.
   const auto untold = balance({{T("1001"), T("库存现金"), D(1), N, D(0), D(0), D(1), N},
-                               {T("6602"), T("管理费用"), N, N, D(5), D(5), N, N}});
+                               {T("6699"), T("其他费用"), N, N, D(5), D(5), N, N}});
   ASSERT_TRUE(untold.chart.has_value());
   EXPECT_FALSE(untold.chart->sure);
   const auto unsettled = unsettled_parts(untold, MappingPage::Balance, kTwoColumns);
