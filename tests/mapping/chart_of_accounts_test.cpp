@@ -86,7 +86,9 @@ TEST(ChartOfAccounts, TheSidesABalanceGivesConfirmTheChart) {
     const auto confirmed = confirm_by_sides(test.guess, test.accounts, test.sides);
     EXPECT_EQ(confirmed.preset, test.preset);
     EXPECT_EQ(confirmed.sure, test.sure);
-    if (test.sure) EXPECT_NE(confirmed.reason.find("余额方向与企业会计准则科目表一致"), std::string::npos);
+    if (test.sure) {
+      EXPECT_NE(confirmed.reason.find("余额方向与企业会计准则科目表一致"), std::string::npos);
+    }
   }
   // A guess already sure is kept as it is.
   const std::vector<AccountSample> sure{{"6001", "主营业务收入"}, {"6401", "主营业务成本"}};
