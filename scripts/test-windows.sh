@@ -40,8 +40,8 @@ if [[ ! -x "$linux_tabrivo" ]]; then
   echo "no Linux build at $linux_tabrivo: build the release preset first (or set TABRIVO_LINUX_TABRIVO)"
   exit 1
 fi
-python3 scripts/windows/compare_convert.py "$linux_tabrivo" "$exe"
-python3 tests/windows/script_commands.py "$linux_tabrivo" "$exe"
+/usr/bin/python3 scripts/windows/compare_convert.py "$linux_tabrivo" "$exe"
+/usr/bin/python3 tests/windows/script_commands.py "$linux_tabrivo" "$exe"
 
 # The browser mode: Chromium on Linux drives tabrivo.exe serve over
 # 127.0.0.1 through a whole conversion from the pages, compared cell for
